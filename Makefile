@@ -1,0 +1,21 @@
+# Two commands for a new user:
+#   make test   - sanitizer build in build/test, every test with CTest
+#   make bench  - optimised build in build/release, every benchmark
+JOBS ?= $(shell nproc)
+
+.PHONY: test bench release clean
+
+test:
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZOLQA_SANITIZE=ON
+	cmake --build build/test -j$(JOBS)
+	ctest --test-dir build/test --output-on-failure -j$(JOBS)
+
+release:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOLQA_BENCH=ON -DZOLQA_TESTS=OFF
+	cmake --build build/release -j$(JOBS)
+
+bench: release
+	@set -e; for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build

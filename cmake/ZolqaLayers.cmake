@@ -1,0 +1,59 @@
+# Layer libraries of the geometry kernel.
+#
+# zolqa_layer(NAME DIRS d... [BELOW layer...]) collects src/<d>/*.cpp into an object
+# library and a static library zolqa_NAME linking the layers below it.  A shared
+# "layer check" library is linked with --no-undefined against the layers below only,
+# so a call against the layering (say, from the model database into the geometry)
+# fails the build instead of resolving silently in the bundle.
+#
+# zolqa_bundle() makes zolqa_core (static, everything; tests and tools link it) and
+# libzolqa.so (the host-loadable library).
+
+set_property(GLOBAL PROPERTY ZOLQA_LAYERS "")
+
+function(zolqa_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;BELOW" ${ARGN})
+  set(srcs "")
+  foreach(d IN LISTS L_DIRS)
+    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
+    list(APPEND srcs ${s})
+  endforeach()
+  list(LENGTH srcs n)
+  if(n EQUAL 0)
+    add_library(zolqa_${name} INTERFACE)
+    target_include_directories(zolqa_${name} INTERFACE ${ZOLQA_INCLUDE_DIRS})
+    foreach(b IN LISTS L_BELOW)
+      target_link_libraries(zolqa_${name} INTERFACE zolqa_${b})
+    endforeach()
+    return()
+  endif()
+  add_library(zolqa_${name}_obj OBJECT ${srcs})
+  target_include_directories(zolqa_${name}_obj PUBLIC ${ZOLQA_INCLUDE_DIRS})
+  target_compile_options(zolqa_${name}_obj PRIVATE -fvisibility=hidden)
+  add_library(zolqa_${name} STATIC $<TARGET_OBJECTS:zolqa_${name}_obj>)
+  target_include_directories(zolqa_${name} PUBLIC ${ZOLQA_INCLUDE_DIRS})
+  set(below_objs "")
+  foreach(b IN LISTS L_BELOW)
+    target_link_libraries(zolqa_${name} PUBLIC zolqa_${b})
+    if(TARGET zolqa_${b}_obj)
+      list(APPEND below_objs $<TARGET_OBJECTS:zolqa_${b}_obj>)
+    endif()
+  endforeach()
+  add_library(zolqa_${name}_layercheck SHARED $<TARGET_OBJECTS:zolqa_${name}_obj> ${below_objs})
+  target_link_options(zolqa_${name}_layercheck PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL APPEND PROPERTY ZOLQA_LAYERS ${name})
+endfunction()
+
+function(zolqa_bundle)
+  get_property(layers GLOBAL PROPERTY ZOLQA_LAYERS)
+  set(objs "")
+  foreach(l IN LISTS layers)
+    list(APPEND objs $<TARGET_OBJECTS:zolqa_${l}_obj>)
+  endforeach()
+  add_library(zolqa_core STATIC ${objs})
+  target_include_directories(zolqa_core PUBLIC ${ZOLQA_INCLUDE_DIRS})
+  add_library(zolqa SHARED ${objs})
+  target_include_directories(zolqa PUBLIC ${CMAKE_SOURCE_DIR}/include)
+  set_target_properties(zolqa PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  target_link_options(zolqa PRIVATE -Wl,--no-undefined)
+endfunction()

@@ -1,0 +1,65 @@
+// zox.h - library core: start-up and shut-down of the runtime modules, the catalog
+// registry through which every status code resolves to a message, and the start clock.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+constexpr int ZOX_TRUE = 1;
+constexpr int ZOX_FALSE = 0;
+
+// One entry of a catalog's names table: entry n - 1 describes message number n.
+struct zox_MsgName {
+    const char *name;   // upper-case NAME, e.g. "NOMEMORY"
+    int32_t kind;       // exception kind: 1 EXC_NONE, 2 EXC_MEMORY, 3 EXC_FILEIO
+    int32_t text_index; // index into the catalog's texts
+};
+
+// A module's message catalog. Texts keep their format marker as first character:
+// a blank for a plain printf format, '+' for the library's extended format.
+struct zox_MsgCatalog {
+    int16_t id;    // module id 0..255, the registry slot
+    int16_t count; // messages 1..count
+    const char *tag;
+    const char *const *texts;
+    const zox_MsgName *names;
+};
+
+constexpr int ZOX_REGISTRY_SLOTS = 256;
+
+// Process-wide registry, one slot per module id; a slot with count 0 is empty.
+extern zox_MsgCatalog zox_CatalogRegistry[ZOX_REGISTRY_SLOTS];
+
+// The start clock: zero points of the elapsed-time format extensions.
+extern std::clock_t zox_StartCPU;
+extern std::time_t zox_StartTime;
+
+// Copies the descriptor into the slot of its id (replacing what was there).
+int zox_RegisterCatalog(const zox_MsgCatalog *catalog);
+
+int zox_Init(int flags);
+int zox_Terminate(int flags);
+int zox__StartClock(int flags);
+int zox__NoTerminate(int flags);
+
+// Core catalog (module 0). Messages 1..4 double as the exception kinds.
+constexpr int32_t ZOX_MODULE_ID = 0;
+constexpr int32_t ZOX_EXC_NONE = 0x1;
+constexpr int32_t ZOX_EXC_MEMORY = 0x2;
+constexpr int32_t ZOX_EXC_FILEIO = 0x3;
+constexpr int32_t ZOX_EXC_MAXERROR = 0x4;
+constexpr int32_t ZOX_BAD_MSG_NAME = 0x5;
+constexpr int32_t ZOX_CLEANUP_ERR = 0x6;
+constexpr int32_t ZOX_READ_ERROR = 0x7;
+constexpr int32_t ZOX_BAD_FILENAME = 0x8;
+constexpr int32_t ZOX_NOT_FOUND = 0x9;
+constexpr int32_t ZOX_OPEN_ERROR = 0xA;
+constexpr int32_t ZOX_CLOSE_ERROR = 0xB;
+constexpr int32_t ZOX_BAD_EOL_DELIM = 0xC;
+constexpr int32_t ZOX_UNKNOWN_FILETYPE = 0xD;
+
+// Registering functions of the modules whose catalog is all they bring to start-up.
+int osm_Register(int flags);
+int oqm_Register(int flags);
+int evm_Register(int flags);
+int hdb_Init(int flags);
