@@ -39,13 +39,28 @@ struct otm_Tree {
     intptr_t user; // a word kept for the owner
 };
 
+// New empty tree; null (and a message) on failure.
 otm_Tree *otm_Create(int flags, int data_size, otm_Compare compare, intptr_t user);
+// Find-or-insert: the stored record that compares equal to record (nothing is copied
+// or changed), else a copy of record in a new node. The node becomes the last node;
+// a new node also resets the cycle count. Null on failure.
 void *otm_Insert(int flags, otm_Tree *tree, const void *record);
+// The stored record that compares equal to key, or null (OTM_NOTFOUND is issued
+// unless OTM_SILENT). The found node becomes the last node, so a pass of otm_Cycle
+// continues after it; a miss clears the last node.
 void *otm_Find(int flags, otm_Tree *tree, const void *key);
-// Note: finds and inserts reset the cycle count; do not insert while cycling.
+// Successive calls give the records in ascending key order (OTM_DESCENDING on the
+// first call of a pass: descending); the call after the last gives null and resets.
+// Note: finds and inserts move the cycling position, and an insert restarts the pass;
+// do not insert or look up while cycling.
 void *otm_Cycle(int flags, otm_Tree *tree);
+// Frees every node with its record, then the descriptor; a null tree is accepted.
 int otm_Delete(int flags, otm_Tree *tree);
+// Registers the tree manager's catalog.
 int otm_Register(int flags);
+
+struct zox_MsgCatalog;
+extern const zox_MsgCatalog otm_Catalog;
 
 // Compare helpers: the first int32 of both records; a NUL-terminated name at the
 // start of both records (unsigned bytes). Both return -1, 0 or 1.
