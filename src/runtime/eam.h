@@ -17,6 +17,14 @@ struct eam_Desc {
     const void *initial;  // the initial element; must not be null
 };
 
+// A list of element_size records, 10 nodes per block, holding a copy of the initial
+// element at its head and a heap copy of the descriptor in its user word. Null (and a
+// message) on failure.
 olm_List *eam_Create(int flags, const eam_Desc *desc);
+// Frees the descriptor copy and the list; a null list is accepted.
 int eam_Free(int flags, olm_List *list);
+// Registers the descriptor lists' catalog.
 int eam_Register(int flags);
+
+struct zox_MsgCatalog;
+extern const zox_MsgCatalog eam_Catalog;
