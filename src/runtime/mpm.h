@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include "zox.h"
 
 // 0 is success; otherwise (module id << 16) | message number (numbers count from 1).
 using mpm_MsgCode = int32_t;
@@ -59,7 +60,10 @@ struct mpm_PendingMsg {
     int32_t severity;
     mpm_MsgCode code;
     char *text;
+    int32_t counted; // MPM_COUNTED_* bits: what the issue raised, undone by a discard
 };
+constexpr int32_t MPM_COUNTED_RECORD = 0x1; // the code's count record
+constexpr int32_t MPM_COUNTED_TOTAL = 0x2;  // the severity's total
 
 // Count record, one per code ever counted.
 struct mpm_MsgCount {
@@ -80,6 +84,9 @@ struct mpm_NameEntry {
     mpm_MsgCode code;
     char name[MPM_NAME_MAX + 1];
 };
+
+// The message system's own catalog (module 1).
+extern const zox_MsgCatalog mpm_Catalog;
 
 mpm_MsgCode mpm_IssueMessage(int flags, mpm_MsgCode code, mpm_MsgCode severity, ...);
 mpm_MsgCode mpm_PrintMessage(int flags, mpm_MsgCode code, mpm_MsgCode severity, ...);

@@ -63,3 +63,29 @@ int osm_Register(int flags);
 int oqm_Register(int flags);
 int evm_Register(int flags);
 int hdb_Init(int flags);
+
+// Catalogs of the core and of the catalogs-only modules.
+extern const zox_MsgCatalog zox_Catalog;
+extern const zox_MsgCatalog osm_Catalog;
+extern const zox_MsgCatalog oqm_Catalog;
+extern const zox_MsgCatalog evm_Catalog;
+extern const zox_MsgCatalog hdb_Catalog;
+
+// Stack manager (catalog only).
+constexpr int32_t OSM_MODULE_ID = 4;
+constexpr int32_t OSM_NOMEMORY = 0x40001;
+constexpr int32_t OSM_NULLPOINTER = 0x40002;
+constexpr int32_t OSM_NOOBJECTS = 0x40003;
+// Queue manager (catalog only).
+constexpr int32_t OQM_MODULE_ID = 5;
+constexpr int32_t OQM_NOMEMORY = 0x50001;
+constexpr int32_t OQM_NULLPOINTER = 0x50002;
+constexpr int32_t OQM_NOOBJECTS = 0x50003;
+// Entity validation (catalog only).
+constexpr int32_t EVM_MODULE_ID = 12;
+constexpr int32_t EVM_INVALID_PTR = 0xC0001;
+constexpr int32_t EVM_NULL_MEMPTR = 0xC0002;
+constexpr int32_t EVM_CHECK_NOT_FOUND = 0xC0003;
+// HDB (one placeholder message).
+constexpr int32_t HDB_MODULE_ID = 16;
+constexpr int32_t HDB__DUMMY = 0x100001;
