@@ -37,3 +37,243 @@ struct DTF {
 // ---- data definitions and field walks ----
 
 // ---- models, entities, cache, paging, back-references ----
+
+#include <cstdio>
+
+struct DDF;
+struct dof_File;
+struct zox_MsgCatalog;
+struct mda_Model;
+
+// The MDA catalog (module 9).
+constexpr int32_t MDA_INVALID_MODEL = 0x90001;
+constexpr int32_t MDA_INVALID_PTR = 0x90002;
+constexpr int32_t MDA_NULL_MEMPTR = 0x90003;
+constexpr int32_t MDA_MALLOC_ERR = 0x90004;
+constexpr int32_t MDA_REALLOC_ERR = 0x90005;
+constexpr int32_t MDA_INVALID_ARG = 0x90006;
+constexpr int32_t MDA_INVALID_OPTIONS = 0x90007;
+constexpr int32_t MDA_CACHE_FULL = 0x90008;
+constexpr int32_t MDA_NO_MORE_MODEL = 0x90009;
+constexpr int32_t MDA_NO_DDF = 0x9000a;
+constexpr int32_t MDA_NOT_RWLOCKED = 0x9000b;
+constexpr int32_t MDA_TOO_MANY_LOCKS = 0x9000c;
+constexpr int32_t MDA_PAR_LIST_ERR = 0x9000d;
+constexpr int32_t MDA_NO_BACKPTRS = 0x9000e;
+constexpr int32_t MDA_PAR_NOT_FOUND = 0x9000f;
+constexpr int32_t MDA_HAS_PARENTS = 0x90010;
+constexpr int32_t MDA_ZERO_DIM = 0x90011;
+constexpr int32_t MDA_ARRAY_MISMATCH = 0x90012;
+constexpr int32_t MDA_CHILD_NOT_FOUND = 0x90013;
+constexpr int32_t MDA_DBG_BADMEMREF = 0x90014;
+constexpr int32_t MDA_DBG_BIGDBLOCK = 0x90015;
+constexpr int32_t MDA_DBG_BADBLOCKNUM = 0x90016;
+constexpr int32_t MDA_DBG_BADPTRNUM = 0x90017;
+constexpr int32_t MDA_CALLBACK_NOT_FOUND = 0x90018;
+constexpr int32_t MDA_TREE_ERR = 0x90019;
+constexpr int32_t MDA_OPEN_ERR = 0x9001a;
+constexpr int32_t MDA_INCORRECT_DBNAME = 0x9001b;
+constexpr int32_t MDA_INCORRECT_DBVERSION = 0x9001c;
+constexpr int32_t MDA_NEWER_DBRELEASE = 0x9001d;
+constexpr int32_t MDA_OLDER_DBRELEASE = 0x9001e;
+constexpr int32_t MDA_UNKNOWN_NAME = 0x9001f;
+constexpr int32_t MDA_FILE_READ_ERR = 0x90020;
+constexpr int32_t MDA_FILE_EXISTS = 0x90021;
+constexpr int32_t MDA_INTERNAL_ERR = 0x90022;
+constexpr int32_t MDA_MODEL_NOT_EMPTY = 0x90023;
+constexpr int32_t MDA_CROSS_MODEL_PTR = 0x90024;
+constexpr int32_t MDA_NOT_IND_MBLOCK = 0x90025;
+constexpr int32_t MDA_BAD_MBLOCK = 0x90026;
+constexpr int32_t MDA_BAD_BACKPTRS = 0x90027;
+constexpr int32_t MDA_NO_MORE_PTR = 0x90028;
+constexpr int32_t MDA_DUPLICATE_ENTLIST_ENTRY = 0x90029;
+constexpr int32_t MDA_PTR_ALREADY_CREATED = 0x9002a;
+
+extern const zox_MsgCatalog mda_Catalog;
+
+// Model slots 1..16 (slot 0 is never used).
+constexpr int MDA_MAX_MODELS = 16;
+constexpr int MDA_NAME_SIZE = 40;
+constexpr int MDA_PARM_NAME_SIZE = 32; // 31 characters and the terminator
+constexpr int MDA_CACHE_ENTRIES = 32;
+constexpr int MDA_DEFAULT_PAGE_BUFFERS = 16;
+constexpr int MDA_DEFAULT_BLOCK_SIZE = 4096;
+
+// Entity table: pages of 2048 entries; page = number >> 11, slot = number & 0x7FF.
+constexpr int MDA_TABLE_PAGE_SHIFT = 11;
+constexpr int32_t MDA_TABLE_PAGE_ENTRIES = 1 << MDA_TABLE_PAGE_SHIFT;
+constexpr int32_t MDA_TABLE_SLOT_MASK = MDA_TABLE_PAGE_ENTRIES - 1;
+constexpr int32_t MDA_INITIAL_DIRECTORY = 1024; // pages the directory holds at open
+constexpr int32_t MDA_MAX_DIRECTORY = 65536;    // pages: 2^27 numbers
+
+// Status bits of an entity-table entry.
+constexpr uint32_t MDA_CACHE_INDEX_MASK = 0xFF;
+constexpr uint32_t MDA_INCACHE = 0x100;
+constexpr uint32_t MDA_RWLOCK = 0x200;
+constexpr uint32_t MDA_MODIFIED = 0x400;
+constexpr uint32_t MDA_DELETED = 0x800;
+constexpr uint32_t MDA_RESERVED = 0x1000;
+constexpr uint32_t MDA_INVALID = 0x2000;
+constexpr uint32_t MDA_NEW = 0x4000;
+constexpr int MDA_LOCK_SHIFT = 16;
+constexpr uint32_t MDA_LOCK_MASK = 0xFF0000;
+constexpr int MDA_MAX_LOCKS = 255; // the lock count has 8 bits
+constexpr uint32_t mda_LockCount(uint32_t status) { return (status & MDA_LOCK_MASK) >> MDA_LOCK_SHIFT; }
+
+// One entity-table entry. The memory word is meaningful only while INCACHE or RWLOCK
+// is set. The disk word holds the paging-file offset of the entity's disk block (-1:
+// none written); in a memory model the kept memory chain (a record address, 0 for
+// none); while DELETED the next number of the free list.
+struct mda_EntityEntry {
+    void *mem;
+    intptr_t disk;
+    TF tf;
+    uint32_t status;
+};
+
+// The first fields of every entity record.
+struct mda_EntityHeader {
+    TF tf;
+    int32_t ddf_index; // position of the type in the definition's typeforms
+    db_ptr self;       // own handle; model << 27 (number 0) until the entity is added
+    db_ptr origin;     // the entity this one was made from; self when made from nothing
+};
+
+// Model callbacks: open and close get (flags, model), the restore pair (flags 0, model),
+// set-current (model).
+using mda_OpenCB = int (*)(int flags, int model);
+using mda_CloseCB = int (*)(int flags, int model);
+using mda_RestoreCB = int (*)(int flags, int model);
+using mda_SetCurrentCB = int (*)(int model);
+// Entity event callback: (event kind, address of the handle).
+using mda_EntityEventCB = int (*)(int kind, db_ptr *handle);
+
+// Model-creation record, filled by mda_InitModelParms and then by the model's owner.
+struct mda_ModelParms {
+    char name[MDA_NAME_SIZE];
+    const DDF *ddf;
+    char keep_backptrs; // 1: the model keeps a back-reference table
+    char paging_stats;  // 1: the paging file prints statistics when closed
+    int32_t page_buffers;
+    int32_t block_size;
+    void *user_data;
+    intptr_t user_words[2];
+    mda_OpenCB open_cb;
+    mda_RestoreCB before_restore_cb;
+    mda_RestoreCB after_restore_cb;
+    mda_CloseCB close_cb;
+    mda_SetCurrentCB set_current_cb;
+    intptr_t user_word;
+};
+
+// A named double parameter of a model (node of the model's parameter tree).
+struct mda_ModelParm {
+    char name[MDA_PARM_NAME_SIZE];
+    double value;
+};
+
+// The value of a parameter that is not defined: 2^-52.
+constexpr double MDA_DEFAULT_PARM = 2.220446049250313e-16;
+
+// An array addressed by entity number whose pages are allocated on first touch.
+constexpr int32_t MDA_PAGED_ZERO = 0x10000; // flags: new pages are zeroed
+struct mda_PagedArray {
+    int32_t last_page;    // highest page index allocated, -1 for none
+    int32_t capacity;     // pages the directory can hold
+    int32_t flags;
+    int32_t per_page;     // elements per page (2048)
+    int32_t element_size;
+    int32_t page_bytes;   // element size x elements per page
+    int32_t model;        // the current model at creation
+    char **pages;         // the directory
+};
+
+// Per-type doubly linked lists of a model's entities, by entity index.
+struct mda_TypeLink {
+    db_ptr next;
+    db_ptr prev;
+};
+struct mda_TypeLists {
+    mda_PagedArray *links; // mda_TypeLink per entity number, zeroed pages
+    db_ptr *first;
+    db_ptr *cursor;
+    db_ptr *last_but_one;
+    db_ptr *last;
+    int32_t *count;
+    int32_t num_types;
+    int32_t flags;
+};
+
+// One back-reference entry: kind 0 no parent, 1 value is the parent's handle, 2 value
+// holds an olm_List * of parent handles.
+struct mda_BackPtr {
+    intptr_t value;
+    int32_t kind;
+};
+
+// Filled by mda_GetModelInfo.
+struct mda_ModelInfo {
+    char name[MDA_NAME_SIZE];
+    const DDF *ddf;
+    char ddf_name[MDA_NAME_SIZE];
+    char keep_backptrs;
+    int32_t ddf_version; // version x 100 + release
+    void *user_data;
+    int32_t live_count;
+    mda_TypeLists *type_lists;
+};
+
+// The current model (0 for none) and its record; the debugging stream.
+extern int mda_CurrentModel;
+extern mda_Model *mda_CurrentModelRec;
+extern FILE *mda_DbgStream;
+
+// Flags of mda_OpenModel.
+constexpr int MDA_OPEN_KEEP_CURRENT = 0x01;
+constexpr int MDA_OPEN_MEMORY_MODEL = 0x02;
+// Flags of mda_AddEntity and mda_NewEntity.
+constexpr int MDA_ADD_KEEP_LOCKED = 0x01;  // mda_AddEntity: stays in memory, locked once
+constexpr int MDA_ADD_BACKPTRS = 0x02;     // mda_AddEntity: record the entity as parent of its children
+constexpr int MDA_NEW_WRITE = 0x01;        // mda_NewEntity: written at once, not locked
+constexpr int MDA_NEW_NO_CACHE = 0x02;     // mda_NewEntity: no cache entry
+constexpr int MDA_USE_HANDLE = 0x80000;    // the handle passed in (a RESERVED number) is used
+// Flags of mda_Lock and mda_Unlock.
+constexpr int MDA_LOCK_WRITE = 0x02;
+constexpr int MDA_UNLOCK_MODIFIED = 0x01;
+constexpr int MDA_UNLOCK_INVALID = 0x02;
+constexpr int MDA_UNLOCK_DELETE = 0x04;
+constexpr int MDA_UNLOCK_FORCE = 0x08;
+// Flags of mda_DeleteEntity.
+constexpr int MDA_DELETE_KEEP_MEMORY = 0x01;
+constexpr int MDA_DELETE_WITH_PARENTS = 0x02;
+constexpr int MDA_DELETE_LEAVE_BACKPTRS = 0x04;
+constexpr int MDA_DELETE_KEEP_PARENT_ENTRY = 0x08;
+constexpr int MDA_DELETE_RESERVE = 0x80000;
+// Flag of mda_ForEachEntity.
+constexpr int MDA_FOREACH_DESCENDING = 0x01;
+
+int mda_Init(int flags);
+int mda_InitModelParms(int flags, mda_ModelParms *parms);
+int mda_OpenModel(int flags, const mda_ModelParms *parms, int *model);
+int mda_CloseModel(int flags, int model);
+int mda_CloseAllModels(int flags);
+int mda_SetCurrentModel(int model);
+double mda_GetModelParm(int model, const char *name);
+mda_ModelParm *mda_DefineModelParm(int model, const char *name, double value);
+int mda_GetModelInfo(int model, mda_ModelInfo *info);
+int mda_IsValidPtr(db_ptr handle);
+int mda_ForEachEntity(int flags, int model, int (*function)(db_ptr handle));
+// The type form of a stored entity, read from its table entry without locking it;
+// MDA_NO_TYPE for a null or invalid handle.
+TF mda_GetEntityTF(db_ptr handle);
+
+int mda_AllocEntityMem(int flags, int model, TF tf, void **record);
+int mda_AddEntity(int flags, void *record, db_ptr *handle);
+int mda_NewEntity(int flags, int model, TF tf, void **record, db_ptr *handle);
+int mda_Lock(int flags, db_ptr handle, void **record);
+int mda_Unlock(int flags, db_ptr handle);
+int mda_DeleteEntity(int flags, db_ptr handle);
+int mda_MoveEntity(int flags, db_ptr old_handle, db_ptr new_handle);
+int mda_SetOrigPtr(int flags, void *record, db_ptr origin);
+int mda_SetEntityOrigPtr(int flags, db_ptr handle, db_ptr origin);
+int mda_GetOrigPtr(int flags, db_ptr handle, db_ptr *origin);
