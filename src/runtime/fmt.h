@@ -1,0 +1,69 @@
+// fmt.h - the library formatter: printf conversions, positional arguments %N$ and the
+// named extensions %<NAME> that convert the library's own values (handles, type forms,
+// dates, elapsed times, message summaries), with printing helpers.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "mpm_state.h" // mpm_FormatExt, the record of a registered extension
+
+struct zox_MsgCatalog;
+
+constexpr int32_t FMT_MODULE_ID = 13;
+
+// The catalog: pieces from which the extensions build their texts (never issued).
+constexpr int32_t FMT_CURDATE = 0xD0001;
+constexpr int32_t FMT_CURTIME = 0xD0002;
+constexpr int32_t FMT_ERRORTOTAL = 0xD0003;
+constexpr int32_t FMT_ERRORISSUE = 0xD0004;
+constexpr int32_t FMT_ERRORTERM = 0xD0005;
+constexpr int32_t FMT_NOERROR = 0xD0006;
+constexpr int32_t FMT_ERRORSUMMARY = 0xD0007;
+constexpr int32_t FMT_ELAPSEDTIME = 0xD0008;
+constexpr int32_t FMT_TF = 0xD0009;
+constexpr int32_t FMT_PTR = 0xD000A;
+constexpr int32_t FMT_TEST = 0xD000B;
+constexpr int32_t FMT_PTR2 = 0xD000C;
+constexpr int32_t FMT_DTF = 0xD000D;
+constexpr int32_t FMT_ENTITYHEADER = 0xD000E;
+constexpr int32_t FMT_ENTITYCOUNT = 0xD000F;
+constexpr int32_t FMT_ENTITYTOTAL = 0xD0010;
+constexpr int32_t FMT_NOMODEL = 0xD0011;
+constexpr int32_t FMT_IGES_ORIG = 0xD0012;
+constexpr int32_t FMT_DXFI_ORIG = 0xD0013;
+constexpr int32_t FMT_STEP_ORIG = 0xD0014;
+constexpr int32_t FMT_VDAF_ORIG = 0xD0015;
+constexpr int32_t FMT_MDA_ORIG = 0xD0016;
+
+extern const zox_MsgCatalog fmt_Catalog;
+
+// Longest extension name.
+constexpr int FMT_NAME_MAX = 31;
+
+// One parsed directive of an extended format; extensions receive it.
+struct fmt_Directive {
+    int32_t position;          // 1-based argument position
+    const char *flags;         // first flag character
+    int32_t num_flags;         // number of flag characters
+    int32_t width;             // -1 none, -2 from the arguments (the value once read)
+    int32_t precision;         // -1 none, -2 from the arguments (the value once read)
+    char length;               // 'h', 'l', 'L' or 0
+    const char *conversion;    // the conversion character, or the extension's name
+    int32_t conversion_length; // 1, or the length of the name
+    char *text;                // heap: the converted text, filled during expansion
+};
+
+// Signature of an extension: takes its arguments from *args and appends its text to
+// directive->text.
+using fmt_ExtFunction = int (*)(int flags, fmt_Directive *directive, va_list *args);
+
+// Expands format (no marker) with the arguments; a new heap text that the caller frees.
+char *fmt_Format(int flags, const char *format, va_list *args);
+// fmt_Format, then the result is written to stream. Returns 0.
+int fmt_Print(FILE *stream, const char *format, ...);
+// fmt_Print to standard output. Returns 0.
+int fmt_PrintStdout(const char *format, ...);
+// Registers the catalog and the extensions. Returns 0.
+int fmt_Init(int flags);
