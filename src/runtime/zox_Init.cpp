@@ -1,0 +1,86 @@
+// zox_Init - start the library core: the start clock, the catalog registry and the
+// runtime modules in their fixed order.
+#include <cstring>
+#include <iterator>
+
+#include "eam.h"
+#include "mda.h"
+#include "mpm.h"
+#include "mth.h"
+#include "olm.h"
+#include "otm.h"
+#include "ugn.h"
+#include "zox.h"
+#include "zox_private.h"
+#if __has_include("ddf.h")
+#include "ddf.h"
+#endif
+#if __has_include("fmt.h")
+#include "fmt.h"
+#endif
+#if __has_include("cfg.h")
+#include "cfg.h"
+#endif
+#if __has_include("dof.h")
+#include "dof.h"
+#endif
+#if __has_include("map.h")
+#include "map.h"
+#endif
+
+namespace {
+// The start order. A module whose start function is not built yet keeps its place as a
+// commented-out line.
+const zox__ModuleStart zox__StartTable[] = {
+    {"HDB", hdb_Init},
+    {"OLM", olm_Register},
+    {"OQM", oqm_Register},
+    {"OSM", osm_Register},
+    {"OTM", otm_Register},
+    {"UGN", ugn_Init},
+    {"MPM", mpm_Init},
+    // {"DDF", ddf_Init},
+    // {"MDA", mda_Init}, (the model database joins in a later round)
+    {"EVM", evm_Register},
+    {"EAM", eam_Register},
+    {"MTH", mth_Register},
+    {"FMT", fmt_Init},
+    {"CFG", cfg_Register},
+    {"DOF", dof_Register},
+    {"MAP", map_Init},
+};
+constexpr int zox__StartCount = static_cast<int>(std::size(zox__StartTable));
+} // namespace
+
+int zox__StartModules(const zox__ModuleStart *table, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int status = table[i].start(0);
+        if (status == 0)
+            continue;
+        // A module that fails to start leaves the library unusable. What the failing
+        // start reported is shown before the message system goes away with the
+        // modules started so far, which are stopped in shut-down order.
+        mpm_FlushPending(MPM_FLUSH_ALL);
+        for (int j = 0; j < zox__StopCount; ++j) {
+            const zox__ModuleStop &step = zox__StopTable[j];
+            for (int k = 0; k < i; ++k) {
+                if (std::strcmp(step.tag, table[k].tag) == 0) {
+                    step.stop(0);
+                    break;
+                }
+            }
+        }
+        return status;
+    }
+    return 0;
+}
+
+int zox_Init(int /*flags*/)
+{
+    zox__StartClock(0);
+    std::memset(zox_CatalogRegistry, 0, sizeof zox_CatalogRegistry);
+    zox_RegisterCatalog(&zox_Catalog);
+
+    return zox__StartModules(zox__StartTable, zox__StartCount);
+}
