@@ -58,6 +58,9 @@ mpm_MsgCode mpm_IssueMessage(int flags, mpm_MsgCode code, mpm_MsgCode severity, 
                 std::free(text);
         }
     }
+    // A failure of the message system's own containers meanwhile must not take the
+    // place of this message as the last one issued.
+    mpm__SetLast(code, severity);
     mpm__CallHandlers(code, severity);
     va_end(args);
     return code;

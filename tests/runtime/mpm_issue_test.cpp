@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 
 #include "mpm.h"
@@ -229,6 +230,20 @@ TEST_F(MpmIssue, StreamTagPrintsToTheGivenStream)
     const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stream);
     std::fclose(stream);
     EXPECT_EQ(std::string(buffer, n), kPlain);
+}
+
+TEST_F(MpmIssue, APrintedMessageIsFlushedToItsStream)
+{
+    // The stream is fully buffered; the message must have reached the file without
+    // the caller flushing it.
+    std::FILE *stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    mpm_PrintMessage(MPM_OPTIONS, TST_PLAIN, MPM_ERROR, MPM_TAG_STREAM, stream, MPM_TAG_END);
+    char buffer[256] = {};
+    const ssize_t n = pread(fileno(stream), buffer, sizeof buffer - 1, 0);
+    std::fclose(stream);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), kPlain);
 }
 
 TEST_F(MpmIssue, NullStreamTagMeansStandardError)
