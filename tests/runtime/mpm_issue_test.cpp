@@ -246,6 +246,38 @@ TEST_F(MpmIssue, APrintedMessageIsFlushedToItsStream)
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), kPlain);
 }
 
+TEST_F(MpmIssue, AnAttachedLogFileGetsEveryLineUnlessExcluded)
+{
+    std::FILE *log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    const int log_fd = dup(fileno(log));
+    mpm_state->log_file = log;
+    struct Case {
+        int flags;
+        const char *to_stderr;
+        const char *to_log;
+    } cases[] = {
+        {0, "*** Error (TST_PLAIN) ***\nPlain message.\n\n", "*** Error (TST_PLAIN) ***\nPlain message.\n\n"},
+        {MPM_NO_STREAM, "", "*** Error (TST_PLAIN) ***\nPlain message.\n\n"},
+        {MPM_NO_LOG, "*** Error (TST_PLAIN) ***\nPlain message.\n\n", ""},
+        {MPM_NO_STREAM | MPM_NO_LOG, "", ""},
+    };
+    off_t offset = 0;
+    for (const Case &c : cases) {
+        CaptureStderr();
+        mpm_PrintMessage(c.flags, TST_PLAIN, MPM_ERROR);
+        EXPECT_EQ(GetCapturedStderr(), c.to_stderr) << c.flags;
+        char buffer[256] = {};
+        const ssize_t n = pread(log_fd, buffer, sizeof buffer - 1, offset);
+        ASSERT_GE(n, 0);
+        offset += n;
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), c.to_log) << c.flags;
+    }
+    // The stop closes the log file.
+    EXPECT_EQ(mpm_Terminate(0), 0);
+    close(log_fd);
+}
+
 TEST_F(MpmIssue, NullStreamTagMeansStandardError)
 {
     CaptureStderr();
