@@ -31,9 +31,9 @@ TEST_F(ZoxRegistry, StartRegistersTheRuntimeCatalogs)
         const char *tag;
         int count;
     } rows[] = {
-        {0, "ZOX", 13}, {1, "MPM", 13}, {2, "OLM", 5},  {3, "OTM", 9},
-        {4, "OSM", 3},  {5, "OQM", 3},  {6, "EAM", 3},  {12, "EVM", 3},
-        {16, "HDB", 1},
+        {0, "ZOX", 13},  {1, "MPM", 13},  {2, "OLM", 5},   {3, "OTM", 9},   {4, "OSM", 3},
+        {5, "OQM", 3},   {6, "EAM", 3},   {10, "UGN", 17}, {11, "MTH", 12}, {12, "EVM", 3},
+        {13, "FMT", 22}, {16, "HDB", 1},  {17, "CFG", 64}, {18, "DOF", 10}, {19, "MAP", 38},
     };
     for (const Row &r : rows) {
         const zox_MsgCatalog &slot = zox_CatalogRegistry[r.id];
