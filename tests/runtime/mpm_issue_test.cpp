@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "mda.h"
 #include "mpm.h"
 #include "mpm_state.h"
 #include "mpm_test_support.h"
@@ -416,6 +417,18 @@ TEST_F(MpmIssue, BodyFlags)
         mpm_PrintMessage(c.flags, c.code, MPM_ERROR);
         EXPECT_EQ(GetCapturedStderr(), c.expected) << "flags " << std::hex << c.flags;
     }
+}
+
+TEST_F(MpmIssue, ExtendedTextsGoThroughTheLibraryFormatter)
+{
+    // A "+" text of the formatter's catalog, and a plain text expanded by the library
+    // formatter on request.
+    constexpr mpm_MsgCode fmt_test = 0xD000B;
+    const db_ptr handle = (3u << 27) | 125u;
+    CaptureStderr();
+    mpm_PrintMessage(0, fmt_test, MPM_INFO, static_cast<int32_t>(7 << 16), handle);
+    mpm_PrintMessage(MPM_NO_HEADER | MPM_EXPAND_PLAIN, TST_EXTENDED, MPM_INFO, handle);
+    EXPECT_EQ(GetCapturedStderr(), "*** Information (FMT_TEST) ***\nTF = 7:0, PTR = #3:125\n\nHandle #3:125.\n\n");
 }
 
 TEST_F(MpmIssue, ResetPendingDropsMessagesCountsAndTotals)

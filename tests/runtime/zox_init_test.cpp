@@ -45,7 +45,7 @@ TEST(ZoxInit, StartClearsTheRegistry)
     ASSERT_EQ(zox_Init(0), 0);
     ASSERT_EQ(zox_RegisterCatalog(&tst_catalog), 0);
     zox_Terminate(0);
-    EXPECT_EQ(zox_CatalogRegistry[TST_ID].count, 8);
+    EXPECT_EQ(zox_CatalogRegistry[TST_ID].count, 9);
     ASSERT_EQ(zox_Init(0), 0);
     EXPECT_EQ(zox_CatalogRegistry[TST_ID].count, 0);
     EXPECT_EQ(zox_CatalogRegistry[TST_ID].tag, nullptr);

@@ -110,7 +110,7 @@ TEST_F(ZoxRegistry, RegisteringCopiesTheDescriptorAndReplacesTheSlot)
     ASSERT_EQ(zox_RegisterCatalog(&tst_catalog), 0);
     const zox_MsgCatalog &slot = zox_CatalogRegistry[TST_ID];
     EXPECT_EQ(slot.id, TST_ID);
-    EXPECT_EQ(slot.count, 8);
+    EXPECT_EQ(slot.count, 9);
     EXPECT_EQ(slot.tag, tst_catalog.tag);
     EXPECT_EQ(slot.texts, tst_catalog.texts);
     EXPECT_EQ(slot.names, tst_catalog.names);

@@ -25,6 +25,7 @@ constexpr mpm_MsgCode TST_STRING = 0xC80005;
 constexpr mpm_MsgCode TST_MEMKIND = 0xC80006;
 constexpr mpm_MsgCode TST_NEGINDEX = 0xC80007;
 constexpr mpm_MsgCode TST_FILEKIND = 0xC80008;
+constexpr mpm_MsgCode TST_EXTENDED = 0xC80009;
 
 inline const char *const tst_texts[] = {
     " Plain message.\n",
@@ -35,12 +36,14 @@ inline const char *const tst_texts[] = {
     " Memory kind.\n",
     " unused",
     " File kind.\n",
+    " Handle %<PTR>.\n",
 };
 inline const zox_MsgName tst_names[] = {
     {"PLAIN", 1, 0},   {"ARGS", 1, 1},    {"NOEOL", 1, 2},     {"MALLOC_ERR", 1, 3},
     {"STRING", 1, 4},  {"MEMKIND", 2, 5}, {"NEGINDEX", 1, -2}, {"FILEKIND", 3, 7},
+    {"EXTENDED", 1, 8},
 };
-inline const zox_MsgCatalog tst_catalog = {TST_ID, 8, "TST", tst_texts, tst_names};
+inline const zox_MsgCatalog tst_catalog = {TST_ID, 9, "TST", tst_texts, tst_names};
 
 // The count record of a code, or null.
 inline mpm_MsgCount *CountRecord(mpm_MsgCode code)
