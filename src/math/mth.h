@@ -73,7 +73,7 @@ void mth_SinCos(double angle, double *s, double *c);
 void mth_Rotate2D(double angle, const double v[2], double out[2]);
 // Angle of (x, y) in [0, 2 pi]; 0 at the origin.
 double mth_PolarAngle(double y, double x);
-// Angle of v in [0, 2 pi); a point within 1e-13 of the origin: MTH_ORIGIN_POINT issued.
+// Angle of v in [0, 2 pi]; a point within 1e-13 of the origin: MTH_ORIGIN_POINT issued.
 int mth_VecPolarAngle(int flags, const double v[2], double *angle);
 void mth_SwapArrays(int n, double *a, double *b);
 void mth_SwapPtrs(int n, void **a, void **b);
@@ -185,9 +185,135 @@ int mth_AxisRotation3(const double axis[3], double angle, double m[9]);
 int mth_AxisRotation4(int flags, const double origin[3], const double axis[3], double angle, double *m);
 
 // ---- band and small linear systems ----
+// Band storage (mth_BandMatrix) of an n x n matrix with half bandwidth w (entries with
+// |j - i| > w are zero): n rows of 2w + 1 doubles, row-major, row i first. Entry (i, j)
+// is row i, position w + j - i: position w the diagonal, 0 .. w - 1 left of it,
+// w + 1 .. 2w right of it. Positions outside the matrix (first and last w rows) hold 0.
+// After mth_BandDecomp the storage holds A = L U: positions w .. 2w of row i hold
+// U(i, i) .. U(i, i + w), positions 0 .. w - 1 hold L(i, i - w) .. L(i, i - 1); L has a
+// unit diagonal, which is not stored. Callers may fill the storage directly.
+using mth_BandMatrix = double *;
+
+// Pivot threshold of the band decomposition (absolute).
+constexpr double MTH_PIVOT_TOL = 1e-9;
+
+// Offset of entry (i, j) in band storage of half bandwidth w.
+constexpr std::ptrdiff_t mth_BandIndex(int w, int i, int j)
+{
+    return static_cast<std::ptrdiff_t>(i) * (2 * static_cast<std::ptrdiff_t>(w) + 1) + w + (j - i);
+}
+
+// Band storage (malloc, owned by the caller) of the row-major n x n matrix A whose rows
+// are lda doubles apart. *w <= 0: set to A's half bandwidth; otherwise entries farther
+// from the diagonal are dropped. MTH_NOMEMORY (FATAL) or MTH_INVALID_RANGE (ERROR, n < 1)
+// issued and returned with *band unchanged.
+int mth_ToBand(int flags, const double *A, int lda, int n, int *w, double **band);
+// In-place LU factorisation without pivoting. 0, or MTH_SINGULAREQS (returned, not
+// issued) when a pivot's magnitude is at most MTH_PIVOT_TOL; the storage then holds a
+// partial factorisation. A negative n or w: MTH_INVALID_RANGE (ERROR).
+int mth_BandDecomp(int flags, double *band, int n, int w);
+// Solves L U x = rhs with the factors. rhs receives the forward vector y (L y = rhs);
+// x receives the solution. x may be rhs itself (a solve in place).
+int mth_BandSolve(int flags, const double *lu, int n, int w, double *rhs, double *x);
+// Solves the row-major 2 x 2 system a x = b; 0, or MTH_SINGULAREQS (returned, not
+// issued) with x unchanged.
+int mth_Solve2x2(const double a[4], const double b[2], double tol, double x[2]);
 
 // ---- 2D polygons and crossings ----
+// Point lists hold n points of dim doubles (dim >= 2), x and y first. A closed polygon
+// does not repeat its first point, except for the loops of mth_SegPolylineInts.
+
+// Min (x, y, z) then max (x, y, z).
+struct mth_Box3 {
+    double min[3];
+    double max[3];
+};
+static_assert(sizeof(mth_Box3) == 6 * sizeof(double));
+
+struct mth_Range {
+    double lo;
+    double hi;
+};
+static_assert(sizeof(mth_Range) == 2 * sizeof(double));
+
+// Signed area of the closed polygon whose points are stride doubles apart; positive
+// when counter-clockwise; 0 for n < 2.
+double mth_PolygonArea(int n, int stride, const double *pts);
+// Parameters t in [0, 1] of the segment seg = (x0, y0, x1, y1) where it crosses the
+// polylines (packed (x, y) pairs, counts[j] points for polyline j; a closed loop
+// repeats its first point at the end). A passage of a polyline through the segment's
+// line at one of its points, or along a run of its edges lying on that line, gives one
+// parameter when the polyline crosses the line there and two when it turns back to the
+// side it came from. Unsorted; no hits gives *nhits 0 and *params null. *params is a
+// malloc block owned by the caller. MTH_NOMEMORY (FATAL), MTH_INVALID_RANGE (ERROR, a
+// negative count) issued and returned with the outputs unset.
+int mth_SegPolylineInts(const double seg[4], int npolys, const int *counts, const double *pts, int *nhits,
+                        double **params);
+// Containment of two closed polylines: *result -1 a lies inside b, 1 b lies inside a,
+// 2 neither can be shown (also when neither y range lies strictly inside the other).
+// MTH_NOMEMORY (FATAL) issued and returned with *result 0.
+int mth_PolygonContainment(int flags, int dim, int na, const double *a, int nb, const double *b,
+                           int *result);
+// *where 0: pt lies within tol of an edge of the closed polygon; -1 inside; 1 outside.
+int mth_PointInPolygon(int flags, int dim, const double pt[2], int n, const double *poly, double tol,
+                       int *where);
+// Side of the parameter box {umin, umax, vmin, vmax} on which the segment (two points
+// of (x, y, z), z ignored) lies: *side 1 u = umin, 2 v = vmax, 3 u = umax, 4 v = vmin,
+// 0 none; *dir 1 increasing, 2 decreasing; *partial 0 when it runs from corner to
+// corner of the side. A segment that is not axis-parallel within tol gives 0, 0, 1.
+int mth_SegOnBoxSide(int flags, const double seg[6], const double box[4], double tol, int *side, int *dir,
+                     int *partial);
+// Union of the boxes' intervals on one axis (0 x, 1 y, 2 z) as disjoint ranges sorted
+// by lo (malloc, owned by the caller); touching intervals stay apart. MTH_INVALID_RANGE
+// (FATAL, n < 1), MTH_INVALID_OPT (ERROR, axis), MTH_MINMAX (ERROR, a box with max
+// below min), MTH_NOMEMORY (FATAL) issued and returned with the outputs unset.
+int mth_MergeBoxRanges(int flags, int n, const mth_Box3 *boxes, int axis, int *nranges, mth_Range **ranges);
 
 // ---- sorting helpers ----
+// Both sorts are stable: rows or values with equal keys keep their order.
+
+// Sorts n doubles in place: ascending for order 1, descending for any other order.
+void mth_SortDoubles(int order, int n, double *values);
+// qsort and bsearch comparator of the doubles at a and b (each may be the first member
+// of a larger record): -1, 0 or 1. Numbers come before NaNs, and NaNs compare equal,
+// so the ordering is consistent.
+int mth_CompareDoubles(const void *a, const void *b);
+// Sorts the rows of a row-major table (rows x rowLength doubles) by the key column:
+// ascending for order 1, descending for order 2. companion, when not null, holds one
+// pointer per row and is permuted like the rows. MTH_INVALID_OPT (ERROR) for any other
+// order or a key column outside the row, table unchanged.
+int mth_SortTable(int order, int rows, int rowLength, double *table, int keyColumn, void **companion);
 
 // ---- angular ranges about the origin ----
+// Angles in radians about the origin of a parameter plane; start lies in
+// [-1e-5, 2 pi - 1e-5), end >= start and may exceed 2 pi.
+struct mth_AngleRange {
+    double start;
+    double end;
+};
+static_assert(sizeof(mth_AngleRange) == 2 * sizeof(double));
+
+// Angular slack of the range functions.
+constexpr double MTH_ANGLE_SLACK = 1e-5;
+
+// Union of n angular ranges, joined across the 2 pi wrap (malloc, owned by the
+// caller). The input is sorted by start in place. Flags bit 0: ranges that touch
+// within 1e-5 are joined; clear: they must overlap by more than 1e-5. MTH_NOMEMORY
+// (FATAL). n < 1 gives no ranges.
+int mth_MergeAngleRanges(int flags, int n, mth_AngleRange *ranges, int *nout, mth_AngleRange **out);
+// The same on {lo, hi} pairs.
+int mth_MergeAngleRanges(int flags, int n, mth_Range *ranges, int *nout, mth_Range **out);
+// Angular ranges (malloc, owned by the caller) of the runs into which the origin cuts
+// the polyline: points within tol of the origin are dropped and end a run; an edge
+// passing within tol of the origin starts a new one. MTH_ORIGIN_POINT (ERROR) when
+// every point lies at the origin; MTH_NOMEMORY (FATAL).
+int mth_PolylineAngleRanges(int flags, int dim, int n, const double *pts, double tol, int *nranges,
+                            mth_AngleRange **ranges);
+// Angular ranges about the origin covered by the closed polygon of all npts points,
+// given as nloops runs of counts[j] points. *onBoundary 1 when the origin lies within
+// tol of the polygon. Origin inside: one range per run (MTH_ORIGIN_CROSSING, ERROR, when
+// a run is cut); otherwise the ranges of all the points, three or more giving
+// MTH_SELFINTERSECT_LOOP (ERROR) and two being merged. MTH_INVALID_RANGE (ERROR) when
+// the counts do not fit in npts.
+int mth_LoopAngleRanges(int flags, int dim, int nloops, const int *counts, int npts, const double *pts,
+                        double tol, int *nranges, mth_AngleRange **ranges, int *onBoundary);
