@@ -34,7 +34,170 @@ struct DTF {
 
 // ---- memory blocks ----
 
+#include <type_traits>
+
+// Status codes of the MDA catalog that the memory blocks and the field walks use.
+constexpr int32_t MDA_NULL_MEMPTR = 0x90003;
+constexpr int32_t MDA_MALLOC_ERR = 0x90004;
+constexpr int32_t MDA_INVALID_ARG = 0x90006;
+constexpr int32_t MDA_NO_DDF = 0x9000a;
+constexpr int32_t MDA_ZERO_DIM = 0x90011;
+constexpr int32_t MDA_ARRAY_MISMATCH = 0x90012;
+constexpr int32_t MDA_NOT_IND_MBLOCK = 0x90025;
+constexpr int32_t MDA_BAD_MBLOCK = 0x90026;
+
+constexpr uint32_t MDA_MBLOCK_MAGIC = 0x4D424C4B;
+constexpr uint8_t MDA_PLAIN_BLOCK = 1;
+constexpr uint8_t MDA_ARRAY_BLOCK = 2;
+constexpr uint8_t MDA_INDEPENDENT = 0x01; // MBlock flags: the block heads a chain of its own
+
+// The header in front of every memory block's user data. Blocks chain behind an owner
+// (the chain's first, independent block): a block added to an owner goes directly behind
+// it, so a chain reads owner, newest, ..., oldest. A block's link names the one variable
+// (somewhere in the chain, or a caller's variable) that holds the user pointer of the
+// block after it; that is what lets a chain be moved and every member pointer rewritten.
+// The header is 16-byte aligned, so user data keeps the heap's alignment.
+struct alignas(16) MBlock {
+    int32_t size;  // bytes of the whole block: user bytes rounded up to 4, plus the header
+    void **link;   // variable holding the next block's user pointer; null in the last block
+    int32_t work;  // scratch word of the paging code
+    MBlock *next;  // next block of the chain; null in the last block
+    uint32_t magic;
+    uint8_t kind;  // MDA_PLAIN_BLOCK or MDA_ARRAY_BLOCK
+    uint8_t flags; // MDA_INDEPENDENT
+};
+
+// Header of an array block (2 to 4 dimensions), directly behind the MBlock header and in
+// front of the row-pointer tables. The array's user pointer is the level-0 table of d0
+// pointers; each level's pointers continue where the previous one left off (an Iliffe
+// vector), the last pointer level points into the element data, so a[i][j][k] works.
+struct alignas(16) mda_ArrayHeader {
+    mda_ArrayHeader *self; // address of this header
+    uint8_t ndims;
+    int32_t dims[4];       // extents d0..d3, outermost first
+    int32_t elem_size;     // bytes per element
+    int32_t num_row_ptrs;  // d0 + d0*d1 + ... + d0*...*d(n-2)
+    int32_t data_offset;   // from this header to the first element, a multiple of 16
+};
+
+constexpr int32_t MDA_MBLOCK_SIZE = static_cast<int32_t>(sizeof(MBlock));
+constexpr int32_t MDA_ARRAY_HEADER_SIZE = static_cast<int32_t>(sizeof(mda_ArrayHeader));
+// Distance from the block header to the user pointer of an array block.
+constexpr int32_t MDA_ARRAY_USER_OFFSET = MDA_MBLOCK_SIZE + MDA_ARRAY_HEADER_SIZE;
+static_assert(MDA_MBLOCK_SIZE % 16 == 0 && MDA_ARRAY_HEADER_SIZE % 16 == 0);
+
+// The user pointer of a block, by its kind.
+inline void *mda_BlockUserPtr(MBlock *block)
+{
+    return reinterpret_cast<char *>(block) + (block->kind == MDA_ARRAY_BLOCK ? MDA_ARRAY_USER_OFFSET : MDA_MBLOCK_SIZE);
+}
+
+// All return 0 or a message code (issued). The flags of the allocating operations are
+// accepted and ignored unless stated. An out variable given with an owner becomes the
+// variable that the chain names for the new block: it must lie inside a block of the
+// same chain (normally a pointer field of the record) for the chain to stay movable.
+
+// Plain zeroed block of size user bytes; behind the owner's block, or independent when
+// owner is null. *mem is null on failure, and the owner's chain is unchanged.
+int mda_AllocMem(int flags, void *owner, int32_t size, void **mem);
+// A copy of the string (terminator included) in a new block of the owner's chain.
+int mda_AllocString(int flags, void *owner, const char *string, char **mem);
+// Frees the block and every block behind it in its chain.
+int mda_FreeMem(int flags, void *mem);
+// Removes one block from the owner's chain and frees it (flag 1: unlink only; the block
+// is then independent and alone). Flag 2 marks an array block (array blocks are also
+// recognised without it). A block not found behind the owner is left alone, result 0.
+// Without an owner the block alone is freed, whatever follows it.
+int mda_FreeMemBlock(int flags, void *owner, void *mem);
+// Adds an independent block that has no followers (flag 1: an array block) to the
+// owner's chain, naming var as the variable that holds it; *var = mem.
+int mda_AddMemory(int flags, void *owner, void *mem, void **var);
+// Replaces a plain block by one of the new size, min(old, new) bytes kept; with an owner
+// the new block takes the old one's place in the owner's chain, without one (or when
+// the block is the owner) it takes over the old block's followers. Link words that lay
+// inside the old block are moved with it. On failure the old block is still in place.
+int mda_ReallocMem(int flags, void *owner, void *mem, int32_t size, void **new_mem);
+// Array block of ndims (2 to 4) extents given as trailing int arguments.
+int mda_AllocArray(int flags, void *owner, int32_t elem_size, void **array, int ndims, ...);
+// New shape for an array block: elements whose indices lie in both the old and the new
+// extents keep their indices, the rest is zero (flag 1: nothing is kept). The number of
+// dimensions and the element size must be those of the old array. On failure the old
+// array is still in place.
+int mda_ReallocArray(int flags, void *owner, void *array, int32_t elem_size, void **new_array, int ndims, ...);
+
+// Typed forms of the allocating calls, for out variables that are typed pointers.
+template <class T>
+    requires(!std::is_void_v<T>)
+int mda_AllocMem(int flags, void *owner, int32_t size, T **mem)
+{
+    return mda_AllocMem(flags, owner, size, reinterpret_cast<void **>(mem));
+}
+template <class T>
+    requires(!std::is_void_v<T>)
+int mda_ReallocMem(int flags, void *owner, void *mem, int32_t size, T **new_mem)
+{
+    return mda_ReallocMem(flags, owner, mem, size, reinterpret_cast<void **>(new_mem));
+}
+template <class T>
+    requires(!std::is_void_v<T>)
+int mda_AddMemory(int flags, void *owner, void *mem, T **var)
+{
+    return mda_AddMemory(flags, owner, mem, reinterpret_cast<void **>(var));
+}
+template <class T, class... D>
+    requires(!std::is_void_v<T>)
+int mda_AllocArray(int flags, void *owner, int32_t elem_size, T **array, int ndims, D... dims)
+{
+    return mda_AllocArray(flags, owner, elem_size, reinterpret_cast<void **>(array), ndims, static_cast<int>(dims)...);
+}
+template <class T, class... D>
+    requires(!std::is_void_v<T>)
+int mda_ReallocArray(int flags, void *owner, void *array, int32_t elem_size, T **new_array, int ndims, D... dims)
+{
+    return mda_ReallocArray(flags, owner, array, elem_size, reinterpret_cast<void **>(new_array), ndims,
+                            static_cast<int>(dims)...);
+}
+
 // ---- data definitions and field walks ----
+
+// Walk statuses, returned and never issued.
+constexpr int32_t MDA_WALK_STOP = 0x9fffe;
+constexpr int32_t MDA_WALK_SKIP = 0x9fffd;
+constexpr int32_t MDA_UNKNOWN_TYPE = 0x9fffb;
+
+// The first fields of every entity record; the type's fields follow as its data
+// definition lays them out.
+struct mda_EntityHeader {
+    TF tf;
+    int32_t ddf_index; // position of the type in the definition's typeforms
+    db_ptr self;       // own handle; model << 27 (number 0) until the entity is added
+    db_ptr origin;     // the entity this one was made from; self when made from nothing
+};
+static_assert(sizeof(mda_EntityHeader) == 16);
+
+struct ddf_FieldDesc;
+
+// Field callback: (entity record, element count, field type code, address, descriptor).
+// The address is the field in the record for scalars, counts and inline arrays, the
+// first element of the member for pointer-held arrays (null with count 0 when there is
+// none), the element for struct and union openings, null for closings; closings pass a
+// null descriptor, except the closing of an empty struct array, which passes its
+// endstruct. MDA_WALK_STOP stops the walk, which then returns MDA_WALK_STOP;
+// MDA_WALK_SKIP at a subent field steps over the subentity; any other status lets the
+// walk go on, so a callback that fails keeps its code and answers MDA_WALK_STOP.
+using mda_FieldCB = int (*)(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+
+// Walks the fields of an entity record in definition order, with the definition of the
+// record's model made current for the walk. Flags: 1 allocate members for the current
+// counts, 2 free the old members first, 4 reallocate existing members (contents kept);
+// 0 touches no member. Counts read from the record are checked against the blocks they
+// describe: a negative count, or one beyond its member block, is refused (DDF
+// INVALID_ARG). Returns 0, MDA_WALK_STOP, MDA_UNKNOWN_TYPE, or the code of a failure.
+int mda_TraverseEntity(int flags, void *entity, mda_FieldCB callback);
+// Gives every field of the record its default value (numbers the descriptor's default
+// key, floating-point fields, strings, handles and counts zero), allocating members for
+// the counts that result.
+int mda_InitEntityDefaults(int flags, void *entity);
 
 // ---- models, entities, cache, paging, back-references ----
 
@@ -45,25 +208,20 @@ struct dof_File;
 struct zox_MsgCatalog;
 struct mda_Model;
 
-// The MDA catalog (module 9).
+// The MDA catalog (module 9); the codes that the memory blocks and the field walks
+// raise are declared with them above.
 constexpr int32_t MDA_INVALID_MODEL = 0x90001;
 constexpr int32_t MDA_INVALID_PTR = 0x90002;
-constexpr int32_t MDA_NULL_MEMPTR = 0x90003;
-constexpr int32_t MDA_MALLOC_ERR = 0x90004;
 constexpr int32_t MDA_REALLOC_ERR = 0x90005;
-constexpr int32_t MDA_INVALID_ARG = 0x90006;
 constexpr int32_t MDA_INVALID_OPTIONS = 0x90007;
 constexpr int32_t MDA_CACHE_FULL = 0x90008;
 constexpr int32_t MDA_NO_MORE_MODEL = 0x90009;
-constexpr int32_t MDA_NO_DDF = 0x9000a;
 constexpr int32_t MDA_NOT_RWLOCKED = 0x9000b;
 constexpr int32_t MDA_TOO_MANY_LOCKS = 0x9000c;
 constexpr int32_t MDA_PAR_LIST_ERR = 0x9000d;
 constexpr int32_t MDA_NO_BACKPTRS = 0x9000e;
 constexpr int32_t MDA_PAR_NOT_FOUND = 0x9000f;
 constexpr int32_t MDA_HAS_PARENTS = 0x90010;
-constexpr int32_t MDA_ZERO_DIM = 0x90011;
-constexpr int32_t MDA_ARRAY_MISMATCH = 0x90012;
 constexpr int32_t MDA_CHILD_NOT_FOUND = 0x90013;
 constexpr int32_t MDA_DBG_BADMEMREF = 0x90014;
 constexpr int32_t MDA_DBG_BIGDBLOCK = 0x90015;
@@ -82,8 +240,6 @@ constexpr int32_t MDA_FILE_EXISTS = 0x90021;
 constexpr int32_t MDA_INTERNAL_ERR = 0x90022;
 constexpr int32_t MDA_MODEL_NOT_EMPTY = 0x90023;
 constexpr int32_t MDA_CROSS_MODEL_PTR = 0x90024;
-constexpr int32_t MDA_NOT_IND_MBLOCK = 0x90025;
-constexpr int32_t MDA_BAD_MBLOCK = 0x90026;
 constexpr int32_t MDA_BAD_BACKPTRS = 0x90027;
 constexpr int32_t MDA_NO_MORE_PTR = 0x90028;
 constexpr int32_t MDA_DUPLICATE_ENTLIST_ENTRY = 0x90029;
@@ -129,14 +285,6 @@ struct mda_EntityEntry {
     intptr_t disk;
     TF tf;
     uint32_t status;
-};
-
-// The first fields of every entity record.
-struct mda_EntityHeader {
-    TF tf;
-    int32_t ddf_index; // position of the type in the definition's typeforms
-    db_ptr self;       // own handle; model << 27 (number 0) until the entity is added
-    db_ptr origin;     // the entity this one was made from; self when made from nothing
 };
 
 // Model callbacks: open and close get (flags, model), the restore pair (flags 0, model),
