@@ -56,7 +56,8 @@ struct fmt_Directive {
 };
 
 // Signature of an extension: takes its arguments from *args and appends its text to
-// directive->text.
+// directive->text (a heap text, null at first). Returns 0, or ZOX_EXC_MEMORY when
+// memory ran out, which makes the whole expansion fail; other results are ignored.
 using fmt_ExtFunction = int (*)(int flags, fmt_Directive *directive, va_list *args);
 
 // Expands format (no marker) with the arguments; a new heap text that the caller frees.

@@ -15,6 +15,7 @@
 #include "fmt_private.h"
 #include "olm.h"
 #include "otm.h"
+#include "zox.h"
 
 namespace {
 
@@ -85,18 +86,26 @@ struct fmt__Work {
 // Builds the printf format of a directive from its flags, width, precision, the given
 // length modifier and the conversion character. Flags are written once each, widths
 // and precisions are at most FMT_FIELD_MAX, so the format stays within 31 characters.
+// Flags and precisions that have no meaning for the conversion (and whose effect the C
+// language leaves undefined) are left out: "#" is kept for o x X and the floating
+// conversions, "0" for the numeric ones, a precision for all but c and p.
 void fmt__RebuildFormat(const fmt__Record *r, const char *length, char conversion, char *out)
 {
     const fmt_Directive *d = &r->d;
+    const bool numeric = std::strchr("dioxXueEfgG", conversion) != nullptr;
+    const bool alternate = std::strchr("oxXeEfgG", conversion) != nullptr;
+    const bool precision = conversion != 'c' && conversion != 'p';
     char *o = out;
     *o++ = '%';
     for (const char *f = fmt__FLAGS; *f; ++f) {
+        if ((*f == '#' && !alternate) || (*f == '0' && !numeric))
+            continue;
         if ((*f == '-' && r->left) || std::memchr(d->flags, *f, static_cast<size_t>(d->num_flags)))
             *o++ = *f;
     }
     if (d->width >= 0)
         o += std::snprintf(o, 12, "%d", d->width > FMT_FIELD_MAX ? FMT_FIELD_MAX : d->width);
-    if (d->precision >= 0)
+    if (precision && d->precision >= 0)
         o += std::snprintf(o, 13, ".%d", d->precision > FMT_FIELD_MAX ? FMT_FIELD_MAX : d->precision);
     for (; *length; ++length)
         *o++ = *length;
@@ -341,7 +350,9 @@ bool fmt__ConvertAll(int flags, fmt__Work &work, va_list *args)
             status = extension->function(flags, d, args);
         else
             status = fmt__Convert(r, args);
-        if (status != 0)
+        // Only running out of memory spoils the expansion; an extension's other
+        // results leave its text as far as it got.
+        if (status == ZOX_EXC_MEMORY)
             ok = false;
     }
     return ok;

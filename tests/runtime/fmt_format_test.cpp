@@ -100,6 +100,8 @@ TEST_F(FmtFormat, DirectiveTable)
         {"alternate hex", [] { return Fmt("%#x", 255); }, "0xff"},
         {"blank flag", [] { return Fmt("% d", 7); }, " 7"},
         {"left aligned string", [] { return Fmt("%-4s|", "ab"); }, "ab  |"},
+        {"flags without meaning for the conversion are ignored",
+         [] { return Fmt("[%05s][%#d][%.3c][%0-3c]", "ab", 5, 'x', 'y'); }, "[   ab][5][x][y  ]"},
         {"repeated flags count once", [] { return Fmt("%------5d|", 1); }, "1    |"},
         {"many flags", [] { return Fmt("%-+ #0-+ #0-+ #0-+ #0-+ #0-+ #0-+ #08.3f|", 1.0); }, "+1.000  |"},
         // Conversions and length modifiers.
@@ -299,6 +301,32 @@ TEST_F(FmtFormat, ExtensionsTakeTheirArgumentsInPositionOrderAndMayNest)
     extension.function = NestedExtension;
     ASSERT_NE(otm_Insert(0, mpm_state->extensions, &extension), nullptr);
     EXPECT_EQ(Fmt("%d [%<Nest>] %s", 1, 7 << 16, kHandle3_125, "z"), "1 [TF = 7:0, PTR = #3:125] z");
+}
+
+// Extensions that stand for a failure: memory running out half-way, and another
+// status after a partial text.
+int OutOfMemoryExtension(int /*flags*/, fmt_Directive * /*directive*/, va_list *args)
+{
+    (void)va_arg(*args, int);
+    return ZOX_EXC_MEMORY;
+}
+int PartialExtension(int /*flags*/, fmt_Directive *directive, va_list * /*args*/)
+{
+    directive->text = static_cast<char *>(std::malloc(5));
+    std::strcpy(directive->text, "part");
+    return 0x90004;
+}
+
+TEST_F(FmtFormat, AnExpansionThatRunsOutOfMemoryLeavesTheTextAsWritten)
+{
+    ASSERT_NE(mpm_state, nullptr);
+    const mpm_FormatExt extensions[] = {{"Oom", OutOfMemoryExtension}, {"Part", PartialExtension}};
+    for (const mpm_FormatExt &extension : extensions)
+        ASSERT_NE(otm_Insert(0, mpm_state->extensions, &extension), nullptr);
+    // Directives converted before the failure are dropped with the working records.
+    EXPECT_EQ(Fmt("a %s %<Oom> %d", "x", 1, 2), "a %s %<Oom> %d");
+    EXPECT_EQ(FormatArgs(0, "+b %s %<Oom>", "y", 1), "b %s %<Oom>");
+    EXPECT_EQ(Fmt("[%<Part>] %d", 3), "[part] 3") << "a status other than out of memory spoils nothing";
 }
 
 TEST_F(FmtFormat, PrintWritesToTheStream)
