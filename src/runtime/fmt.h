@@ -1,6 +1,22 @@
 // fmt.h - the library formatter: printf conversions, positional arguments %N$ and the
 // named extensions %<NAME> that convert the library's own values (handles, type forms,
 // dates, elapsed times, message summaries), with printing helpers.
+//
+// Rules of the extended format worth knowing:
+// - Arguments are consumed in ascending position order, each position once: a second
+//   directive with a position already taken shows the first one's text; a position
+//   that no directive uses consumes nothing.
+// - "%%" is a literal "%": it takes no argument and no position.
+// - "%n" is refused: it gives an empty text and stores nothing, but takes its pointer
+//   argument, so that the directives after it keep their arguments.
+// - Without a length modifier c d i o u x X take an int, with "l" a long (with "L" a
+//   long long); p takes a pointer; s a text (null shows as "(null)").
+// - Widths and precisions are cut to FMT_FIELD_MAX; a converted directive other than
+//   "s" is cut to the line buffer; a long "s" text gets a buffer of its own.
+// - An unregistered extension name is converted by its first character as if that were
+//   the conversion, the rest of the name following as written; a name that starts with
+//   no conversion character takes nothing and gives nothing. A "<" without its ">"
+//   ends the scan; the rest stays as written.
 #pragma once
 
 #include <cstdarg>
@@ -41,6 +57,9 @@ extern const zox_MsgCatalog fmt_Catalog;
 
 // Longest extension name.
 constexpr int FMT_NAME_MAX = 31;
+// Widest field width or precision of one directive; larger ones are cut to it, so that
+// no converted directive other than "s" needs more than the line buffer.
+constexpr int32_t FMT_FIELD_MAX = MPM_LINE_BUFFER_SIZE - 2;
 
 // One parsed directive of an extended format; extensions receive it.
 struct fmt_Directive {

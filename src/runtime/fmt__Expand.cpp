@@ -6,7 +6,6 @@
 // position order, one directive per position (a later directive with a position that
 // is already taken is served by the first one; a position that no directive uses
 // consumes nothing), and the output is assembled in text order.
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

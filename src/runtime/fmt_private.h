@@ -8,10 +8,6 @@
 #include "fmt.h"
 #include "mpm_state.h"
 
-// Widest field width or precision of one directive; larger ones are cut to it, so that
-// no converted directive other than "s" needs more than the line buffer.
-constexpr int32_t FMT_FIELD_MAX = MPM_LINE_BUFFER_SIZE - 2;
-
 // Expands an extended format (without its marker) with the arguments, which are
 // consumed in ascending position order. Returns a new heap text, or null when memory
 // ran out (the memory handler has then been called). Without an argument list the
