@@ -26,6 +26,8 @@ int mpm_Terminate(int flags)
     }
     if (s->log_file)
         mpm_CloseLogFile(0);
+    if (s->message_file)
+        mpm_CloseMessageFile(0);
     std::free(s->line);
     s->line = nullptr;
     mpm_state = nullptr;
