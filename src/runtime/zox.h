@@ -34,9 +34,13 @@ extern zox_MsgCatalog zox_CatalogRegistry[ZOX_REGISTRY_SLOTS];
 extern std::clock_t zox_StartCPU;
 extern std::time_t zox_StartTime;
 
-// Copies the descriptor into the slot of its id (replacing what was there).
+// Copies the descriptor into the slot of its id (replacing what was there). A null
+// descriptor, an id outside 0..255, a negative count, or messages without tag, texts or
+// names are refused with MPM__INVALIDMESSAGE.
 int zox_RegisterCatalog(const zox_MsgCatalog *catalog);
 
+// Starts the runtime modules in their fixed order; when one fails to start, the modules
+// started before it are stopped again and its status is returned.
 int zox_Init(int flags);
 int zox_Terminate(int flags);
 int zox__StartClock(int flags);
