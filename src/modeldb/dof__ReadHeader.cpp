@@ -20,7 +20,7 @@ int dof__ReadHeader(dof_File *file, int32_t offset, dof_BlockHeader *header)
     if (offset < DOF_HEADER_SIZE || offset >= file->end)
         return mpm_IssueMessage(0, DOF_BAD_OFFSET, MPM_ERROR, dof__Path(file));
     uint8_t bytes[DOF_HEADER_SIZE];
-    const int rc = dof_Transfer(0, file, DOF_HEADER_SIZE, offset - DOF_HEADER_SIZE, bytes);
+    const int rc = dof__Transfer(0, file, DOF_HEADER_SIZE, offset - DOF_HEADER_SIZE, bytes);
     if (rc != 0)
         return rc;
     header->requested = static_cast<int32_t>(dof__Get(bytes + 0, 4));

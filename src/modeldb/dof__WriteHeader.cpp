@@ -20,5 +20,5 @@ int dof__WriteHeader(dof_File *file, int32_t header_offset, const dof_BlockHeade
     dof__Put(bytes + 4, static_cast<uint32_t>(header->capacity), 4);
     dof__Put(bytes + 8, static_cast<uint16_t>(header->list_index), 2);
     dof__Put(bytes + 10, mark, 4);
-    return dof_Transfer(1, file, DOF_HEADER_SIZE, header_offset, bytes);
+    return dof__Transfer(1, file, DOF_HEADER_SIZE, header_offset, bytes);
 }

@@ -16,6 +16,8 @@ inline void dof__Count(int32_t &counter) { counter = static_cast<int32_t>(static
 // The path for messages.
 inline const char *dof__Path(const dof_File *file) { return file != nullptr && file->path != nullptr ? file->path : ""; }
 
+// dof_Transfer without counting a request.
+int dof__Transfer(int write, dof_File *file, int size, int32_t offset, void *buffer);
 // The buffer holding page p, read or created as needed.
 int dof__GetPage(dof_File *file, int32_t page, dof_PageBuffer **buffer);
 // Writes a buffer's page to the file and clears its dirty mark.

@@ -182,6 +182,24 @@ TEST_F(DofPages, TransferAcrossThreePagesTouchesThreeBuffers)
     EXPECT_EQ(file->read_requests, 1);
 }
 
+TEST_F(DofPages, RequestsCountTheCallersTransfersOnly)
+{
+    int32_t a = 0, b = 0;
+    ASSERT_EQ(dof_AllocBlock(file, 100, &a), 0);
+    ASSERT_EQ(dof_AllocBlock(file, 100, &b), 0);
+    ASSERT_EQ(dof_FreeBlock(file, a), 0);
+    int32_t size = 0;
+    ASSERT_EQ(dof_BlockSize(file, b, &size), 0);
+    EXPECT_EQ(file->read_requests, 0);
+    EXPECT_EQ(file->write_requests, 0);
+    EXPECT_GT(file->page_requests, 0);
+    char data[100] = {};
+    ASSERT_EQ(dof_Transfer(1, file, 100, b, data), 0);
+    ASSERT_EQ(dof_Transfer(0, file, 100, b, data), 0);
+    EXPECT_EQ(file->read_requests, 1);
+    EXPECT_EQ(file->write_requests, 1);
+}
+
 TEST_F(DofPages, EmptyTransferCountsARequestOnly)
 {
     EXPECT_EQ(dof_Transfer(0, file, 0, 0, nullptr), 0);
@@ -222,8 +240,8 @@ TEST_F(DofPages, StatisticsAreTheThreeTablesOnStandardOutput)
     file = nullptr;
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE | DOF_STATISTICS, nullptr, 0, 0, &file), 0);
     const std::string path = file->path;
-    // One block of 100 bytes: header write (new page: one physical write), data write
-    // (hit), data read (hit).
+    // One block of 100 bytes: its header (new page: one physical write; the header is
+    // not a caller's request), the data written (hit) and read (hit).
     int32_t offset = 0;
     ASSERT_EQ(dof_AllocBlock(file, 100, &offset), 0);
     std::vector<uint8_t> data(100, 1);
@@ -238,7 +256,7 @@ TEST_F(DofPages, StatisticsAreTheThreeTablesOnStandardOutput)
     std::string expected = Printf("\n\nStatistics for file %s:\n", path.c_str()) + eq + "\n" + "Page Buffer Stats:\n" +
                            "  buffer  buffer    read   write   total    phsy    phsy   total\n" +
                            "   count    size   rqsts   rqsts   rqsts   reads  writes     r/w\n" + dash + "\n" +
-                           Printf("%8d%8ld%8ld%8ld%8ld%8ld%8ld%8ld\n", 16, 4096L, 1L, 2L, 3L, 0L, 1L, 1L) + eq + "\n" +
+                           Printf("%8d%8ld%8ld%8ld%8ld%8ld%8ld%8ld\n", 16, 4096L, 1L, 1L, 2L, 0L, 1L, 1L) + eq + "\n" +
                            "    page    page     hit    file\n" + "   rqsts    hits   ratio    size\n" + dash + "\n" +
                            Printf("%8ld%8ld  %6.2f%8ld\n", 3L, 2L, 200.0 / 3.0, 4096L) + eq + "\n" +
                            "Free List Stats:\n" +
