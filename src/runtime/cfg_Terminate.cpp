@@ -2,8 +2,10 @@
 #include "cfg_private.h"
 
 #include <cstdarg>
+#include "mda.h"
 #include "mpm.h"
 #include "olm.h"
+#include "otm.h"
 
 olm_List *cfg_ModelList = nullptr;
 
@@ -18,14 +20,26 @@ int cfg__SyntaxError(int /*flags*/, int32_t code, ...)
     return code;
 }
 
-int cfg__ReleaseModel(int /*flags*/, int /*model*/)
+int cfg__ReleaseModel(int /*flags*/, int model)
 {
-    // TODO(model database): once models can be looked up, check that the model is open
-    // (else CFG_INVALID_MODEL), take the tree of locked entities from its user-data word
-    // (else CFG__MOD_UDATA_ERROR), unlock every entity of it with mda_Unlock (failure:
-    // CFG_UNLOCK_ERROR with the handle, as a long) and delete the tree with otm_Delete
-    // (failure: CFG__DELETET_ERROR). Until then no model can be shown to be valid.
-    return mpm_IssueMessage(0, CFG_INVALID_MODEL, MPM_ERROR);
+    mda_ModelInfo info;
+    if (mda_GetModelInfo(model, &info) != 0)
+        return mpm_IssueMessage(0, CFG_INVALID_MODEL, MPM_ERROR);
+    otm_Tree *tree = static_cast<otm_Tree *>(info.user_data);
+    if (tree == nullptr)
+        return mpm_IssueMessage(0, CFG__MOD_UDATA_ERROR, MPM_ERROR);
+    while (const void *data = otm_Cycle(0, tree)) {
+        const db_ptr handle = *static_cast<const db_ptr *>(data);
+        if (mda_Unlock(0, handle) != 0) {
+            // End the pass so that the tree can be cycled afresh.
+            while (otm_Cycle(0, tree) != nullptr) {
+            }
+            return mpm_IssueMessage(0, CFG_UNLOCK_ERROR, MPM_ERROR, static_cast<long>(handle));
+        }
+    }
+    if (otm_Delete(0, tree) != 0)
+        return mpm_IssueMessage(0, CFG__DELETET_ERROR, MPM_ERROR);
+    return 0;
 }
 
 int cfg_Terminate(int /*flags*/)
@@ -36,9 +50,8 @@ int cfg_Terminate(int /*flags*/)
     while (const void *data = olm_Cycle(0, cfg_ModelList)) {
         const int model = *static_cast<const int32_t *>(data);
         int rc = cfg__ReleaseModel(0, model);
-        if (rc == 0) {
-            // TODO(model database): rc = mda_CloseModel(0, model);
-        }
+        if (rc == 0)
+            rc = mda_CloseModel(0, model);
         if (rc != 0 && status == 0)
             status = rc;
     }
