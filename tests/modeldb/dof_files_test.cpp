@@ -331,6 +331,40 @@ TEST_F(DofFiles, FailuresUnderAClosedDescriptorAreReportedAndLoseNothing)
     ExpectAllStored(file, blocks);
 }
 
+TEST_F(DofFiles, BufferThatFailedToReadAPageHoldsNoPage)
+{
+    const std::string path = dir.path + "/reads.dat";
+    ASSERT_EQ(dof_Open(0, path.c_str(), 2, 256, &file), 0);
+    std::vector<std::string> pages;
+    for (int p = 0; p < 4; ++p) {
+        pages.push_back(std::string(256, static_cast<char>('k' + p)));
+        ASSERT_EQ(dof_Transfer(1, file, 256, p * 256, pages.back().data()), 0);
+    }
+    // Pages 0 and 1 read back: both buffers now hold clean pages.
+    std::string back(256, '\0');
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_EQ(dof_Transfer(0, file, 256, p * 256, back.data()), 0);
+        ASSERT_EQ(back, pages[static_cast<size_t>(p)]);
+    }
+    ASSERT_EQ(file->buffers[0].dirty + file->buffers[1].dirty, 0);
+
+    const int saved = dup(file->descriptor);
+    ASSERT_EQ(close(file->descriptor), 0);
+    EXPECT_EQ(dof_Transfer(0, file, 256, 2 * 256, back.data()), DOF_READ_ERR);
+    // The buffer that was to take page 2 no longer claims the page it held.
+    int held = 0;
+    for (int i = 0; i < 2; ++i)
+        held += file->buffers[i].page >= 0;
+    EXPECT_EQ(held, 1);
+    ASSERT_EQ(dup2(saved, file->descriptor), file->descriptor);
+    close(saved);
+    for (int p = 0; p < 4; ++p) {
+        ASSERT_EQ(dof_Transfer(0, file, 256, p * 256, back.data()), 0);
+        EXPECT_EQ(back, pages[static_cast<size_t>(p)]) << p;
+    }
+    EXPECT_EQ(Flush(), "*** Error (DOF_READ_ERR) ***\nError reading from file " + path + ".\n\n");
+}
+
 TEST_F(DofFiles, CloseOverAClosedDescriptorReportsAndStillCleansUp)
 {
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, nullptr, 0, 0, &file), 0);
