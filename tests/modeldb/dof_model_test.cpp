@@ -175,6 +175,11 @@ TEST_P(DofModel, EveryStoredBlockReadsBackAfterEveryStep)
 
 INSTANTIATE_TEST_SUITE_P(Buffers, DofModel,
                          testing::Values(Config{16, 4096, 600, 1u}, Config{16, 4096, 600, 77u}, Config{3, 256, 400, 5u},
-                                         Config{1, 64, 300, 9u}));
+                                         Config{1, 64, 300, 9u}),
+                         [](const testing::TestParamInfo<Config> &info) {
+                             const Config &c = info.param;
+                             return std::to_string(c.buffers) + "x" + std::to_string(c.page_size) + "_seed" +
+                                    std::to_string(c.seed);
+                         });
 
 } // namespace
