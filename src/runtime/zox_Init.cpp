@@ -39,7 +39,7 @@ const zox__ModuleStart zox__StartTable[] = {
     {"OTM", otm_Register},
     {"UGN", ugn_Init},
     {"MPM", mpm_Init},
-    // {"DDF", ddf_Init},
+    {"DDF", ddf_Init},
     // {"MDA", mda_Init}, (the model database joins in a later round)
     {"EVM", evm_Register},
     {"EAM", eam_Register},
