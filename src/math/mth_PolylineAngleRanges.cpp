@@ -19,6 +19,8 @@ struct Run {
 
 int mth__RunAngleRange(int /*flags*/, int dim, int n, const double *pts, double tol, double *start, double *end)
 {
+    if (n < 1 || dim < 2)
+        return mpm_IssueMessage(0, MTH_INVALID_RANGE, MPM_ERROR);
     auto pt = [&](int i) { return pts + static_cast<std::ptrdiff_t>(i) * dim; };
     enum Sense { CCW, CW };
 
@@ -37,7 +39,10 @@ int mth__RunAngleRange(int /*flags*/, int dim, int n, const double *pts, double 
     // axis or at either end.
     auto quarter = [](double a) { return std::floor(a / MTH_HALF_PI); };
     auto turnsSince = [&](double partial) {
-        const long t = std::lround((k + 1 - partial) / 4.0);
+        const double turns = (k + 1 - partial) / 4.0;
+        if (!std::isfinite(turns))
+            return 0.0;
+        const long t = std::lround(turns);
         return t > 0 ? static_cast<double>(t) : 0.0;
     };
     auto placeCCW = [&](double a) {
