@@ -40,7 +40,7 @@ const zox__ModuleStart zox__StartTable[] = {
     {"UGN", ugn_Init},
     {"MPM", mpm_Init},
     {"DDF", ddf_Init},
-    // {"MDA", mda_Init}, (the model database joins in a later round)
+    {"MDA", mda_Init},
     {"EVM", evm_Register},
     {"EAM", eam_Register},
     {"MTH", mth_Register},

@@ -19,7 +19,7 @@ const zox__ModuleStop zox__StopTable[] = {
     {"MAP", map_Terminate},
     {"CFG", cfg_Terminate},
     {"UGN", ugn_Terminate},
-    // {"MDA", mda_CloseAllModels}, (the model database joins in a later round)
+    {"MDA", mda_CloseAllModels},
     {"", zox__NoTerminate},
     {"MPM", mpm_Terminate},
 };

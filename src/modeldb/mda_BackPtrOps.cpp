@@ -1,0 +1,60 @@
+// mda_BackPtrOps - the back-reference services that the entity life cycle calls, and the
+// small helpers on a model's back-reference table that it needs itself.
+#include "mda_private.h"
+#include "olm.h"
+
+namespace {
+// Frees every parent list of the model's table, then the table.
+int free_backptrs(int /*flags*/, int model)
+{
+    mda_Model *m = mda__ModelRec(model);
+    if (!m || !m->backptrs)
+        return 0;
+    mda_PagedArray *table = m->backptrs;
+    for (int32_t page = 0; page <= table->last_page; ++page) {
+        if (!table->pages[page])
+            continue;
+        auto *entries = reinterpret_cast<mda_BackPtr *>(table->pages[page]);
+        for (int32_t i = 0; i < table->per_page; ++i)
+            mda__ClearParentEntry(&entries[i]);
+    }
+    mda__FreePagedArray(table);
+    m->backptrs = nullptr;
+    return 0;
+}
+} // namespace
+
+// The walks over an entity's pointer fields (recording and dropping parents) belong to
+// the back-reference module, which fills them in.
+mda_BackPtrServices mda_BackPtrOps = {nullptr, nullptr, nullptr, nullptr, free_backptrs};
+
+mda_BackPtr *mda__ParentEntry(const mda_Model *m, int32_t number)
+{
+    if (!m || !m->backptrs)
+        return nullptr;
+    return static_cast<mda_BackPtr *>(mda__PagedArrayPeek(m->backptrs, number));
+}
+
+void mda__ClearParentEntry(mda_BackPtr *entry)
+{
+    if (!entry)
+        return;
+    if (entry->kind == 2 && entry->value != 0)
+        olm_Delete(0, reinterpret_cast<olm_List *>(entry->value));
+    entry->value = 0;
+    entry->kind = 0;
+}
+
+int32_t mda__ParentCount(const mda_BackPtr *entry)
+{
+    if (!entry)
+        return 0;
+    switch (entry->kind) {
+    case 1:
+        return 1;
+    case 2:
+        return entry->value ? reinterpret_cast<const olm_List *>(entry->value)->count : 0;
+    default:
+        return 0;
+    }
+}
