@@ -3,6 +3,7 @@
 // descriptor dumps. The field walk itself is mda_TraverseEntity (mda.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mda.h"
@@ -72,7 +73,8 @@ constexpr uint16_t DDF_PTRFIXED = 0x04; // array in a plain member block the fie
 constexpr uint16_t DDF_VARIABLE = 0x08; // array in a row-pointer array block the field points to
 constexpr uint16_t DDF_REFANY = 0x10;
 constexpr uint16_t DDF_REFNONE = 0x20;  // a pointer field that may hold no reference
-constexpr uint16_t DDF_UNION = 0x40;
+constexpr uint16_t DDF_UNION = 0x40;    // on a struct: its first 16 bits are a tag t that picks the t-th
+                                       // descriptor after it (0: none) as the one arm walked
 constexpr uint16_t DDF_UNSIZED = 0x80;  // the element count is taken from the member block's size
 
 // Dimension-term and let operations.
@@ -110,8 +112,9 @@ static_assert(sizeof(ddf_LetInstr) == 6);
 // the start of the next field (offsetof(next) - offsetof(this) - stored size). A struct
 // descriptor's key is the size of one element (sizeof the element struct); the members
 // start at the element's start, and the endstruct's offset is the element's tail padding
-// (structure size - end of its last member). The type's record size (ent_sizes) is the
-// sizeof of the record struct, mda_EntityHeader included.
+// (structure size - end of its last member), its first_target extra bytes after the
+// struct field (normally 0). The type's record size (ent_sizes) is the sizeof of the
+// record struct, mda_EntityHeader included. DDF_GAP and DDF_TAIL give these numbers.
 struct ddf_FieldDesc {
     uint32_t modifiers;
     int16_t name_index;   // into fld_names; -1 for an unnamed descriptor
@@ -130,6 +133,10 @@ struct ddf_FieldDesc {
     uint8_t offset;       // bytes between the end of this field and the start of the next
     ddf_DimTerm dims[4];
 };
+
+// The offset byte of field f of struct S followed by field next, and of the last field f.
+#define DDF_GAP(S, f, next) (offsetof(S, next) - offsetof(S, f) - sizeof(S::f))
+#define DDF_TAIL(S, f) (sizeof(S) - offsetof(S, f) - sizeof(S::f))
 
 // ent_info bits.
 constexpr uint8_t DDF_INFO_HAS_PTRS = 0x04;    // the type has db_ptr fields

@@ -188,11 +188,15 @@ struct ddf_FieldDesc;
 using mda_FieldCB = int (*)(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
 
 // Walks the fields of an entity record in definition order, with the definition of the
-// record's model made current for the walk. Flags: 1 allocate members for the current
-// counts, 2 free the old members first, 4 reallocate existing members (contents kept);
-// 0 touches no member. Counts read from the record are checked against the blocks they
-// describe: a negative count, or one beyond its member block, is refused (DDF
-// INVALID_ARG). Returns 0, MDA_WALK_STOP, MDA_UNKNOWN_TYPE, or the code of a failure.
+// record's model made current for the walk (the current definition for a record of no
+// open model). Flags: 1 allocate members for the current counts, 2 free the old members
+// first, 4 reallocate existing members (contents kept); 0 touches no member. A member
+// that is replaced, or whose count drops to 0, is always freed (flag 2 or not), so no
+// block stays chained to a field that no longer holds it; UNSIZED members are left as
+// they are. Counts read from the record are checked against the blocks they describe: a
+// negative count, or one beyond its member block, is refused (DDF INVALID_ARG). A null
+// callback walks without calls. Returns 0, MDA_WALK_STOP, MDA_UNKNOWN_TYPE (not
+// issued), or the code of a failure.
 int mda_TraverseEntity(int flags, void *entity, mda_FieldCB callback);
 // Gives every field of the record its default value (numbers the descriptor's default
 // key, floating-point fields, strings, handles and counts zero), allocating members for

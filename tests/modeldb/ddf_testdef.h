@@ -213,10 +213,6 @@ struct FD {
 constexpr ddf_DimTerm V(int16_t a) { return {a, 0, DDF_OP_VALUE}; }
 constexpr ddf_DimTerm MUL(int16_t a, int16_t b) { return {a, b, DDF_OP_MUL}; }
 
-// Gap after a field up to the next one, and after the last one up to the struct's end.
-#define DDF_GAP(S, f, next) (offsetof(S, next) - offsetof(S, f) - sizeof(S::f))
-#define DDF_TAIL(S, f) (sizeof(S) - offsetof(S, f) - sizeof(S::f))
-
 constexpr uint16_t ARR_FIXED = DDF_ARRAY | DDF_FIXED;
 constexpr uint16_t ARR_PTR = DDF_ARRAY | DDF_PTRFIXED;
 constexpr uint16_t ARR_VAR = DDF_ARRAY | DDF_VARIABLE;
