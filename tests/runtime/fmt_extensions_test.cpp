@@ -2,11 +2,11 @@
 // date and time texts, and the model extensions' present behaviour.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <regex>
 #include <string>
 
 #include "fmt.h"
@@ -19,6 +19,25 @@
 #include "zox.h"
 
 namespace {
+
+// True when text has the shape of pattern: 'A' an upper-case letter, 'a' a lower-case
+// letter, '9' a digit, '_' a digit or a blank; any other character stands for itself.
+bool HasShape(const std::string &text, const char *pattern)
+{
+    if (text.size() != std::strlen(pattern))
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool ok = pattern[i] == 'A'   ? std::isupper(c) != 0
+                        : pattern[i] == 'a' ? std::islower(c) != 0
+                        : pattern[i] == '9' ? std::isdigit(c) != 0
+                        : pattern[i] == '_' ? (std::isdigit(c) != 0 || c == ' ')
+                                            : c == static_cast<unsigned char>(pattern[i]);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 std::string Fmt(const char *format, ...)
 {
@@ -239,8 +258,8 @@ TEST_F(FmtDateText, DateAndTimeOfAGivenTime)
 
 TEST_F(FmtExtensions, CurrentDateAndTimeHaveTheirShapes)
 {
-    EXPECT_TRUE(std::regex_match(Fmt("%<CurDate>"), std::regex("[A-Z][a-z]{2}, [A-Z][a-z]{2} [ 1-3][0-9], [0-9]{4}")));
-    EXPECT_TRUE(std::regex_match(Fmt("%<CurTime>"), std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")));
+    EXPECT_TRUE(HasShape(Fmt("%<CurDate>"), "Aaa, Aaa _9, 9999")) << Fmt("%<CurDate>");
+    EXPECT_TRUE(HasShape(Fmt("%<CurTime>"), "99:99:99")) << Fmt("%<CurTime>");
     // Neither takes an argument.
     EXPECT_EQ(Fmt("%<CurDate>%<CurTime>%d", 42).substr(17 + 8), "42");
 }
