@@ -25,7 +25,9 @@ int mda__MoveParentCB(void * /*entity*/, int32_t count, int type, void *address,
     const auto *children = static_cast<const db_ptr *>(address);
     for (int32_t i = 0; i < count; ++i) {
         const db_ptr child = children[i];
-        if (child == MDA_NULL_PTR)
+        // A child that no longer exists has no parents to move.
+        const mda_EntityEntry *entry = mda_PtrNumber(child) != 0 ? mda__HandleEntry(child) : nullptr;
+        if (!entry || (entry->status & MDA_DELETED))
             continue;
         int status = mda_BackPtrOps.delete_ptr(move_context->from, child);
         if (status == 0)

@@ -2,6 +2,7 @@
 // deletion, reserved numbers, moving and origins.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "mda_test_support.h"
@@ -389,6 +390,7 @@ TEST_F(MdaEntity, DeleteKeepingTheMemoryHandsItToTheCaller)
     db_ptr p = MDA_NULL_PTR;
     ASSERT_EQ(mda_AddEntity(MDA_ADD_KEEP_LOCKED, record, &p), 0);
     ASSERT_EQ(mda_DeleteEntity(MDA_DELETE_KEEP_MEMORY, p), 0);
+    EXPECT_EQ(mpm_LastCode(), 0) << "no paging-file block to free, and none freed";
     EXPECT_EQ(mda_IsValidPtr(p), 0);
     EXPECT_EQ(Status(p), MDA_DELETED);
     EXPECT_EQ(static_cast<Point *>(record)->xyz[0], 9.0);
@@ -529,6 +531,70 @@ TEST_F(MdaEntity, OriginHandles)
     EXPECT_EQ(origin, mda_MakePtr(model_, 66));
     EXPECT_EQ(mda_GetOrigPtr(0, MDA_NULL_PTR, &origin), MDA_INVALID_PTR);
     EXPECT_EQ(origin, MDA_NULL_PTR);
+}
+
+// Allocations after the first `allow` ones fail.
+int heap_allow = 0;
+void *FailingAlloc(std::size_t bytes)
+{
+    if (heap_allow-- > 0)
+        return std::malloc(bytes);
+    return nullptr;
+}
+
+TEST_F(MdaEntity, FailedReadLeavesTheEntityOnDiskAndUnlocked)
+{
+    const db_ptr p = AddPoint(model_, 3.0);
+    mda__DropCacheSlot(&mda_Models[model_], Entry(p));
+    mda_FreeMem(0, Entry(p)->mem);
+    Entry(p)->mem = nullptr;
+    const uint32_t before = Status(p);
+    heap_allow = 0;
+    mda__HeapAlloc = FailingAlloc;
+    void *record = reinterpret_cast<void *>(1);
+    const int status = mda_Lock(0, p, &record);
+    mda__HeapAlloc = std::malloc;
+    EXPECT_EQ(status, MDA_MALLOC_ERR);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(Status(p), before);
+    EXPECT_EQ(Entry(p)->mem, nullptr);
+    EXPECT_EQ(PointX(p), 3.0);
+}
+
+TEST_F(MdaEntity, ClosingFreesLockedEntitiesOutsideTheCache)
+{
+    // Taken for writing, an entity leaves the cache but keeps its memory; more locked
+    // entities than cache entries leave some without one. Closing frees them all
+    // (AddressSanitizer reports a leak otherwise).
+    void *record = nullptr;
+    const db_ptr p = AddPoint(model_, 1.0);
+    ASSERT_EQ(mda_Lock(MDA_LOCK_WRITE, p, &record), 0);
+    ASSERT_EQ(Status(p) & MDA_INCACHE, 0u);
+    for (int i = 0; i < MDA_CACHE_ENTRIES + 3; ++i) {
+        db_ptr h = MDA_NULL_PTR;
+        ASSERT_EQ(mda_NewEntity(0, model_, kPointTF, &record, &h), 0);
+    }
+    const db_ptr q = AddPoint(model_, 2.0);
+    ASSERT_EQ(mda_Lock(0, q, &record), 0);
+    ASSERT_EQ(mda_DeleteEntity(0, q), 0); // deleted while locked, never unlocked
+    EXPECT_EQ(mda_CloseModel(0, model_), 0);
+    EXPECT_TRUE(folder_.Files().empty());
+}
+
+TEST_F(MdaEntity, MovingAnEntityThatHasParentsIsRefused)
+{
+    mda_CloseModel(0, model_);
+    model_ = Open(0, 16, 4096, 1);
+    mda_Model *m = &mda_Models[model_];
+    const db_ptr reserved = AddPoint(model_, 1.0);
+    const db_ptr moving = AddPoint(model_, 2.0), parent = AddPoint(model_, 3.0);
+    ASSERT_EQ(mda_DeleteEntity(MDA_DELETE_RESERVE, reserved), 0);
+    const mda_BackPtr recorded = {static_cast<intptr_t>(parent), 1};
+    ASSERT_EQ(mda__PagedArrayPut(m->backptrs, mda_PtrNumber(moving), &recorded), 0);
+    EXPECT_EQ(mda_MoveEntity(0, moving, reserved), MDA_HAS_PARENTS);
+    EXPECT_EQ(mda_IsValidPtr(moving), 1);
+    EXPECT_EQ(Status(reserved), MDA_RESERVED);
+    EXPECT_EQ(PointX(moving), 2.0);
 }
 
 // ---- memory models ----
