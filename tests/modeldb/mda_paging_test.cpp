@@ -488,6 +488,7 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
     std::map<db_ptr, int> held;         // locks held across steps (entity -> count)
     std::map<db_ptr, Holder *> records; // the record of a held entity
     int32_t next_id = 1;
+    int created = 0, deleted = 0;
 
     auto random_live = [&]() -> db_ptr {
         auto it = shadows.begin();
@@ -575,9 +576,9 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
     };
 
     for (int step = 0; step < config.steps; ++step) {
-        const int op = shadows.empty() ? 0 : Pick(rng, 0, 9);
+        const int op = shadows.empty() ? 0 : Pick(rng, 0, 19);
         db_ptr touched = MDA_NULL_PTR;
-        if (op <= 1 && shadows.size() < 400) {
+        if (op <= 4 && shadows.size() < 250) {
             // Create, written at once or kept locked.
             Shadow s;
             s.id = next_id++;
@@ -590,12 +591,13 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
             ASSERT_EQ(mda_AddEntity(keep ? MDA_ADD_KEEP_LOCKED : 0, h, &handle), 0);
             ASSERT_EQ(shadows.count(handle), 0u);
             shadows[handle] = s;
+            ++created;
             if (keep) {
                 held[handle] = 1;
                 records[handle] = h;
             }
             touched = handle;
-        } else if (op <= 4) {
+        } else if (op <= 9) {
             // Lock, change, and unlock as modified (or take it for writing).
             const db_ptr handle = random_live();
             void *record = nullptr;
@@ -610,7 +612,7 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
                 modify(static_cast<Holder *>(record), shadows[handle]);
             ASSERT_EQ(mda_Unlock(write_lock ? 0 : MDA_UNLOCK_MODIFIED, handle), 0);
             touched = handle;
-        } else if (op == 5) {
+        } else if (op <= 11) {
             // Change and discard: unless someone else holds it, the change is gone.
             const db_ptr handle = random_live();
             if (held.count(handle) == 0) {
@@ -621,15 +623,16 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
                 ASSERT_EQ(mda_Unlock(MDA_UNLOCK_INVALID, handle), 0);
                 touched = handle;
             }
-        } else if (op == 6) {
+        } else if (op <= 15) {
             // Delete an entity nobody holds.
             const db_ptr handle = random_live();
             if (held.count(handle) == 0) {
                 ASSERT_EQ(mda_DeleteEntity(0, handle), 0);
                 ASSERT_EQ(mda_IsValidPtr(handle), 0);
                 shadows.erase(handle);
+                ++deleted;
             }
-        } else if (op == 7 && held.size() < 40) {
+        } else if (op <= 17 && held.size() < 40) {
             // Hold a lock across steps (more held entities than cache entries).
             const db_ptr handle = random_live();
             void *record = nullptr;
@@ -640,7 +643,7 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
             ++held[handle];
             records[handle] = static_cast<Holder *>(record);
             touched = handle;
-        } else if (op == 8 && !held.empty()) {
+        } else if (op == 18 && !held.empty()) {
             // Release a held lock, sometimes after a change.
             auto it = held.begin();
             std::advance(it, Pick(rng, 0, static_cast<int>(held.size()) - 1));
@@ -669,6 +672,8 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
                 return;
         }
     }
+    EXPECT_GT(created, 1000) << "the run must go through thousands of entities";
+    EXPECT_GT(deleted, 700) << "the run must exercise the free list";
     // Release everything, then check every entity once more from the paging file.
     for (auto &[handle, count] : held)
         for (; count > 0; --count)
@@ -685,9 +690,9 @@ TEST_P(MdaRandomRun, EveryEntityMatchesItsShadow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MdaRandomRun,
-                         testing::Values(RunConfig{"TinyPageBuffers", 0, 2, 512, 4000, 1, 1},
-                                         RunConfig{"DefaultPageBuffers", 0, 16, 4096, 4000, 1, 2},
-                                         RunConfig{"MemoryModel", MDA_OPEN_MEMORY_MODEL, 16, 4096, 3000, 1, 3}),
+                         testing::Values(RunConfig{"TinyPageBuffers", 0, 2, 512, 6000, 1, 1},
+                                         RunConfig{"DefaultPageBuffers", 0, 16, 4096, 6000, 1, 2},
+                                         RunConfig{"MemoryModel", MDA_OPEN_MEMORY_MODEL, 16, 4096, 6000, 1, 3}),
                          [](const testing::TestParamInfo<RunConfig> &info) { return std::string(info.param.name); });
 
 } // namespace
