@@ -5,6 +5,7 @@
 #include "ddf.h"
 #include "mda_private.h"
 #include "mpm.h"
+#include "zox.h"
 
 namespace {
 // The move in progress, for the field callback.
@@ -66,7 +67,8 @@ int mda_MoveEntity(int /*flags*/, db_ptr old_handle, db_ptr new_handle)
         const int walk = mda_TraverseEntity(0, record, mda__MoveParentCB);
         move_context = outer;
         if (walk != 0) {
-            mda_Unlock(0, old_handle);
+            if (mda_Unlock(0, old_handle) != 0)
+                return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "mda_MoveEntity", __LINE__);
             return context.status ? context.status : walk;
         }
     }
