@@ -429,3 +429,68 @@ int mda_MoveEntity(int flags, db_ptr old_handle, db_ptr new_handle);
 int mda_SetOrigPtr(int flags, void *record, db_ptr origin);
 int mda_SetEntityOrigPtr(int flags, db_ptr handle, db_ptr origin);
 int mda_GetOrigPtr(int flags, db_ptr handle, db_ptr *origin);
+
+// -- back-references and entity copy --
+
+// Filter of a deep copy: called for every element of a pointer field of a copied entity
+// with the element's handle and the address of its replacement (null to begin with);
+// answers non-zero when the child is to be copied. A child that it declines becomes
+// whatever it wrote into the replacement: the child itself to share it, null otherwise.
+using mda_CopyFilter = int (*)(db_ptr child, db_ptr *replacement);
+
+// Flag of mda_RebuildBackPtrs: every open model.
+constexpr int MDA_ALL_MODELS = 0x100000;
+
+// Stores child in *field (when field is given) and records parent as a parent of child,
+// in a model that keeps back-references; a parent referencing a child in n fields is
+// recorded n times. Nothing is recorded for a null child or an unnumbered parent. A
+// child that is not an entity of an open model (never handed out, or deleted) is refused
+// with INVALID_PTR in a model that keeps back-references; the field is then unchanged.
+int mda_AddPtr(db_ptr parent, db_ptr child, db_ptr *field);
+// Removes the first record of parent from child's parents (the field is the caller's).
+// PAR_NOT_FOUND when parent is not recorded; NO_BACKPTRS when a model that keeps
+// back-references has no table. Nothing for a null child, an unnumbered parent, or a
+// child in a model that keeps none.
+int mda_DeletePtr(db_ptr parent, db_ptr child);
+// mda_DeletePtr of the handle in *field, then mda_AddPtr of child into it. On failure
+// the field and the back-references are as they were.
+int mda_ModifyPtr(db_ptr parent, db_ptr child, db_ptr *field);
+// The number of parents recorded for an entity (0 without a table).
+int mda_GetParentCount(int flags, db_ptr handle, int *count);
+// The parents of an entity in recording order, in a heap array that the caller frees
+// with free(); count 0 and a null array without parents.
+int mda_GetParents(int flags, db_ptr handle, int *count, db_ptr **parents);
+// As mda_GetParents, keeping the parents whose type form equals tf.
+int mda_GetParentsOfType(int flags, db_ptr handle, TF tf, int *count, db_ptr **parents);
+// In each of count parents, the first pointer element (in definition order) that holds
+// old_child is switched to new_child with mda_ModifyPtr. CHILD_NOT_FOUND, after all
+// parents were handled, when some parent held no such element.
+int mda_ReplaceChildPtr(int flags, int count, const db_ptr *parents, db_ptr old_child, db_ptr new_child);
+// Throws away a model's back-reference table (MDA_ALL_MODELS: every open model's) and
+// builds it again from the entities' pointer fields; the model keeps back-references
+// from then on. Returns the first failure.
+int mda_RebuildBackPtrs(int flags, int model);
+// A copy of a record's whole memory chain, every member pointer, link word and array
+// row pointer moved into the copy; handles in it still name the same entities. The copy
+// is a record of the model without a number (self model << 27), keeping the source's
+// origin handle.
+int mda_CopyEntityMem(int flags, int model, const void *record, void **copy);
+// Deep copy: as mda_CopyEntityMem, and every entity that the record references (as the
+// filter decides; all without one) is copied once into the model, added to it with its
+// back-references, and referenced by the copy in place of the original. The top-level
+// copy is returned without a number; the caller adds it (flag 2 records its references).
+// On failure nothing of the copy stays behind.
+int mda_CopyEntity(int flags, int model, mda_CopyFilter filter, const void *record, void **copy);
+
+template <class T>
+    requires(!std::is_void_v<T>)
+int mda_CopyEntityMem(int flags, int model, const void *record, T **copy)
+{
+    return mda_CopyEntityMem(flags, model, record, reinterpret_cast<void **>(copy));
+}
+template <class T>
+    requires(!std::is_void_v<T>)
+int mda_CopyEntity(int flags, int model, mda_CopyFilter filter, const void *record, T **copy)
+{
+    return mda_CopyEntity(flags, model, filter, record, reinterpret_cast<void **>(copy));
+}
