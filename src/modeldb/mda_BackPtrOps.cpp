@@ -1,5 +1,6 @@
 // mda_BackPtrOps - the back-reference services that the entity life cycle calls, and the
 // small helpers on a model's back-reference table that it needs itself.
+#include "mda_backptr_private.h"
 #include "mda_private.h"
 #include "olm.h"
 
@@ -26,7 +27,7 @@ int free_backptrs(int /*flags*/, int model)
 
 // The walks over an entity's pointer fields (recording and dropping parents) belong to
 // the back-reference module, which fills them in.
-mda_BackPtrServices mda_BackPtrOps = {nullptr, nullptr, nullptr, nullptr, free_backptrs};
+mda_BackPtrServices mda_BackPtrOps = {mda__RecordChildren, mda__DropAsParent, mda_AddPtr, mda_DeletePtr, free_backptrs};
 
 mda_BackPtr *mda__ParentEntry(const mda_Model *m, int32_t number)
 {
