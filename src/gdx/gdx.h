@@ -14,4 +14,312 @@ constexpr int32_t GDX_MODULE_ID = 14;
 
 // ---- module life cycle, catalog codes, tolerances, model type ----
 
+// GDX catalog (module 14), issued by all geometry code.
+constexpr mpm_MsgCode GDX_NOMEMORY = 0xE0001;
+constexpr mpm_MsgCode GDX_NOCONVERGE = 0xE0002;
+constexpr mpm_MsgCode GDX_PARMOUTOFRANGE = 0xE0003;
+constexpr mpm_MsgCode GDX_MAXDEGEXCEEDED = 0xE0004;
+constexpr mpm_MsgCode GDX_DEGNURBCURVE = 0xE0005;
+constexpr mpm_MsgCode GDX_NOREALLOC = 0xE0006;
+constexpr mpm_MsgCode GDX_NORAT = 0xE0007;
+constexpr mpm_MsgCode GDX_SINGULAREQS = 0xE0008;
+constexpr mpm_MsgCode GDX_BADDATA = 0xE0009;
+constexpr mpm_MsgCode GDX_DISCONTINUOUS = 0xE000A;
+constexpr mpm_MsgCode GDX_UDISCONTINUOUS = 0xE000B;
+constexpr mpm_MsgCode GDX_VDISCONTINUOUS = 0xE000C;
+constexpr mpm_MsgCode GDX_DEGEN_PARM = 0xE000D;
+constexpr mpm_MsgCode GDX_INVALIDNURBCONIC = 0xE000E;
+constexpr mpm_MsgCode GDX_UISODISCONTINUOUS = 0xE000F;
+constexpr mpm_MsgCode GDX_VISODISCONTINUOUS = 0xE0010;
+constexpr mpm_MsgCode GDX_NOTCORRECTED = 0xE0011;
+constexpr mpm_MsgCode GDX_NOPLANE = 0xE0012;
+constexpr mpm_MsgCode GDX_INVALIDMODEL = 0xE0013;
+constexpr mpm_MsgCode GDX_BADEDGEINTER = 0xE0014;
+constexpr mpm_MsgCode GDX_APPROXNOTFREED = 0xE0015;
+constexpr mpm_MsgCode GDX_COINPNTS = 0xE0016;
+constexpr mpm_MsgCode GDX_NOTMAKEG1 = 0xE0017;
+constexpr mpm_MsgCode GDX_BADSUBPARMS = 0xE0018;
+constexpr mpm_MsgCode GDX_NOAPPROXDATA = 0xE0019;
+constexpr mpm_MsgCode GDX_INVALIDPNTTYPE = 0xE001A;
+constexpr mpm_MsgCode GDX_INVALIDAPPXMESH = 0xE001B;
+constexpr mpm_MsgCode GDX_INVALIDTOLERANCE = 0xE001C;
+constexpr mpm_MsgCode GDX_INVALIDAPPROXMETHOD = 0xE001D;
+constexpr mpm_MsgCode GDX_INVALIDNUMPTS = 0xE001E;
+constexpr mpm_MsgCode GDX_ENTITYNOTCURVE = 0xE001F;
+constexpr mpm_MsgCode GDX_NURBNOTARC = 0xE0020;
+constexpr mpm_MsgCode GDX_NURBNOTPOLYLINE = 0xE0021;
+constexpr mpm_MsgCode GDX_NURBNOTCOMPOSITE = 0xE0022;
+constexpr mpm_MsgCode GDX_DISCONTCOMP = 0xE0023;
+constexpr mpm_MsgCode GDX_TOOMANYPNTS = 0xE0024;
+constexpr mpm_MsgCode GDX_OFFSETISPNT = 0xE0025;
+constexpr mpm_MsgCode GDX_NOCURVE = 0xE0026;
+constexpr mpm_MsgCode GDX_ENTITYNOTSURFACE = 0xE0027;
+constexpr mpm_MsgCode GDX_CURVENOTONSURF = 0xE0028;
+constexpr mpm_MsgCode GDX_UNBOUNDEDPLANE = 0xE0029;
+constexpr mpm_MsgCode GDX_ZEROAREASURFACE = 0xE002A;
+constexpr mpm_MsgCode GDX_MISSINGBNDRY = 0xE002B;
+constexpr mpm_MsgCode GDX_BADBNDRY = 0xE002C;
+constexpr mpm_MsgCode GDX_INVALIDENTITYTYPE = 0xE002D;
+constexpr mpm_MsgCode GDX_ENTITYNOTSUPPORTED = 0xE002E;
+constexpr mpm_MsgCode GDX_INVALIDDEGREE = 0xE002F;
+constexpr mpm_MsgCode GDX_NURBNOTPLANE = 0xE0030;
+constexpr mpm_MsgCode GDX_NURBNOTCYLINDER = 0xE0031;
+constexpr mpm_MsgCode GDX_NURBNOTCONE = 0xE0032;
+constexpr mpm_MsgCode GDX_NURBNOTSPHERE = 0xE0033;
+constexpr mpm_MsgCode GDX_NURBNOTTORUS = 0xE0034;
+constexpr mpm_MsgCode GDX_NURBNOTREVOLVE = 0xE0035;
+constexpr mpm_MsgCode GDX_NURBNOTRULED = 0xE0036;
+constexpr mpm_MsgCode GDX_NURBNOTEXTRUDED = 0xE0037;
+constexpr mpm_MsgCode GDX_MISSINGMODELCRV = 0xE0038;
+constexpr mpm_MsgCode GDX_NOCOMPOSITE = 0xE0039;
+constexpr mpm_MsgCode GDX_TOOMANYPARMCRV = 0xE003A;
+constexpr mpm_MsgCode GDX_BAD_MODEL_SENSE = 0xE003B;
+constexpr mpm_MsgCode GDX_BAD_PARAM_SENSE = 0xE003C;
+constexpr mpm_MsgCode GDX_BAD_MODEL_PARAM_SENSE = 0xE003D;
+constexpr mpm_MsgCode GDX_UNBOUNDEDCONE = 0xE003E;
+constexpr mpm_MsgCode GDX_UNBOUNDEDCYLINDER = 0xE003F;
+constexpr mpm_MsgCode GDX_BAD_FIT_DEGREE = 0xE0040;
+constexpr mpm_MsgCode GDX_LIST_ERR = 0xE0041;
+constexpr mpm_MsgCode GDX_NOT_ANAL_SURF = 0xE0042;
+constexpr mpm_MsgCode GDX_DEGEN_SURFACE = 0xE0043;
+constexpr mpm_MsgCode GDX_DEGEN_CURVE = 0xE0044;
+constexpr mpm_MsgCode GDX_INVALID_PARM_RANGE = 0xE0045;
+constexpr mpm_MsgCode GDX_NON_USEABLE_SURFACE = 0xE0046;
+constexpr mpm_MsgCode GDX_APPROX_SELF_INTERSECT = 0xE0047;
+constexpr mpm_MsgCode GDX_BADDATA2 = 0xE0048;
+constexpr mpm_MsgCode GDX_LINAPPROXNODATA = 0xE0049;
+constexpr mpm_MsgCode GDX_NEG_DET_MATRIX = 0xE004A;
+constexpr mpm_MsgCode GDX_EC_MISSING_MOD_CURVE = 0xE004B;
+constexpr mpm_MsgCode GDX_EC_MISSING_PARM = 0xE004C;
+constexpr mpm_MsgCode GDX_CURVE_POINT_ON_REV_AXIS = 0xE004D;
+constexpr mpm_MsgCode GDX_MODEL_LOOP_NOT_CONT = 0xE004E;
+constexpr mpm_MsgCode GDX_PARM_LOOP_NOT_CONT = 0xE004F;
+constexpr mpm_MsgCode GDX_EC_NEED_MODEL_TO_GEN_PARM = 0xE0050;
+constexpr mpm_MsgCode GDX_EC_NEED_PARM_TO_GEN_MODEL = 0xE0051;
+constexpr mpm_MsgCode GDX_EC_SURF_NOT_FOUND_GEN_PARM = 0xE0052;
+constexpr mpm_MsgCode GDX_EC_SURF_NOT_FOUND_DEL_PARM = 0xE0053;
+constexpr mpm_MsgCode GDX_EDGE_NOT_IN_LOOP = 0xE0054;
+constexpr mpm_MsgCode GDX_UNCLOSED_LOOP = 0xE0055;
+constexpr mpm_MsgCode GDX_NUMBER_OUTER_LOOPS = 0xE0056;
+constexpr mpm_MsgCode GDX_PROJ_PARM_VALUE = 0xE0057;
+constexpr mpm_MsgCode GDX_SELF_INT_GENERTRIX = 0xE0058;
+constexpr mpm_MsgCode GDX_INVALID_EDGE = 0xE0059;
+constexpr mpm_MsgCode GDX_INVALID_EULER = 0xE005A;
+constexpr mpm_MsgCode GDX_INVALID_USE_COUNT = 0xE005B;
+constexpr mpm_MsgCode GDX_INVALID_USE_DIRECTION = 0xE005C;
+constexpr mpm_MsgCode GDX_FACE_BAD_SURF_RANGE = 0xE005D;
+constexpr mpm_MsgCode GDX_FACENOTBOUND = 0xE005E;
+constexpr mpm_MsgCode GDX_UNABLETOSYNC_PARM = 0xE005F;
+constexpr mpm_MsgCode GDX_INVALID_INDEX = 0xE0060;
+constexpr mpm_MsgCode GDX_INVALID_OPTION = 0xE0061;
+
+struct zox_MsgCatalog;
+extern const zox_MsgCatalog gdx_Catalog;
+
+// The tolerance record: one per process, allocated by gdx_Init and freed by the last
+// gdx_Terminate; gdx_Tolerances is null while GDX is not started. All geometry code
+// reads the fields directly; the record is reset to its defaults at start and at every
+// opening of a GDX model, and a change made in between holds for the whole process.
+struct gdx_TolRecord {
+    double ZERO_TOL;
+    double MODEL_SPACE_PNT_TOL;
+    double PARM_SPACE_PNT_TOL;
+    double ISO_PARM_TOL;
+    double CONVERGE_TOL;
+    double KNOT_TOL;
+    double INTERSECT_TOL;
+    double PARALLEL_LINES_TOL;
+    double ANGLE_TOL;
+    double PNT_PROJ_TOL;
+    double COLLINEAR_TOL;
+    double COPLANAR_TOL;
+    double NORMAL_MAG_TOL;
+    double SINGULAR_TOL;
+    double TANGENT_TOL;
+    double CURVATURE_TOL;
+    double DERIVATIVE_TOL;
+    int32_t use_count; // gdx_Init calls not yet matched by gdx_Terminate
+};
+extern gdx_TolRecord *gdx_Tolerances;
+
+// The tolerance defaults, exactly these decimal values.
+constexpr double GDX_DEFAULT_ZERO_TOL = 1e-13;
+constexpr double GDX_DEFAULT_MODEL_SPACE_PNT_TOL = 1e-3;
+constexpr double GDX_DEFAULT_PARM_SPACE_PNT_TOL = 1e-8;
+constexpr double GDX_DEFAULT_ISO_PARM_TOL = 1e-8;
+constexpr double GDX_DEFAULT_CONVERGE_TOL = 1e-12;
+constexpr double GDX_DEFAULT_KNOT_TOL = 1e-10;
+constexpr double GDX_DEFAULT_INTERSECT_TOL = 1e-12;
+constexpr double GDX_DEFAULT_PARALLEL_LINES_TOL = 1e-7;
+constexpr double GDX_DEFAULT_ANGLE_TOL = 1e-7;
+constexpr double GDX_DEFAULT_PNT_PROJ_TOL = 1e-10;
+constexpr double GDX_DEFAULT_COLLINEAR_TOL = 1e-7;
+constexpr double GDX_DEFAULT_COPLANAR_TOL = 1e-8;
+constexpr double GDX_DEFAULT_NORMAL_MAG_TOL = 1e-6;
+constexpr double GDX_DEFAULT_SINGULAR_TOL = 1e-10;
+constexpr double GDX_DEFAULT_TANGENT_TOL = 1e-4;
+constexpr double GDX_DEFAULT_CURVATURE_TOL = 1e-4;
+constexpr double GDX_DEFAULT_DERIVATIVE_TOL = 1e-3;
+
+// Derivative workspaces: process-wide arrays of 3-vectors laid out as surface
+// derivative tables (entry (i, j) at index i + 31 j), allocated by gdx_Init and freed by
+// the last gdx_Terminate. A workspace holds the data of one call at a time. A and B
+// hold a full table of order 30 in both directions (31 x 31 entries).
+constexpr int GDX_MAX_DEG = 30;
+constexpr int GDX_DERIV_STRIDE = GDX_MAX_DEG + 1;
+constexpr int GDX_DERIV_WORK_ENTRIES = GDX_DERIV_STRIDE * GDX_DERIV_STRIDE; // 961
+constexpr int GDX_DERIV_WORK_C_ENTRIES = 90;
+constexpr int GDX_OFFSET_DERIV_WORK_ENTRIES = 60;
+// The NURB surface unit normal and the spline and NURB surface continuity tests.
+extern double (*gdx_DerivWorkA)[3];
+// The same, the pole-direction search and the offset-surface sampler.
+extern double (*gdx_DerivWorkB)[3];
+// The Newton point projection and the NURB surface point inversion.
+extern double (*gdx_DerivWorkC)[3];
+// The offset-point routines: the base surface's first partials.
+extern double (*gdx_OffsetDerivWork)[3];
+
+// The data definition of GDX models, noted by gdx_Init (null before the first start).
+extern const DDF *gdx_ModelDDF;
+// 1 after the first successful start; never cleared.
+extern int gdx_Started;
+
+// Starts GDX, or counts one more user: 0, or GDX_NOMEMORY (FATAL, queued) with nothing
+// kept; a "gdx" definition that disagrees with the entity records is refused by its
+// check (MDA_INTERNAL_ERR, FATAL). The host calls it after zox_Init.
+int gdx_Init(int flags);
+// Counts one user less; the last one frees the workspaces and the tolerance record and
+// reports (GDX_APPROXNOTFREED, WARNING, printed at once) and pops the approximation
+// workspaces still open. Always 0.
+int gdx_Terminate(int flags);
+// Writes the GDX model type into a model-creation record that mda_InitModelParms has
+// filled: the name "GDX", the GDX data definition, back-references kept, the open and
+// close callbacks, no set-current callback, user word 0. Call it after gdx_Init. 0.
+int gdx_SetModelTypeDefaults(int flags, mda_ModelParms *parms);
+
 // ---- approximation workspaces ----
+
+struct eam_Desc;
+struct olm_List;
+
+// Approximation methods (the METHOD values).
+constexpr int GDX_NUM_OF_POINTS = 0;           // a fixed number of points per curve or iso line
+constexpr int GDX_NUM_OF_POINTS_OR_LINEAR = 1; // the same, straight pieces by their ends only
+constexpr int GDX_TOLERANCE = 2;               // the chord tolerance decides the point count
+constexpr int GDX_NUM_OF_POINTS_PER_SEG = 3;   // a fixed number of points per segment
+// Point types: points only, or points with their parameters.
+constexpr int GDX_POINTS_ONLY = 0;
+constexpr int GDX_POINTS_AND_PARMS = 2;
+// The smallest chord tolerance that the tolerance method accepts (2^-52).
+constexpr double GDX_MIN_APPROX_TOLERANCE = 2.220446e-16;
+
+// The defaults of a new workspace.
+constexpr int GDX_APPROX_CAPACITY = 5000;
+constexpr int GDX_APPROX_GROWTH = 2500;
+constexpr double GDX_APPROX_TOLERANCE = 0.001;
+constexpr int GDX_APPROX_NUM_POINTS = 100;
+constexpr int GDX_APPROX_MESH_CURVES = 5;
+constexpr int GDX_APPROX_PNTS_PER_SEG = 10;
+
+// The caller's choices for one workspace: a heap record made with the workspace and
+// freed when it is popped.
+struct gdx_ApproxSettings {
+    int32_t capacity;        // initial number of points the point arrays hold (5000)
+    int32_t growth;          // initial growth increment of the point arrays (2500)
+    int32_t method;          // GDX_TOLERANCE
+    int32_t num_u_points;    // points per curve or u iso line, methods 0 and 1 (100)
+    int32_t num_v_points;    // points per v iso line (100)
+    double tolerance;        // chord tolerance in model units (0.001)
+    int32_t u_mesh_curves;   // iso lines in u that a surface approximation draws (5)
+    int32_t v_mesh_curves;   // and in v (5)
+    int32_t mesh_flag;       // 1: surfaces give point meshes instead of iso lines (0)
+    olm_List *list;          // a list of 4-byte entries that nothing reads
+    int32_t u_pnts_per_seg;  // points per segment for method 3 (10)
+    int32_t v_pnts_per_seg;  // (10)
+    int32_t edge_curve_flag; // inherited by nested workspaces (1)
+    int32_t warnings;        // 1: the approximators issue their warnings (1)
+    int32_t point_filter;    // 1: coincident points are merged (1)
+};
+
+// One entry of a mesh strip: point indices on two neighbouring chains.
+struct gdx_ApproxIndexPair {
+    int32_t first;
+    int32_t second;
+};
+
+// One open approximation: points cut into chains, optional parameters per point, and
+// for surface meshes strips of index pairs that join neighbouring chains.
+struct gdx_ApproxWorkspace {
+    double tolerance;    // chord tolerance
+    double tolerance_sq; // its square, kept in step by every writer of tolerance
+    int32_t method;      // a METHOD value
+    int32_t point_type;  // GDX_POINTS_ONLY or GDX_POINTS_AND_PARMS; 0 when opened
+    int32_t capacity;    // points the point arrays hold
+    int32_t growth;      // the next growth increment
+    int32_t num_points;  // points stored, all chains together
+    double (*points)[3]; // capacity model-space points, chain after chain
+    double (*parms)[2];  // capacity parameter entries, or null
+    int32_t num_chains;
+    int32_t chain_capacity; // entries chain_ends holds
+    int32_t *chain_ends;    // entry i: num_points after the last point of chain i
+    int32_t num_pairs;
+    int32_t pair_capacity;
+    gdx_ApproxIndexPair *pairs; // pair_capacity entries, or null
+    int32_t num_strips;
+    int32_t strip_capacity; // entries strip_ends holds
+    int32_t *strip_ends;    // entry i: num_pairs after the last pair of strip i
+    // Strip groups; no operation adds one, so num_mesh_groups stays 0 (one group of
+    // every strip).
+    int32_t num_mesh_groups;
+    int32_t mesh_group_capacity;
+    int32_t *mesh_group_kinds;
+    void **mesh_group_blocks; // heap blocks, freed with the workspace
+    int32_t *mesh_group_ends; // end indices into strip_ends
+    int32_t aux_flag;         // 1 when opened
+    int32_t u_mesh_curves;    // iso-line counts the surface approximators use
+    int32_t v_mesh_curves;
+    gdx_ApproxSettings *settings; // owned
+    int32_t chain_start;          // first point of the chain being written
+    double max_deviation;
+    int32_t u_closed;
+    int32_t v_closed;
+    gdx_ApproxWorkspace *previous; // the workspace below, null for the bottom one
+};
+
+// The current (top) workspace; null when none is open.
+extern gdx_ApproxWorkspace *gdx_ApproxWorkspaceStack;
+
+// Flag of gdx_NewApproxWorkspace: keep the current workspace beneath the new one;
+// without it the current workspace is popped first.
+constexpr int GDX_APPROX_NESTED = 0x2;
+
+// Opens a workspace with the default settings and makes it the current one. A capacity
+// <= 0 keeps 5000 points, a growth < 0 keeps 2500 (0 also gives 2500). The descriptor
+// makes the settings list (gdx__ApproxListSpec fills the library's). GDX_NOMEMORY
+// (FATAL) when an allocation fails; nothing is opened then.
+int gdx_NewApproxWorkspace(int flags, int capacity, int growth, int unused, const eam_Desc *desc);
+// Pops the current workspace and frees everything it owns; nothing when none is open.
+void gdx_FreeApproxWorkspace();
+
+// Setters of the current workspace. Each gives GDX_NOAPPROXDATA (ERROR) when no
+// workspace is open; a refused value leaves the workspace unchanged (ERROR).
+// The method: 0 to 3, else GDX_INVALIDAPPROXMETHOD; GDX_TOLERANCE only while the
+// tolerance exceeds GDX_MIN_APPROX_TOLERANCE, else GDX_INVALIDTOLERANCE.
+int gdx_SetApproxMethod(int method);
+// The chord tolerance (and its square): above GDX_MIN_APPROX_TOLERANCE, or under
+// method 3 also 0 up to it; negative and non-finite values are always refused
+// (GDX_INVALIDTOLERANCE).
+int gdx_SetApproxTolerance(double tol);
+// Points per curve or iso line (methods 0 and 1), both directions: n > 1, else
+// GDX_INVALIDNUMPTS.
+int gdx_SetApproxNumPnts(int n);
+// Points per segment (method 3), both directions: n > 1, else GDX_INVALIDNUMPTS.
+int gdx_SetApproxPntsPerSeg(int n);
+// Iso-line counts of the settings: both > 1, else GDX_INVALIDAPPXMESH.
+int gdx_SetApproxMesh(int u, int v);
+int gdx_SetApproxMeshFlag(int flag);
+int gdx_SetApproxWarnings(int flag);
+// GDX_POINTS_ONLY, or GDX_POINTS_AND_PARMS (the parameter array is allocated when
+// missing: GDX_NOMEMORY, FATAL, when that fails); else GDX_INVALIDPNTTYPE.
+int gdx_SetApproxPointType(int type);
+int gdx_SetApproxAuxFlag(int value);

@@ -1,0 +1,4 @@
+// gdx_ApproxWorkspaceStack - the process-wide stack of approximation workspaces.
+#include "gdx.h"
+
+gdx_ApproxWorkspace *gdx_ApproxWorkspaceStack = nullptr;
