@@ -443,9 +443,10 @@ constexpr int MDA_ALL_MODELS = 0x100000;
 
 // Stores child in *field (when field is given) and records parent as a parent of child,
 // in a model that keeps back-references; a parent referencing a child in n fields is
-// recorded n times. Nothing is recorded for a null child or an unnumbered parent. A
-// child that is not an entity of an open model (never handed out, or deleted) is refused
-// with INVALID_PTR in a model that keeps back-references; the field is then unchanged.
+// recorded n times. Nothing is recorded for a null child or an unnumbered parent. A child
+// of a model that is not open, and, in a model that keeps back-references, a number that
+// names no entity (never handed out, or deleted), is refused with INVALID_PTR; the field
+// is then unchanged, as on every failure.
 int mda_AddPtr(db_ptr parent, db_ptr child, db_ptr *field);
 // Removes the first record of parent from child's parents (the field is the caller's).
 // PAR_NOT_FOUND when parent is not recorded; NO_BACKPTRS when a model that keeps

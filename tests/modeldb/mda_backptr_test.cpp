@@ -220,6 +220,18 @@ TEST_F(BackPtrs, DeletingAReferencedEntityIsRefusedAndChangesNothing)
     EXPECT_EQ(Count(fresh), 0);
 }
 
+TEST_F(BackPtrs, RefusedDropOfParentsKeepsTheEntityWhole)
+{
+    const db_ptr x = AddLeaf(model_, 1), y = AddLeaf(model_, 2), z = AddLeaf(model_, 3);
+    const db_ptr bag = AddBag(model_, 10, {x, y, z}, {});
+    ASSERT_EQ(mda_DeletePtr(bag, y), 0); // the table no longer matches the bag
+    EXPECT_EQ(mda_DeleteEntity(0, bag), MDA_PAR_NOT_FOUND);
+    EXPECT_EQ(mda_IsValidPtr(bag), 1);
+    EXPECT_EQ(Parents(x), (std::vector<db_ptr>{bag})) << "the parent dropped before the failure is back";
+    EXPECT_EQ(Parents(z), (std::vector<db_ptr>{bag}));
+    EXPECT_EQ(mda_DeleteEntity(MDA_DELETE_LEAVE_BACKPTRS, bag), 0);
+}
+
 TEST_F(BackPtrs, DeletionDropsTheParentFromChildrenThatArePagedOut)
 {
     std::vector<db_ptr> leaves;

@@ -419,6 +419,55 @@ TEST_F(Copy, DeepCopyIntoAnotherModel)
     ExpectConsistent(model_);
 }
 
+TEST_F(Copy, DeepCopyThroughACycleCopiesEveryEntityOnce)
+{
+    // p1 and p2 reference each other; p2 also references itself.
+    const db_ptr p1 = AddPair(model_, 1, MDA_NULL_PTR, MDA_NULL_PTR);
+    const db_ptr p2 = AddPair(model_, 2, p1, MDA_NULL_PTR);
+    Pair *pair = nullptr;
+    ASSERT_EQ(mda_Lock(MDA_LOCK_WRITE, p1, reinterpret_cast<void **>(&pair)), 0);
+    ASSERT_EQ(mda_ModifyPtr(p1, p2, &pair->a), 0);
+    ASSERT_EQ(mda_Unlock(MDA_UNLOCK_MODIFIED, p1), 0);
+    ASSERT_EQ(mda_Lock(MDA_LOCK_WRITE, p2, reinterpret_cast<void **>(&pair)), 0);
+    ASSERT_EQ(mda_ModifyPtr(p2, p2, &pair->b), 0);
+    ASSERT_EQ(mda_Unlock(MDA_UNLOCK_MODIFIED, p2), 0);
+    const size_t before = LiveEntities(model_).size();
+
+    void *record = nullptr;
+    Pair *top = nullptr;
+    ASSERT_EQ(mda_Lock(0, p1, &record), 0);
+    ASSERT_EQ(mda_CopyEntity(0, model_, nullptr, record, &top), 0);
+    ASSERT_EQ(mda_Unlock(0, p1), 0);
+    // The unnumbered top is no entry of the map: the copy of p2 leads to a stored copy of p1.
+    EXPECT_EQ(LiveEntities(model_).size(), before + 2);
+    const db_ptr c2 = top->a;
+    const Pair q2 = Read<Pair>(c2);
+    const db_ptr c1 = q2.a;
+    EXPECT_EQ(q2.b, c2);
+    EXPECT_EQ(Origin(c2), p2);
+    EXPECT_EQ(Origin(c1), p1);
+    EXPECT_EQ(Read<Pair>(c1).a, c2);
+    EXPECT_EQ(Parents(c2), (std::vector<db_ptr>{c1, c2})) << "c1 is recorded while c2 is still being walked";
+    mda_FreeMem(0, top);
+    ExpectConsistent(model_);
+}
+
+TEST_F(Copy, DeepCopyInAMemoryModel)
+{
+    const int memory = Open(true, &graph_ddf, MDA_OPEN_MEMORY_MODEL);
+    ASSERT_NE(memory, 0);
+    const Tree t = BuildTree(memory);
+    Bag *top = nullptr;
+    ASSERT_EQ(CopyTop(t.top, memory, nullptr, &top), 0);
+    db_ptr stored = MDA_NULL_PTR;
+    ASSERT_EQ(mda_AddEntity(MDA_ADD_BACKPTRS, top, &stored), 0);
+    EXPECT_EQ(LiveEntities(memory).size(), 14u);
+    const Pair p1 = Read<Pair>(Children(stored)[0]);
+    EXPECT_EQ(Read<Leaf>(p1.b).value, 1.5);
+    EXPECT_EQ(Origin(p1.a), t.s);
+    ExpectConsistent(memory);
+}
+
 TEST_F(Copy, DeepCopyOfAnEntityWithoutReferencesIsAChainCopy)
 {
     const db_ptr leaf = AddLeaf(model_, 5, 9.25);
