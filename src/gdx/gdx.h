@@ -194,7 +194,8 @@ int gdx_Init(int flags);
 int gdx_Terminate(int flags);
 // Writes the GDX model type into a model-creation record that mda_InitModelParms has
 // filled: the name "GDX", the GDX data definition, back-references kept, the open and
-// close callbacks, no set-current callback, user word 0. Call it after gdx_Init. 0.
+// close callbacks, no set-current callback, the first user word 0. Call it after
+// gdx_Init. 0.
 int gdx_SetModelTypeDefaults(int flags, mda_ModelParms *parms);
 
 // ---- approximation workspaces ----

@@ -137,6 +137,8 @@ TEST_F(GdxModel, ModelTypeDefaultsFillTheGdxType)
     mda_ModelParms parms;
     mda_InitModelParms(0, &parms);
     parms.user_data = &parms;
+    parms.user_words[0] = 5;
+    parms.user_words[1] = 6;
     parms.user_word = 77;
     parms.set_current_cb = [](int) { return 0; };
     ASSERT_EQ(gdx_SetModelTypeDefaults(0, &parms), 0);
@@ -150,7 +152,9 @@ TEST_F(GdxModel, ModelTypeDefaultsFillTheGdxType)
     EXPECT_NE(parms.open_cb, nullptr);
     EXPECT_NE(parms.close_cb, nullptr);
     EXPECT_EQ(parms.set_current_cb, nullptr);
-    EXPECT_EQ(parms.user_word, 0);
+    EXPECT_EQ(parms.user_words[0], 0) << "the first user word";
+    EXPECT_EQ(parms.user_words[1], 6);
+    EXPECT_EQ(parms.user_word, 77);
     // What the model type does not set stays as the database's defaults left it.
     EXPECT_EQ(parms.page_buffers, 16);
     EXPECT_EQ(parms.block_size, 4096);
