@@ -372,6 +372,42 @@ TEST_F(Copy, FilterSharesOrDropsTheChildrenItDeclines)
     ExpectConsistent(model_);
 }
 
+namespace nested_test {
+int model = 0;
+int inner_copies = 0;
+// Copies every child it is asked about on its own before letting the outer copy go on.
+int Filter(db_ptr child, db_ptr * /*replacement*/)
+{
+    void *record = nullptr, *copy = nullptr;
+    if (child == MDA_NULL_PTR || mda_Lock(0, child, &record) != 0)
+        return 1;
+    if (mda_CopyEntity(0, model, nullptr, record, &copy) == 0) {
+        ++inner_copies;
+        mda_FreeMem(0, copy);
+    }
+    mda_Unlock(0, child);
+    return 1;
+}
+} // namespace nested_test
+
+TEST_F(Copy, AFilterMayRunACopyOfItsOwn)
+{
+    const Tree t = BuildTree(model_);
+    nested_test::model = model_;
+    Bag *top = nullptr;
+    ASSERT_EQ(CopyTop(t.top, model_, nested_test::Filter, &top), 0);
+    EXPECT_GT(nested_test::inner_copies, 0);
+    // The outer copy is as without the filter: one copy of each referenced entity.
+    const Pair p1 = Read<Pair>(top->items[0]), p2 = Read<Pair>(top->items[1]);
+    EXPECT_EQ(p1.a, p2.a);
+    EXPECT_EQ(top->faces[0].surf, p1.a);
+    EXPECT_EQ(top->faces[0].parm, p1.b);
+    EXPECT_EQ(Origin(p1.a), t.s);
+    EXPECT_EQ(Children(top->items[2]), (std::vector<db_ptr>{p1.a}));
+    mda_FreeMem(0, top);
+    ExpectConsistent(model_);
+}
+
 TEST_F(Copy, FailedDeepCopyLeavesNothingBehind)
 {
     Tree t = BuildTree(model_);
