@@ -12,6 +12,8 @@ constexpr int32_t GDX_MODULE_ID = 14;
 
 // ---- entity records of the "gdx" definition ----
 
+#include "gdx_records.h"
+
 // ---- module life cycle, catalog codes, tolerances, model type ----
 
 // GDX catalog (module 14), issued by all geometry code.
