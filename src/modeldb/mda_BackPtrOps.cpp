@@ -4,30 +4,10 @@
 #include "mda_private.h"
 #include "olm.h"
 
-namespace {
-// Frees every parent list of the model's table, then the table.
-int free_backptrs(int /*flags*/, int model)
-{
-    mda_Model *m = mda__ModelRec(model);
-    if (!m || !m->backptrs)
-        return 0;
-    mda_PagedArray *table = m->backptrs;
-    for (int32_t page = 0; page <= table->last_page; ++page) {
-        if (!table->pages[page])
-            continue;
-        auto *entries = reinterpret_cast<mda_BackPtr *>(table->pages[page]);
-        for (int32_t i = 0; i < table->per_page; ++i)
-            mda__ClearParentEntry(&entries[i]);
-    }
-    mda__FreePagedArray(table);
-    m->backptrs = nullptr;
-    return 0;
-}
-} // namespace
-
-// The walks over an entity's pointer fields (recording and dropping parents) belong to
-// the back-reference module, which fills them in.
-mda_BackPtrServices mda_BackPtrOps = {mda__RecordChildren, mda__DropAsParent, mda_AddPtr, mda_DeletePtr, free_backptrs};
+// The back-reference module's walks over an entity's pointer fields and its pointer
+// operations.
+mda_BackPtrServices mda_BackPtrOps = {mda__RecordChildren, mda__DropAsParent, mda_AddPtr, mda_DeletePtr,
+                                      mda__FreeBackPtrs};
 
 mda_BackPtr *mda__ParentEntry(const mda_Model *m, int32_t number)
 {

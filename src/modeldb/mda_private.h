@@ -180,9 +180,8 @@ int mda__LoadChainImage(db_ptr handle, const char *image, int32_t size, intptr_t
 
 // ---- back-reference services ----
 
-// The entity life cycle calls the back-reference services through this table; entries
-// that are null are skipped (the services that only touch the table itself have
-// defaults in mda_BackPtrOps.cpp).
+// The entity life cycle calls the back-reference services through this table (filled in
+// mda_BackPtrOps.cpp); an entry that is null is skipped.
 struct mda_BackPtrServices {
     // Records handle as parent of every entity it references (mda_AddEntity flag 2).
     int (*record_children)(int flags, db_ptr handle);
