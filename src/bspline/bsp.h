@@ -1,0 +1,135 @@
+// bsp.h - the B-spline toolkit: knot vectors, basis functions, knot insertion,
+// reparametrisation and the knot-removal error table.
+//
+// The gdx__ functions declared here are the toolkit's internal interface: they are
+// called across the geometry modules (evaluation, creation, approximation, topology,
+// projection, conversion) and are not part of the library's public interface.
+//
+// Conventions shared by every routine of the toolkit:
+// - Control points are homogeneous, 4 doubles (w x, w y, w z, w) per point, stride 4;
+//   a non-rational record has w = 1. Weighted sums work on all four numbers.
+// - A curve of degree p (order p + 1) with n + 1 control points has n + p + 2
+//   non-decreasing knots U; its domain is [U[p], U[n + 1]]. Span k is [U[k], U[k + 1]]
+//   and carries the basis functions of the control points k - p ... k.
+// - A surface net is an array block of num_of_v_ctrl_pts rows, row j holding the
+//   u_coords = 4 num_of_u_ctrl_pts doubles of the points (i, j); the u knots go with the
+//   index along a row, the v knots with the row index.
+// - Degrees are at most GDX_MAX_DEG (30): the working tables are fixed arrays of 31
+//   entries per dimension, and a larger degree is refused (GDX_MAXDEGEXCEEDED, ERROR,
+//   argument 30) before any table is touched.
+// - Knots are compared exactly, except where KNOT_TOL is named (snapping, grouping).
+//   While GDX is not started the default KNOT_TOL (1e-10) applies.
+// - Failures are issued with severity ERROR unless stated, and their code returned.
+#pragma once
+
+#include <cstdint>
+
+#include "gdx.h"
+#include "mpm.h"
+
+// One entry of the knot-removal error table.
+struct gdx_KnotRemovalError {
+    double value;         // the knot value
+    int32_t last_index;   // index in the knot vector of the last occurrence of the value
+    int32_t multiplicity; // number of occurrences
+    double error;         // bound of the deviation caused by removing one occurrence;
+                          // DBL_MAX when the removal is refused
+};
+
+// ---- knot spans ----
+
+// The span k (p = order - 1, n = last - order, p <= k <= n) that holds t:
+// U[k] <= t < U[k + 1], or for side -1 U[k] < t <= U[k + 1] (the span that ends at a
+// knot equal to t). t at or before U[p] gives the first span of non-zero length, t at or
+// beyond U[n + 1] the last one. last is num_of_knots - 1. A knot vector too short for
+// the order is refused (GDX_BADDATA, ERROR) with the result max(order - 1, 0).
+int gdx__FindKnotSpanLinear(const double *knots, int last, int order, double t, int side);
+
+// The number of non-empty knot spans that [range[0], range[1]] meets, at least 1.
+// flags is not read. Never reads beyond the knot vector.
+int gdx__CountKnotSpans(int flags, int num_of_knots, int degree, const double *knots, const double range[2]);
+
+// Groups the n knots into distinct values: a group starts at the first knot not yet
+// taken, and every following knot that exceeds that first knot by at most KNOT_TOL joins
+// it. *values (doubles) and *multiplicities (ints) are malloc arrays of n entries that
+// the caller frees with free; *count is the number of groups. n <= 0 gives count 0 and
+// null arrays. GDX_NOMEMORY (ERROR) with both arrays null and count 0 when an array
+// cannot be allocated. flags is not read.
+int gdx__DistinctKnots(int flags, int n, const double *knots, int *count, double **values, int **multiplicities);
+
+// ---- knot insertion ----
+
+// The p + r - 1 new control points (homogeneous) of an r-fold insertion of t into span
+// span, written to out; the record is only read. span may be num_of_ctrl_pts (the span
+// beyond the last control point met when an unclamped end is clamped). 0, or
+// GDX_BADDATA when r is not 1 ... p or the span not p ... num_of_ctrl_pts, or
+// GDX_MAXDEGEXCEEDED; out is then not written. flags is not read.
+int gdx__KnotInsertPoints(int flags, const gdx_nurb_curve *rec, double t, int span, int r, double *out);
+
+// Inserts t into the curve times times, in place, without changing its shape. A t within
+// KNOT_TOL of a knot takes that knot's exact value. No value is raised above
+// multiplicity p (the degree): the insertion count is capped at p less the existing
+// occurrences. *multiplicity (when not null) receives the multiplicity of the value
+// afterwards, existing occurrences included (an end knot of a clamped curve counts its
+// p + 1 occurrences, and nothing is inserted there). The range is not changed.
+// GDX_BADDATA for an inconsistent record or a t outside the domain by more than
+// KNOT_TOL; GDX_NOMEMORY (FATAL) when a work array cannot be allocated; the code of a
+// block operation that fails. On every failure the record is unchanged. flags is not
+// read.
+int gdx__InsertNurbCurveKnot(int flags, gdx_nurb_curve *rec, double t, int times, int *multiplicity);
+
+// Flag of gdx__InsertNurbSurfKnot: insert a u knot (into every row of the net);
+// without it a v knot (into every column).
+constexpr int GDX_INSERT_U_KNOT = 0x8;
+
+// The same for one direction of a surface; u_coords follows the new u point count.
+int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, int *multiplicity);
+
+// ---- reparametrisation ----
+
+// Maps the curve's domain [U[p], U[n + 1]] affinely onto [start, end]: knots equal to
+// the old domain start become start exactly, knots equal to its end become end exactly,
+// every other knot x becomes o + f x; a bound equal to an old domain end follows that
+// end, any other bound is mapped. Nothing changes when the domain already is
+// [start, end]. GDX_BADDATA when the record is inconsistent or start < end does not
+// hold (both finite); nothing changes then. flags is not read.
+int gdx__ReparmNurbCurveKnots(int flags, gdx_nurb_curve *rec, double start, double end);
+
+// The same for the u knots with [u0, u1] and u_bounds, then the v knots with [v0, v1]
+// and v_bounds; both directions are checked before anything changes.
+int gdx__ReparmNurbSurfKnots(int flags, gdx_nurb_surf *rec, double u0, double u1, double v0, double v1);
+
+// ---- basis functions ----
+//
+// Output of the two multi-function routines: entry d (p + 1) + i holds the d-th
+// derivative of the basis function of control point span - p + i at t, d = 0 ... nderiv,
+// i = 0 ... p; rows above the degree are zero. The span must satisfy
+// U[span] < U[span + 1] and span >= p, with U[span] <= t <= U[span + 1]. A degree above
+// 30 gives GDX_MAXDEGEXCEEDED, a span or derivative order out of range GDX_BADDATA
+// (ERROR); out is not written then.
+
+// Basis functions with up to two derivatives: nderiv 0, 1 or 2; out holds
+// (nderiv + 1)(degree + 1) doubles.
+int gdx__BasisFunsAndDerivs(const double *knots, int span, int degree, double t, int nderiv, double *out);
+
+// Basis functions with derivatives of any order nderiv >= 0; ders holds
+// (nderiv + 1)(degree + 1) doubles.
+int gdx__DersBasisFuns(const double *knots, int span, int degree, double t, int nderiv, double *ders);
+
+// The basis function N(i, degree) at t; last is the index of the last knot. 1 at the
+// first knot for i = 0 and at the last knot for the last function. A degree above 30
+// (GDX_MAXDEGEXCEEDED) or an index i outside 0 ... last - degree - 1 (GDX_BADDATA) is
+// issued and gives 0.
+double gdx__OneBasisFunc(int degree, int last, const double *knots, int i, double t);
+
+// ---- knot removal ----
+
+// For every distinct knot value whose last occurrence lies between the knot indices
+// first and last, the bound of the deviation that removing one occurrence would cause;
+// out holds one entry per such value, *count receives the number written. GDX_BADDATA,
+// returned without being issued, when first < order, last < first, last > n, or first
+// or last is not the last occurrence of its value. A value whose removal needs a weight
+// of 0.008 or less, or which occurs more than p + 1 times, gets the error DBL_MAX.
+// flags is not read.
+int gdx__KnotRemovalErrors(int flags, const gdx_nurb_curve *rec, int first, int last, gdx_KnotRemovalError *out,
+                           int *count);

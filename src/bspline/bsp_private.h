@@ -1,0 +1,52 @@
+// bsp_private.h - internals shared by the routines of the B-spline toolkit.
+#pragma once
+
+#include <cstring>
+
+#include "bsp.h"
+
+// KNOT_TOL of the tolerance record, or its default while GDX is not started.
+inline double bsp__KnotTol()
+{
+    return gdx_Tolerances != nullptr ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL;
+}
+
+// Checks one knot direction of a record before a routine indexes it: degree 0 ... 30
+// (GDX_MAXDEGEXCEEDED with 30 above), order = degree + 1, at least order control points,
+// num_of_knots = num_of_ctrl_pts + order, knots and points present, and a domain
+// U[p] < U[n + 1]; GDX_BADDATA otherwise. Issued with severity ERROR.
+int bsp__CheckKnotVector(int degree, int order, int num_of_knots, int num_of_ctrl_pts, const double *knots,
+                         const void *points);
+
+// Where an insertion of t goes: the span, the value inserted (t, or the knot within
+// KNOT_TOL that it snaps onto), the existing occurrences of that value and the number of
+// insertions (at most p less those occurrences; <= 0 when nothing is inserted). When the
+// value lies at the right end of the span (U[span + 1], the domain end or a knot that t
+// snapped up to), the span stays the one that ends there: the new knots go in front of
+// the existing run, which gives the same knot vector and keeps every index of the
+// insertion triangle inside the arrays.
+struct bsp__InsertSite {
+    int span;
+    double t;
+    int existing;
+    int count;
+};
+// GDX_BADDATA (ERROR) for a t that is not finite or lies outside the domain by more than
+// KNOT_TOL.
+int bsp__InsertionSite(const double *knots, int num_of_knots, int order, double t, int times, bsp__InsertSite *site);
+
+// The knots after an insertion: U[0 ... span], value count times, U[span + 1 ... ].
+inline void bsp__InsertedKnots(const double *knots, int num_of_knots, const bsp__InsertSite &site, double *out)
+{
+    std::memcpy(out, knots, sizeof(double) * static_cast<std::size_t>(site.span + 1));
+    for (int i = 0; i < site.count; ++i)
+        out[site.span + 1 + i] = site.t;
+    std::memcpy(out + site.span + 1 + site.count, knots + site.span + 1,
+                sizeof(double) * static_cast<std::size_t>(num_of_knots - site.span - 1));
+}
+
+// Maps one knot direction (num_of_knots knots, degree p, n + 1 control points) and its
+// bounds affinely from the domain [U[p], U[n + 1]] onto [start, end] (see
+// gdx__ReparmNurbCurveKnots). The caller has checked the direction and start < end.
+void bsp__ReparmKnots(double *knots, int num_of_knots, int degree, int num_of_ctrl_pts, double bounds[2],
+                      double start, double end);

@@ -1,0 +1,38 @@
+// gdx__DistinctKnots - the distinct values of a knot vector with their multiplicities.
+#include <cstdlib>
+
+#include "bsp_private.h"
+#include "gdx_private.h"
+
+int gdx__DistinctKnots(int, int n, const double *knots, int *count, double **values, int **multiplicities)
+{
+    if (count == nullptr || values == nullptr || multiplicities == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    *count = 0;
+    *values = nullptr;
+    *multiplicities = nullptr;
+    if (n <= 0)
+        return 0;
+    if (knots == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    auto *v = static_cast<double *>(gdx__HeapAlloc(sizeof(double) * static_cast<std::size_t>(n)));
+    auto *m = v != nullptr ? static_cast<int *>(gdx__HeapAlloc(sizeof(int) * static_cast<std::size_t>(n))) : nullptr;
+    if (v == nullptr || m == nullptr) {
+        std::free(v);
+        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_ERROR);
+    }
+    const double tol = bsp__KnotTol();
+    int groups = 0;
+    for (int i = 0; i < n; ++groups) {
+        // Each knot is measured against the group's first knot.
+        const double first = knots[i];
+        v[groups] = first;
+        m[groups] = 1;
+        for (++i; i < n && knots[i] - first <= tol; ++i)
+            ++m[groups];
+    }
+    *count = groups;
+    *values = v;
+    *multiplicities = m;
+    return 0;
+}
