@@ -326,3 +326,46 @@ int gdx_SetApproxWarnings(int flag);
 // missing: GDX_NOMEMORY, FATAL, when that fails); else GDX_INVALIDPNTTYPE.
 int gdx_SetApproxPointType(int type);
 int gdx_SetApproxAuxFlag(int value);
+
+// ---- transforms, copy and delete ----
+
+// Placements are mth_Matrix34 [R | t], mapping a point p to R p + t and a direction v to
+// R v; a rigid placement has an orthonormal R. Wherever a placement may be missing (the
+// optional matrix of a conic or an arc), a null one is the identity. The double
+// underscore functions are the geometry modules' shared internal interface.
+
+// The identity placement, and the mirror diag(1, -1, -1) (y to -y, z to -z) without
+// translation.
+extern const mth_Matrix34 gdx_IdentityTransform;
+extern const mth_Matrix34 gdx_MirrorTransform;
+
+// Flags of the point transforms and of gdx__MatrixEqual.
+constexpr int GDX_XFORM_INVERSE = 0x10;   // apply the inverse R^T (p - t) of a rigid placement
+constexpr int GDX_XFORM_DIRECTION = 0x20; // directions (no translation); gdx__MatrixEqual: R only
+
+// out[k] = m in[k] for k < n (flags above); in and out may be the same array; n <= 0 does
+// nothing. 0, or GDX_BADDATA (ERROR) for a missing array with n > 0.
+int gdx__TransformPoints(int flags, int n, const mth_Matrix34 *m, const double (*in)[3], double (*out)[3]);
+// The same for homogeneous points (w x, w y, w z, w). For a rational curve whose
+// placement translates, a point's coordinates are divided by its weight, transformed and
+// multiplied by it again (a weight of 0 maps as a direction); otherwise they are
+// transformed directly. Weights are copied unchanged.
+int gdx__TransformHomogPoints(int flags, int n, const mth_Matrix34 *m, int rational, const double (*in)[4],
+                              double (*out)[4]);
+// out = a after b: R = Ra Rb, t = Ra tb + ta; out may be a or b. 0.
+int gdx__ComposePlacement(int flags, const mth_Matrix34 *a, const mth_Matrix34 *b, mth_Matrix34 *out);
+// out = [R^T | -R^T t], the inverse of a rigid placement; out may be a. 0.
+int gdx__InvertRigidTransform(int flags, const mth_Matrix34 *a, mth_Matrix34 *out);
+// 1 when both are null, or all 12 entries (GDX_XFORM_DIRECTION: the 9 of R) agree within
+// ZERO_TOL; 0 otherwise, also for a null against a non-null placement.
+int gdx__MatrixEqual(int flags, const mth_Matrix34 *a, const mth_Matrix34 *b);
+// The determinant of R (1 for a null placement).
+double gdx__TransformDeterminant(const mth_Matrix34 *m);
+// R = Rx(ax) Ry(ay) Rz(az), right-handed rotations about the axes, t = (tx, ty, tz). 0.
+int gdx__TransformFromAngles(int flags, double ax, double ay, double az, double tx, double ty, double tz,
+                             mth_Matrix34 *out);
+// The right-handed rotation by angle about the axis through point along direction (any
+// length). |angle| <= ZERO_TOL gives the identity and 0; a zero direction leaves the
+// identity in out and gives GDX_BADDATA (ERROR).
+int gdx__RotationMatrixAboutAxis(int flags, const double point[3], const double direction[3], double angle,
+                                 mth_Matrix34 *out);
