@@ -369,3 +369,123 @@ int gdx__TransformFromAngles(int flags, double ax, double ay, double az, double 
 // identity in out and gives GDX_BADDATA (ERROR).
 int gdx__RotationMatrixAboutAxis(int flags, const double point[3], const double direction[3], double angle,
                                  mth_Matrix34 *out);
+
+// ---- surface evaluation ----
+
+// The surface derivative table: caller-supplied 3-vectors in rows of 31 entries; entry
+// (i, j), the derivative d^(i+j) S / du^i dv^j, lies at index i + 31 j (S at 0, Su at 1,
+// Sv at 31, Suu at 2, Suv at 32, Svv at 62). A request of order d reads and writes
+// entries with i, j <= d only, so the caller provides at least 31 d + d + 1 entries; d is
+// 0 ... 30. Entries (i, j) with i + j <= d that a type does not produce are zero.
+// Derivatives are always taken with respect to the surface's own parameters, also when
+// the parameters are passed normalised.
+using gdx_SurfDerivs = double (*)[3];
+// The parameter ranges of a surface {u0, u1, v0, v1}; an unbounded direction is
+// reported as [-DBL_MAX, DBL_MAX].
+using gdx_SurfRange = double[4];
+
+// The row stride of a derivative table and the index of entry (i, j).
+constexpr int GDX_SURF_STRIDE = GDX_DERIV_STRIDE; // 31
+constexpr int gdx_SurfIndex(int i, int j) { return i + GDX_SURF_STRIDE * j; }
+// The highest order a derivative table holds.
+constexpr int GDX_MAX_SURF_ORDER = GDX_MAX_DEG; // 30
+
+// Parameters, ranges and the entries produced for order d, per type:
+//   NURB         knot parameters; the knot domains are accepted, the range and the
+//                normalised map are u_bounds, v_bounds; (i, j) with i + j <= d, zero
+//                above the degree in either direction
+//   spline       [ubrkpt[0], ubrkpt[nusegs]] x [vbrkpt[0], vbrkpt[nvsegs]]; the whole
+//                square i, j <= d, zero above the degrees
+//   rect. trim   trim parameters measured from u0, v0 along the base (sense 0:
+//                backwards), [0, Lu] x [0, Lv]; as the base, with the signs of the
+//                reversed directions applied
+//   swept, analytic and offset surfaces: their own sections.
+// Flags: GDX_NORMALISED, GDX_LEFT_U, GDX_LEFT_V, GDX_SNAP_TO_ENDS (curve evaluation).
+// Normalised evaluation of a surface that is unbounded in a direction (a plane with
+// u_parm < 0, a cylinder or cone with top_parm < 0, an offset of one) is refused with
+// GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER or GDX_UNBOUNDEDCONE (ERROR).
+
+// The point at (u, v). The surface is locked for the call. GDX_PARMOUTOFRANGE (a
+// parameter more than PARM_SPACE_PNT_TOL outside its range), GDX_ENTITYNOTSURFACE (not
+// one of the 12 surface types; a curve-bounded surface is not one), GDX_BADDATA (an
+// inconsistent record), GDX_MAXDEGEXCEEDED (a degree above 30), all ERROR, with point not
+// written; lock failures and the codes of nested evaluations are returned unchanged.
+int gdx_EvalSurfPoint(int flags, db_ptr surface, double u, double v, double point[3]);
+// The point and the partial derivatives up to order (0 ... 30; any other order is refused
+// with GDX_BADDATA before anything is written), as gdx_EvalSurfPoint.
+int gdx_EvalSurfDerivs(int flags, db_ptr surface, double u, double v, int order, gdx_SurfDerivs out);
+// The parameter ranges of a surface; GDX_ENTITYNOTSURFACE, or the code of a base's
+// closed test or range.
+int gdx_GetSurfaceRange(int flags, db_ptr surface, gdx_SurfRange out);
+// Whether the surface is closed in u and in v (1 or 0 each). NURB: the stored flags;
+// spline and offset surfaces and revolved surfaces in v: sampled, points within
+// MODEL_SPACE_PNT_TOL; the sampled test of an offset over an unbounded base is refused
+// with its UNBOUNDED code. Evaluation errors are returned.
+int gdx_IsSurfaceClosed(int flags, db_ptr surface, int *u_closed, int *v_closed);
+
+// The same on a record that the caller has locked, dispatched on its type code.
+int gdx__EvalSurfPointByType(int flags, const void *record, double u, double v, double point[3]);
+int gdx__EvalSurfDerivsByType(int flags, const void *record, double u, double v, int order, gdx_SurfDerivs out);
+int gdx__SurfaceRangeByType(int flags, const void *record, gdx_SurfRange out);
+int gdx__SurfaceClosedByType(int flags, const void *record, int *u_closed, int *v_closed);
+
+// gdx__CheckParm on *u over [u0, u1], then on *v over [v0, v1]; the first failure is
+// returned (and neither is changed by a failing check of its own).
+int gdx__CheckUV(int flags, double *u, double *v, double u0, double u1, double v0, double v1);
+
+// The NURB surface: parameter check over the knot domains, the normalised map onto the
+// bounds, then the derivatives up to max(u_order, v_order) (the requested orders,
+// 0 ... 30). GDX_PARMOUTOFRANGE, GDX_BADDATA, GDX_MAXDEGEXCEEDED (ERROR; out not
+// written).
+int gdx__EvalNurbSurf(int flags, const gdx_nurb_surf *rec, int u_order, int v_order, double u, double v,
+                      gdx_SurfDerivs out);
+// The derivatives of total order <= order at raw knot parameters (u, v) inside the knot
+// domains, without a check: entries (k, l), k + l <= order, are written (zero above the
+// degrees), no others. GDX_LEFT_U / GDX_LEFT_V choose the span at a knot. The record
+// must be consistent (gdx__EvalNurbSurf checks it). 0.
+int gdx__EvalNurbSurfDerivs(int flags, const gdx_nurb_surf *rec, int order, double u, double v, gdx_SurfDerivs out);
+// The spline surface: check, normalised map onto the breakpoints, then the square
+// k, l <= max(u_order, v_order): computed up to the degrees, zero beyond.
+// GDX_PARMOUTOFRANGE, GDX_BADDATA, GDX_MAXDEGEXCEEDED (ERROR; out not written).
+int gdx__EvalSplineSurf(int flags, const gdx_spline_surf *rec, int u_order, int v_order, double u, double v,
+                        gdx_SurfDerivs out);
+// One polynomial patch of a spline surface at the local parameters (su, sv): patch[j][i]
+// is the coefficient triple of su^i sv^j (j = 0 ... v_degree, i = 0 ... u_degree). Entries
+// (i, j), i <= du, j <= dv, are written, no others; du <= u_degree, dv <= v_degree,
+// degrees at most 30.
+void gdx__EvalSplinePatch(double ***patch, int u_degree, int v_degree, int du, int dv, double su, double sv,
+                          gdx_SurfDerivs out);
+// The points of the two types (the evaluators with orders 0, 0).
+int gdx__NurbSurfPoint(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3]);
+int gdx__SplineSurfPoint(int flags, const gdx_spline_surf *rec, double u, double v, double point[3]);
+// The rectangular trimmed surface (both evaluate the base through the public entry
+// points).
+int gdx__EvalRectTrimSurf(int flags, const gdx_rect_trim_surf *rec, int order, double u, double v,
+                          gdx_SurfDerivs out);
+int gdx__RectTrimSurfPoint(int flags, const gdx_rect_trim_surf *rec, double u, double v, double point[3]);
+// The range {0, Lu, 0, Lv} of a rectangular trimmed surface.
+int gdx__RectTrimSurfRange(int flags, const gdx_rect_trim_surf *rec, gdx_SurfRange out);
+
+// Sampled closed test of a record in one direction (1 = u, else v): the points at
+// normalised (0, 0.5) and (1, 0.5) (in v (0.5, 0) and (0.5, 1)) within
+// MODEL_SPACE_PNT_TOL.
+int gdx__IsSurfRecClosedDir(int flags, const void *record, int direction, int *closed);
+
+// The UNBOUNDED code (GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER, GDX_UNBOUNDEDCONE) that
+// a normalised evaluation or a sampled test of the record would be refused with, 0 when
+// the record is bounded in both directions; an offset surface answers for its base
+// (locked for the lookup), an extruded surface of unlimited length gives
+// GDX_UNBOUNDEDCYLINDER. Not issued. A failed lock of the base gives its code.
+int gdx__UnboundedSurfCode(const void *record);
+
+// The point of a parameter-space curve on a surface: (u, v) = the curve's x and y at t
+// (the caller's flags reach the curve), clamped into range, then the surface point at
+// (u, v) with flags 0. uv receives (u, v), with GDX_NORMALISED normalised over range
+// (a range of zero length gives 0; an unbounded range is refused with GDX_BADDATA).
+int gdx__ParmCurvePointOnSurf(int flags, db_ptr surface, const gdx_SurfRange *range, db_ptr parm_curve, double t,
+                              double uv[2], double point[3]);
+
+// The derivatives S(a, b) (a + b <= order) of a rational surface from those of its
+// homogeneous form A (3-vectors) and its weight w (doubles), all in the derivative-table
+// layout, by the quotient rule. out may be the same array as A. 0.
+int gdx__RatSurfDerivs(const double *A, const double *w, int order, double *out);
