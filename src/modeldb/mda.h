@@ -495,3 +495,94 @@ int mda_CopyEntity(int flags, int model, mda_CopyFilter filter, const void *reco
 {
     return mda_CopyEntity(flags, model, filter, record, reinterpret_cast<void **>(copy));
 }
+
+// ---- debugging and consistency ----
+
+// Functions for a developer (a debugger or a test harness) to look into the model
+// database. They print to mda_DbgStream (standard output after mda_Init) and print their
+// findings at once instead of queuing them. Each returns 0 at once for a null handle,
+// model 0 or a null pointer. Dumps lock entities for reading only, so that looking at an
+// entity does not change its state.
+
+// Flag of mda_DbgCheckAllModels: print a line on each model before checking it.
+constexpr int MDA_DBG_VERBOSE = 0x01;
+// Flag of mda_DbgCheckAllModels and the save dumps: return 0 at once.
+constexpr int MDA_DBG_DISABLE = 0x40000;
+// Flag of mda_DbgCheckBackPtrs: every open model (as for mda_RebuildBackPtrs).
+constexpr int MDA_DBG_ALL_MODELS = MDA_ALL_MODELS;
+// Longest answer line of mda_DbgEditEntity; longer lines are refused.
+constexpr int MDA_DBG_EDIT_LINE = 512;
+
+// The entity's handle, origin, type, every element of every field and its parents.
+int mda_DbgPrintEntity(int flags, db_ptr handle);
+// mda_DbgPrintEntity and a blank line pair for every live entity of the model.
+int mda_DbgPrintModel(int flags, int model);
+// The entity's table entry (memory and disk words, status, cache entry, lock count).
+int mda_DbgPrintEntry(int flags, db_ptr handle);
+// mda_DbgPrintEntry for every live entity of the model that is locked.
+int mda_DbgPrintLocked(int flags, int model);
+// The number of live entities of the model that are locked; prints nothing.
+int mda_DbgCountLocked(int flags, int model);
+// Every occupied cache entry of the model with its entity's entry, then the cache use.
+int mda_DbgPrintCache(int flags, int model);
+// The model's named parameters in name order.
+int mda_DbgPrintModelParms(int flags, int model);
+// Every call of the field walk over the entity, numbered from 1.
+int mda_DbgTraceFields(int flags, db_ptr handle);
+// Every block of a memory chain from the block of mem on, with its size, kind, extents
+// and link word, and the chain's total size. DBG_BADMEMREF (not issued) when a link word
+// names a variable that does not hold the next block, BAD_MBLOCK (not issued) when a
+// block header is damaged (the walk stops there), else 0.
+int mda_DbgPrintMemChain(int flags, void *mem);
+// Checks the entity's paging-file copy, its table entry and its memory chain; returns
+// the first finding's code (not issued again), or a lock failure.
+int mda_DbgCheckEntity(db_ptr handle);
+// mda_DbgCheckEntity for every live entity of an open model; the first finding's code.
+int mda_DbgCheckModel(int flags, int model);
+// Compares the model's recorded parents (MDA_DBG_ALL_MODELS: every open model's) with
+// those rebuilt from the entities' pointer fields and prints every difference; the
+// recorded tables are left as they were. BAD_BACKPTRS (not issued) when a difference
+// was found.
+int mda_DbgCheckBackPtrs(int flags, int model);
+// mda_DbgCheckBackPtrs for every open model (MDA_DBG_VERBOSE: with a line on the model
+// first); the first non-zero result.
+int mda_DbgCheckAllModels(int flags);
+// mda_SaveModel of an open model to path, overwriting the file.
+int mda_DbgSaveModel(int flags, const char *path, int model);
+// mda_SaveEntities of one entity (and what it references) to path, overwriting the file.
+int mda_DbgSaveEntity(int flags, const char *path, db_ptr handle);
+// mda_SaveEntities of the handles written in text (separated by blanks and commas,
+// "0x" for hexadecimal), at most 32; invalid handles are reported and skipped.
+int mda_DbgSaveEntityList(int flags, const char *path, const char *text);
+// Edits the entity's field values from answers read from standard input, one line per
+// element: a new value, an empty line (keep), "n" (next field), "d" (done, save) or "c"
+// (cancel: the entity and its back-references are restored).
+int mda_DbgEditEntity(int flags, db_ptr handle);
+
+// ---- saved-model text ----
+
+// A model, or a selection of its entities with everything they reference, as a text
+// file: "BEGIN_MODEL <model> <definition> <version> <release>", one statement
+// "#<number> = <entity name>(<values>);" per entity in ascending number, the values in
+// the order of the field walk, then "END_MODEL <model>". Doubles are written with as
+// many digits as reading them back bit for bit needs (16, or 17 where 16 do not do).
+//
+// Flags shared by the three functions.
+constexpr int MDA_SAVE_DISABLE = 0x40000;   // return 0 at once
+constexpr int MDA_SAVE_OVERWRITE = 0x200000; // mda_SaveModel, mda_SaveEntities: replace an existing file
+
+// Writes every live entity of the model. FILE_EXISTS when the path exists, unless
+// MDA_SAVE_OVERWRITE; OPEN_ERR when it cannot be created. A handle into another model
+// is written as NULL (CROSS_MODEL_PTR, WARNING), and so is one that names no entity
+// (INVALID_PTR, WARNING). On failure the file is removed. reserved: pass 0.
+int mda_SaveModel(int flags, const char *path, int reserved, int model);
+// Writes the count entities and, recursively, every entity of the same model that they
+// reference, each once, into a file of the first handle's model.
+int mda_SaveEntities(int flags, const char *path, int count, const db_ptr *handles);
+// Reads a saved model into the model, which must hold no live entity (MODEL_NOT_EMPTY).
+// Entity numbers are those of the file; numbers the file skips stay RESERVED; handles
+// name the target model whatever model they were saved from. The file is checked as it
+// is read (header, statement numbers, names, counts, values, references and their
+// types); a fault gets its message with the line number in front of the text, and the
+// model is then left as it was before the call. reserved: pass 0.
+int mda_RestoreModel(int flags, const char *path, int reserved, int model);
