@@ -121,7 +121,7 @@ int gdx__KnotRemovalErrors(int, const gdx_nurb_curve *rec, int first, int last, 
         s = 0;
         for (int i = r + 1; i <= last && U[i] == u; ++i)
             ++s;
-        if (s == 0) // knots that decrease: no further run to take
+        if (s == 0) // a value equal to nothing (not a number): no run to take
             break;
         r += s;
     }
