@@ -392,8 +392,8 @@ constexpr int GDX_MAX_SURF_ORDER = GDX_MAX_DEG; // 30
 
 // Parameters, ranges and the entries produced for order d, per type:
 //   NURB         knot parameters; the knot domains are accepted, the range and the
-//                normalised map are u_bounds, v_bounds; (i, j) with i + j <= d, zero
-//                above the degree in either direction
+//                normalised map are u_bounds, v_bounds; (i, j) with i + j <= d (a
+//                non-rational surface's are zero above the degree in either direction)
 //   spline       [ubrkpt[0], ubrkpt[nusegs]] x [vbrkpt[0], vbrkpt[nvsegs]]; the whole
 //                square i, j <= d, zero above the degrees
 //   rect. trim   trim parameters measured from u0, v0 along the base (sense 0:
@@ -459,29 +459,29 @@ void gdx__EvalSplinePatch(double ***patch, int u_degree, int v_degree, int du, i
 int gdx__NurbSurfPoint(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3]);
 int gdx__SplineSurfPoint(int flags, const gdx_spline_surf *rec, double u, double v, double point[3]);
 // The rectangular trimmed surface (both evaluate the base through the public entry
-// points).
+// points; a direction with sense 0 runs backwards along the base, so its odd
+// derivatives change sign and a left-hand limit becomes a right-hand one on the base).
 int gdx__EvalRectTrimSurf(int flags, const gdx_rect_trim_surf *rec, int order, double u, double v,
                           gdx_SurfDerivs out);
-int gdx__RectTrimSurfPoint(int flags, const gdx_rect_trim_surf *rec, double u, double v, double point[3]);
-// The range {0, Lu, 0, Lv} of a rectangular trimmed surface.
-int gdx__RectTrimSurfRange(int flags, const gdx_rect_trim_surf *rec, gdx_SurfRange out);
+int gdx__EvalRectTrimSurfPoint(int flags, const gdx_rect_trim_surf *rec, double u, double v, double point[3]);
 
 // Sampled closed test of a record in one direction (1 = u, else v): the points at
 // normalised (0, 0.5) and (1, 0.5) (in v (0.5, 0) and (0.5, 1)) within
 // MODEL_SPACE_PNT_TOL.
 int gdx__IsSurfRecClosedDir(int flags, const void *record, int direction, int *closed);
 
-// The UNBOUNDED code (GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER, GDX_UNBOUNDEDCONE) that
-// a normalised evaluation or a sampled test of the record would be refused with, 0 when
-// the record is bounded in both directions; an offset surface answers for its base
-// (locked for the lookup), an extruded surface of unlimited length gives
-// GDX_UNBOUNDEDCYLINDER. Not issued. A failed lock of the base gives its code.
-int gdx__UnboundedSurfCode(const void *record);
+// *code = the UNBOUNDED code (GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER,
+// GDX_UNBOUNDEDCONE) that a normalised evaluation or a sampled test of the record is
+// refused with, 0 when the record is bounded in both directions; an offset surface
+// answers for its base (locked for the lookup), an extruded surface of unlimited length
+// gives GDX_UNBOUNDEDCYLINDER. Not issued. 0, or the code of the base's lock.
+int gdx__UnboundedSurfCode(const void *record, int *code);
 
 // The point of a parameter-space curve on a surface: (u, v) = the curve's x and y at t
 // (the caller's flags reach the curve), clamped into range, then the surface point at
-// (u, v) with flags 0. uv receives (u, v), with GDX_NORMALISED normalised over range
-// (a range of zero length gives 0; an unbounded range is refused with GDX_BADDATA).
+// (u, v) with flags 0. uv receives (u, v), with GDX_NORMALISED normalised over range (a
+// range of zero length gives 0; an unbounded range is refused with the surface's
+// UNBOUNDED code, or GDX_BADDATA).
 int gdx__ParmCurvePointOnSurf(int flags, db_ptr surface, const gdx_SurfRange *range, db_ptr parm_curve, double t,
                               double uv[2], double point[3]);
 
