@@ -112,8 +112,8 @@ int gdx__ReparmNurbSurfKnots(int flags, gdx_nurb_surf *rec, double u0, double u1
 // (nderiv + 1)(degree + 1) doubles.
 int gdx__BasisFunsAndDerivs(const double *knots, int span, int degree, double t, int nderiv, double *out);
 
-// Basis functions with derivatives of any order nderiv >= 0; ders holds
-// (nderiv + 1)(degree + 1) doubles.
+// Basis functions with derivatives of the orders 0 ... nderiv, nderiv 0 ... 30 (the
+// orders of the derivative tables); ders holds (nderiv + 1)(degree + 1) doubles.
 int gdx__DersBasisFuns(const double *knots, int span, int degree, double t, int nderiv, double *ders);
 
 // The basis function N(i, degree) at t; last is the index of the last knot. 1 at the

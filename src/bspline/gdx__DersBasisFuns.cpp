@@ -9,7 +9,7 @@ int gdx__DersBasisFuns(const double *knots, int span, int degree, double t, int 
     const double *U = knots;
     const int p = degree;
     const int span_k = span;
-    if (U == nullptr || ders == nullptr || p < 0 || nderiv < 0 || span_k < p || !(U[span_k] < U[span_k + 1]))
+    if (U == nullptr || ders == nullptr || p < 0 || nderiv < 0 || nderiv > GDX_MAX_DEG || span_k < p || !(U[span_k] < U[span_k + 1]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int np = p + 1;
     auto at = [&](int d, int i) -> double & { return ders[static_cast<std::size_t>(d) * np + i]; };

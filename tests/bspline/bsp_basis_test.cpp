@@ -263,6 +263,7 @@ TEST_F(Basis, RefusalsLeaveTheOutputUntouched)
         {"nderiv 3", 0, U.data(), 4, 2, 3, GDX_BADDATA},
         {"nderiv -1", 0, U.data(), 4, 2, -1, GDX_BADDATA},
         {"nderiv -1", 1, U.data(), 4, 2, -1, GDX_BADDATA},
+        {"nderiv 31", 1, U.data(), 4, 2, 31, GDX_BADDATA},
         {"span below degree", 0, U.data(), 1, 2, 1, GDX_BADDATA},
         {"span below degree", 1, U.data(), 1, 2, 1, GDX_BADDATA},
         {"empty span", 0, U.data(), 3, 2, 1, GDX_BADDATA},
