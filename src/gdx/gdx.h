@@ -370,6 +370,25 @@ int gdx__TransformFromAngles(int flags, double ax, double ay, double az, double 
 int gdx__RotationMatrixAboutAxis(int flags, const double point[3], const double direction[3], double angle,
                                  mth_Matrix34 *out);
 
+// Copies an entity with every entity it references (each once, shared ones shared in
+// the copy) into a GDX model and stores the copy: *out its handle (null on failure).
+// Flags are not read. GDX_INVALIDMODEL (ERROR) when the model or the entity's model is
+// not a GDX model; the lock's and the copy's failures are passed on.
+int gdx_CopyEntity(int flags, int model, db_ptr entity, db_ptr *out);
+
+// Flag of the tree deletion: delete the entity alone, without walking its references.
+constexpr int GDX_DELETE_NO_WALK = 0x100;
+// Deletes a stored entity of a GDX model with every sub-entity that nothing else
+// references; shared sub-entities stay. A null handle, and an entity that something
+// still references, give 0 and nothing is deleted. GDX_INVALIDMODEL (ERROR) outside a
+// GDX model; the failure of a sub-entity's deletion is returned with its message
+// pending, the references handled so far being gone.
+int gdx_DeleteEntityTree(int flags, db_ptr entity);
+// The same for a record of a GDX model that was never stored: the entities it
+// references are deleted when nothing else references them, then the record's memory
+// chain is freed (also when a deletion failed). Null gives 0.
+int gdx__FreeEntityRecordTree(int flags, void *record);
+
 // ---- surface evaluation ----
 
 // The surface derivative table: caller-supplied 3-vectors in rows of 31 entries; entry

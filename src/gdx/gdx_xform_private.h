@@ -14,3 +14,54 @@ inline double gdx__ZeroTol()
 // Entry (row, col) of a placement: col 0..2 the linear part, col 3 the translation.
 inline double &gdx__M34(mth_Matrix34 &m, int row, int col) { return m.m[4 * row + col]; }
 inline double gdx__M34(const mth_Matrix34 &m, int row, int col) { return m.m[4 * row + col]; }
+
+// 1 for the types whose records reference other entities, the ones a tree deletion
+// walks; 0 for the types that hold only their own data.
+constexpr int gdx__HasRefFields(int code)
+{
+    switch (code) {
+    case GDX_CONIC:
+    case GDX_NURB_CURVE:
+    case GDX_ARC:
+    case GDX_SPLINE_CURVE:
+    case GDX_POLYLINE:
+    case GDX_NURB_SURF:
+    case GDX_SPLINE_SURF:
+    case GDX_PLANE:
+    case GDX_CYLINDER:
+    case GDX_CONE:
+    case GDX_SPHERE:
+    case GDX_TORUS:
+    case GDX_RECT_MESH:
+    case GDX_FACET_SHELL:
+    case GDX_POLY_SHELL:
+    case GDX_VERTEX:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+// Field callback of the tree deletion: at every reference of the walked record, the
+// reference is dropped (a stored record's field becomes null and its back-reference
+// goes) and the child is deleted with gdx_DeleteEntityTree when nothing else refers to
+// it. Subentities are skipped. A failure is kept in *gdx__DeleteRefStatus (its message
+// stays pending) and stops the walk.
+int gdx__DeleteRefCallback(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+// The status slot of the deletion walk in progress; each walk sets its own and restores
+// the one before it.
+extern int *gdx__DeleteRefStatus;
+
+// Walks the references of a record with gdx__DeleteRefCallback: 0, or the failure of a
+// reference's deletion (or of the walk itself).
+inline int gdx__WalkDeleteRefs(void *record)
+{
+    int status = 0;
+    int *const outer = gdx__DeleteRefStatus;
+    gdx__DeleteRefStatus = &status;
+    const int walk = mda_TraverseEntity(0, record, gdx__DeleteRefCallback);
+    gdx__DeleteRefStatus = outer;
+    if (walk == 0)
+        return 0;
+    return status != 0 ? status : walk;
+}
