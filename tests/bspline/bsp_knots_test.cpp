@@ -302,13 +302,12 @@ TEST_F(Knots, ReparmRefusalsAndNoOp)
         EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
         EXPECT_EQ(bsp_test::Knots(h.c), old);
     }
-    // A record whose domain is empty cannot be mapped.
-    h.c->knots[1] = h.c->knots[2] = 0.0;
-    EXPECT_EQ(gdx__ReparmNurbCurveKnots(0, h.c, 0.0, 2.0), 0); // [0, 1] still, U[1] < U[3]
-    h.c->knots[1] = h.c->knots[2] = h.c->knots[3] = 1.0;
-    h.c->knots[0] = 1.0;
+    // A record whose domain is empty cannot be mapped (no division by its length).
+    for (int i = 0; i < 5; ++i)
+        h.c->knots[i] = 1.0;
     mpm_DiscardPending(0);
-    EXPECT_EQ(gdx__ReparmNurbCurveKnots(0, h.c, 0.0, 1.0), GDX_BADDATA);
+    EXPECT_EQ(gdx__ReparmNurbCurveKnots(0, h.c, 0.0, 2.0), GDX_BADDATA);
+    EXPECT_EQ(bsp_test::Knots(h.c), std::vector<double>(5, 1.0));
 }
 
 TEST_F(Knots, ReparmToTheSameDomainChangesNothing)
