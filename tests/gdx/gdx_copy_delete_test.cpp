@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct ModelKind {
     const char *what;
     int open_flags;
 };
+void PrintTo(const ModelKind &kind, std::ostream *os) { *os << kind.what; }
 
 // ---- reading references straight from the records ----
 
@@ -316,6 +318,11 @@ TEST_P(CopyDelete, CopyOfACompositeCopiesEachCurveOnceAndKeepsItsSharing)
     }
     EXPECT_EQ(c->header.self, copy);
     mda_Unlock(0, copy);
+    // The copy keeps the origin of the entity it was made from.
+    db_ptr origin = MDA_NULL_PTR, source_origin = MDA_NULL_PTR;
+    ASSERT_EQ(mda_GetOrigPtr(0, copy, &origin), 0);
+    ASSERT_EQ(mda_GetOrigPtr(0, comp, &source_origin), 0);
+    EXPECT_EQ(origin, source_origin);
 
     // The copy is stored with its references recorded; the source's are unchanged.
     EXPECT_EQ(Parents(copy), 0);
