@@ -3,7 +3,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "cfg.h"
+#include "ddf.h"
+#include "dof.h"
 #include "eam.h"
+#include "fmt.h"
+#include "map.h"
 #include "mda.h"
 #include "mpm.h"
 #include "mth.h"
@@ -12,25 +17,9 @@
 #include "ugn.h"
 #include "zox.h"
 #include "zox_private.h"
-#if __has_include("ddf.h")
-#include "ddf.h"
-#endif
-#if __has_include("fmt.h")
-#include "fmt.h"
-#endif
-#if __has_include("cfg.h")
-#include "cfg.h"
-#endif
-#if __has_include("dof.h")
-#include "dof.h"
-#endif
-#if __has_include("map.h")
-#include "map.h"
-#endif
 
 namespace {
-// The start order. A module whose start function is not built yet keeps its place as a
-// commented-out line.
+// The start order.
 const zox__ModuleStart zox__StartTable[] = {
     {"HDB", hdb_Init},
     {"OLM", olm_Register},

@@ -1,20 +1,15 @@
 // zox_Terminate - stop the library core's modules in their fixed order.
 #include <iterator>
 
+#include "cfg.h"
+#include "map.h"
 #include "mda.h"
 #include "mpm.h"
 #include "ugn.h"
 #include "zox.h"
 #include "zox_private.h"
-#if __has_include("cfg.h")
-#include "cfg.h"
-#endif
-#if __has_include("map.h")
-#include "map.h"
-#endif
 
-// The shut-down order. A module whose stop function is not built yet keeps its place as
-// a commented-out line.
+// The shut-down order; the empty tag holds the place of a module with nothing to stop.
 const zox__ModuleStop zox__StopTable[] = {
     {"MAP", map_Terminate},
     {"CFG", cfg_Terminate},
