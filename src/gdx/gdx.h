@@ -389,6 +389,64 @@ int gdx_DeleteEntityTree(int flags, db_ptr entity);
 // chain is freed (also when a deletion failed). Null gives 0.
 int gdx__FreeEntityRecordTree(int flags, void *record);
 
+// ---- curve evaluation ----
+
+// Flags of the evaluation, range and parameter routines; other bits are passed on and
+// have no effect there.
+constexpr int GDX_NORMALISED = 0x1; // parameters are normalised: 0..1 stands for the range
+// Left-hand limit in u: at a knot, breakpoint, polyline vertex or composite joint the
+// piece that ends there is taken. The knot-span and breakpoint searches also take
+// GDX_LEFT_V; polylines and composites read GDX_LEFT_U only.
+constexpr int GDX_LEFT_U = 0x4;
+constexpr int GDX_LEFT_V = 0x8; // the same in v
+// A parameter inside its range but closer than PARM_SPACE_PNT_TOL to an end is set onto
+// that end.
+constexpr int GDX_SNAP_TO_ENDS = 0x800000;
+// Flag of gdx_IsCurveClosed: the curve lies in a parameter space, so its ends are
+// compared with PARM_SPACE_PNT_TOL instead of MODEL_SPACE_PNT_TOL.
+constexpr int GDX_CLOSED_PARM_SPACE = 0x4;
+
+// The normalised map: s <= 2^-52 gives exactly the start of a range, s >= 1 - 2^-52
+// exactly its end.
+constexpr double GDX_NORM_LOW = 2.220446049250313e-16;
+constexpr double GDX_NORM_HIGH = 0.9999999999999998;
+
+// The most derivatives that a rational NURB curve is evaluated with.
+constexpr int GDX_MAX_RATIONAL_DERIVS = GDX_MAX_DEG;
+
+// The output of curve evaluation: n + 1 consecutive 3-vectors supplied by the caller;
+// entry 0 is the point C(t), entry k the k-th derivative with respect to the curve's own
+// parameter (never scaled to a normalised parameter). Entries above the highest
+// derivative that a type produces are zero.
+using gdx_CurveDerivs = double (*)[3];
+// A curve's parameter interval {start, end}.
+using gdx_CurveRange = double[2];
+
+// Parameters and ranges, per type:
+//   conic      t in [t0, t1] (the check takes the smaller as the start)
+//   NURB       the knot parameter; range = bounds; the knot domain is accepted
+//   arc        the angle in radians, [start_angle, end_angle]
+//   spline     [t[0], t[nsegs]]
+//   polyline   the vertex index, [0, num_of_pnts - 1]
+//   composite  [0, sum of the member parameter lengths]
+//   offset     the base's parameter restricted to [t0, t1]
+//   trim       the distance along the base from t0, [0, trim length]
+
+// The point at t and its first n derivatives (n >= 0; n = 0 writes the point only). The
+// curve is locked for the call. GDX_PARMOUTOFRANGE for a parameter more than
+// PARM_SPACE_PNT_TOL outside the range (nothing written), GDX_ENTITYNOTCURVE for an
+// entity that is not a curve, GDX_BADDATA for a negative n or an inconsistent record,
+// GDX_MAXDEGEXCEEDED above degree 30; a lock failure is returned unchanged, a failed
+// unlock is reported as ZOX_CLEANUP_ERR. All issued with severity ERROR.
+int gdx_EvalCurveDerivs(int flags, db_ptr curve, double t, int n, gdx_CurveDerivs out);
+// The parameter range of a curve (table above). GDX_ENTITYNOTCURVE, or the code of a
+// member's or a base's lookup.
+int gdx_GetCurveRange(int flags, db_ptr curve, gdx_CurveRange out);
+// *closed = 1 when the curve's ends coincide within MODEL_SPACE_PNT_TOL (with
+// GDX_CLOSED_PARM_SPACE within PARM_SPACE_PNT_TOL), else 0. Parabolas and hyperbolas, and
+// offsets of them, are open without evaluation. Evaluation errors are returned.
+int gdx_IsCurveClosed(int flags, db_ptr curve, int *closed);
+
 // ---- surface evaluation ----
 
 // The surface derivative table: caller-supplied 3-vectors in rows of 31 entries; entry
@@ -508,3 +566,117 @@ int gdx__ParmCurvePointOnSurf(int flags, db_ptr surface, const gdx_SurfRange *ra
 // homogeneous form A (3-vectors) and its weight w (doubles), all in the derivative-table
 // layout, by the quotient rule. out may be the same array as A. 0.
 int gdx__RatSurfDerivs(const double *A, const double *w, int order, double *out);
+
+// ---- swept and analytic surfaces ----
+
+// Each surface in its fixed parameterisation. For the analytic surfaces a = axis_vec,
+// x = ref_vec (both used as stored) and y = unit(a x x); e(u) = cos u x + sin u y.
+//   plane     center + u x + v y                        [0, u_parm] x [0, v_parm];
+//             u_parm < 0: unbounded in u and v ([-DBL_MAX, DBL_MAX] each)
+//   cylinder  center + radius e(u) + v a                [0, 2 pi] x [0, top_parm]
+//   cone      center + (radius + v tan(angle)) e(u) + v a, angle the half-angle,
+//                                                       [0, 2 pi] x [0, top_parm]
+//             cylinder and cone with top_parm < 0: unbounded in v
+//   sphere    center + radius (cos v e(u) + sin v a)    [0, 2 pi] x [-pi/2, pi/2]
+//   torus     center + (R + r cos u) w(v) + r sin u a, w(v) = cos v x - sin v y,
+//             R = maj_radius, r = min_radius             [0, 2 pi] x [0, 2 pi]
+//   ruled     (1 - v) A(u) + v B(u), A = first_curve at normalised u (1 - u when
+//             end_flag != 0), B = second_curve at normalised u    [0, 1] x [0, 1]
+//   revolved  gen_curve C(u) turned by v about the axis through revolve_pnt along
+//             revolve_vec (right-handed; the direction is used as a unit vector)
+//                                        gen_curve's range x [start_angle, end_angle]
+//   extruded  C(u) + v extrude_vec; v_parm > 0: u in [0, 1] is normalised over the
+//             gen_curve's range, v in [0, v_parm]; v_parm <= 0: u is the gen_curve's
+//             own parameter and v is unbounded
+// With GDX_NORMALISED 0..1 stands for each range (revolved: u normalised by the
+// generatrix, theta = start_angle + |end_angle - start_angle| v; ruled and extruded
+// surfaces ignore the flag); a normalised evaluation of an unbounded plane, cylinder or
+// cone is refused with GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER or GDX_UNBOUNDEDCONE.
+// GDX_LEFT_U reaches the rail and generatrix curves, GDX_SNAP_TO_ENDS the checks of the
+// analytic and revolved surfaces.
+//
+// Derivative evaluators of a record the caller has locked: the entries (i, j) with
+// i + j <= min(order, 3) (the plane: min(order, 1)); every other entry with
+// i + j <= order is zero, entries of a larger total order are not written. Derivatives
+// in u of a revolved surface and of an unbounded extruded surface are with respect to
+// the generatrix's own parameter, in v of a revolved surface with respect to the angle.
+// GDX_PARMOUTOFRANGE, GDX_BADDATA (no record or table, an order outside 0 ... 30, a
+// revolved surface without an axis direction), the UNBOUNDED codes (all ERROR; nothing
+// written); the codes of the curve evaluations and range lookups of the swept surfaces
+// are returned unchanged (the table is then incomplete).
+int gdx__EvalRuledSurf(int flags, const gdx_ruled_surf *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalRevSurf(int flags, const gdx_rev_surf *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalExtSurfDerivs(int flags, const gdx_ext_surf *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalPlane(int flags, const gdx_plane *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalCylinder(int flags, const gdx_cylinder *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalCone(int flags, const gdx_cone *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalSphere(int flags, const gdx_sphere *rec, int order, double u, double v, gdx_SurfDerivs out);
+int gdx__EvalTorus(int flags, const gdx_torus *rec, int order, double u, double v, gdx_SurfDerivs out);
+
+// The points of the same types, with the same parameter rules and codes; point is
+// written only on success.
+int gdx__RuledSurfPoint(int flags, const gdx_ruled_surf *rec, double u, double v, double point[3]);
+int gdx__RevSurfPoint(int flags, const gdx_rev_surf *rec, double u, double v, double point[3]);
+int gdx__ExtSurfPoint(int flags, const gdx_ext_surf *rec, double u, double v, double point[3]);
+int gdx__PlaneSurfPoint(int flags, const gdx_plane *rec, double u, double v, double point[3]);
+int gdx__CylinderSurfPoint(int flags, const gdx_cylinder *rec, double u, double v, double point[3]);
+int gdx__ConeSurfPoint(int flags, const gdx_cone *rec, double u, double v, double point[3]);
+int gdx__SphereSurfPoint(int flags, const gdx_sphere *rec, double u, double v, double point[3]);
+int gdx__TorusSurfPoint(int flags, const gdx_torus *rec, double u, double v, double point[3]);
+
+// ---- offset surfaces and unit normals ----
+
+// An offset surface is its base moved by off_distance d along the base's unit normal:
+// O(u, v) = S(u, v) + d n(u, v), n = unit(Su x Sv), with the base's parameters, ranges and
+// normalised maps. Bases: the NURB, spline, ruled, revolved and extruded surfaces, the five
+// analytic surfaces and offset surfaces; any other base (a rectangular trimmed surface
+// included) gives GDX_ENTITYNOTSURFACE (ERROR).
+//
+// Workspaces: the offset-point routines keep the base's first partials in
+// gdx_OffsetDerivWork, and gdx__NurbSurfUnitNormal its partials in gdx_DerivWorkA and
+// gdx_DerivWorkB, for the length of one call; what a call leaves there is valid only until
+// the next call of any user of the same workspace. gdx__EvalOffsetSurfDerivs keeps the base
+// table on its own stack and touches no workspace, so an offset of an offset is sound.
+
+// The point of an offset surface record (the base is reached through its handle): the
+// parameters are checked against the base's range (gdx__CheckUV with the caller's flags;
+// with GDX_NORMALISED they lie in [0, 1]), then the base is locked and the offset point of
+// its type computed with the caller's flags. Where the base normal is shorter than
+// NORMAL_MAG_TOL, NURB, spline, ruled, revolved and offset bases give the base point, the
+// analytic bases offset along the short normal as it is (a pole stays a pole up to
+// rounding); an extruded base whose Su x Sv is shorter than 1e-13 gives GDX_DEGEN_PARM.
+// GDX_PARMOUTOFRANGE, GDX_ENTITYNOTSURFACE, GDX_BADDATA (ERROR); the codes of the range
+// lookup, the lock and the base evaluation unchanged; a failed unlock ZOX_CLEANUP_ERR.
+int gdx__OffsetSurfPoint(int flags, const gdx_offset_surf *rec, double u, double v, double point[3]);
+
+// The point and partial derivatives of an offset surface record up to order (0 ... 30,
+// else GDX_BADDATA): the base through gdx_EvalSurfDerivs with the caller's flags to
+// min(order + 1, 3), then O, Ou, Ov, Ouu, Ouv, Ovv from the derivatives of the unit
+// normal; the entries of total order 3 ... order are zero, no others are written. Where
+// the base's Su x Sv is shorter than 1e-13 there is no normal to differentiate:
+// GDX_DEGEN_PARM (ERROR), out not written. Codes of the base evaluation unchanged.
+int gdx__EvalOffsetSurfDerivs(int flags, const gdx_offset_surf *rec, int order, double u, double v,
+                              gdx_SurfDerivs out);
+
+// Result kinds of gdx__NurbSurfUnitNormal. A left-hand side is the knot span that ends at
+// the parameter, a right-hand side the span that starts there.
+constexpr int GDX_NORMAL_REGULAR = 1;    // |Su x Sv| > NORMAL_MAG_TOL, no crease whose sides differ
+constexpr int GDX_NORMAL_U_CREASE = 2;   // on a crease of constant u; aux[0]: the right-hand u normal
+constexpr int GDX_NORMAL_V_CREASE = 3;   // on a crease of constant v; aux[0]: the right-hand v normal
+constexpr int GDX_NORMAL_UV_CREASE = 4;  // on both: aux[0] as kind 2, aux[1] as kind 3, aux[2] the
+                                         // normal of left-hand u and right-hand v
+constexpr int GDX_NORMAL_DEGENERATE = 5; // |Su x Sv| <= NORMAL_MAG_TOL: a limit direction; aux unused
+
+// The point and unit normal of a NURB surface record at raw knot parameters (no range
+// check; flags is not read). normal is taken on the left-hand sides. A u (v) crease is an
+// interior knot of multiplicity at least max(1, u_degree) (v_degree) where the first u
+// (v) partials of the two sides differ by more than MODEL_SPACE_PNT_TOL; records of the
+// cylinder, cone and sphere forms have none. At a degenerate point the normal is
+// Suv x Sv where Su vanishes (Sv negated on the last v knot), Su x Suv where Sv vanishes
+// (Su negated on the last u knot), else +-(Suu x Sv + Su x Suv) (+ on the first u knot).
+// Every normal is unit length; an aux normal without a direction is the zero vector. 0;
+// when not even the limit direction exists, kind 5 with a zero normal and GDX_DEGEN_PARM
+// (ERROR); GDX_BADDATA or GDX_MAXDEGEXCEEDED for an inconsistent record, and the code of a
+// one-sided evaluation that fails (ERROR), with the outputs partly written.
+int gdx__NurbSurfUnitNormal(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3],
+                            double normal[3], double aux[3][3], int *kind);
