@@ -25,14 +25,14 @@ protected:
 
 TEST_F(ZoxRegistry, StartRegistersTheRuntimeCatalogs)
 {
-    // The rows of the modules zox_Init starts; the table grows as modules join.
+    // The rows of the modules zox_Init starts.
     struct Row {
         int id;
         const char *tag;
         int count;
     } rows[] = {
         {0, "ZOX", 13},  {1, "MPM", 13},  {2, "OLM", 5},   {3, "OTM", 9},   {4, "OSM", 3},
-        {5, "OQM", 3},   {6, "EAM", 3},   {10, "UGN", 17}, {11, "MTH", 12}, {12, "EVM", 3},
+        {5, "OQM", 3},   {6, "EAM", 3},   {8, "DDF", 9},   {9, "MDA", 42},  {10, "UGN", 17}, {11, "MTH", 12}, {12, "EVM", 3},
         {13, "FMT", 22}, {16, "HDB", 1},  {17, "CFG", 64}, {18, "DOF", 10}, {19, "MAP", 38},
     };
     for (const Row &r : rows) {
