@@ -1,0 +1,13 @@
+// gdx__SplineSurfPoint - the point of a spline surface record.
+#include <cstring>
+
+#include "gdx.h"
+
+int gdx__SplineSurfPoint(int flags, const gdx_spline_surf *rec, double u, double v, double point[3])
+{
+    double table[1][3];
+    const int status = gdx__EvalSplineSurf(flags, rec, 0, 0, u, v, table);
+    if (status == 0)
+        std::memcpy(point, table[0], sizeof table[0]);
+    return status;
+}
