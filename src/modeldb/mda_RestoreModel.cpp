@@ -871,7 +871,7 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
             return fail("the statement of entity %ld has more values than %s has fields", number, it->name), r.status;
         return fail("%s where \")\" is expected", shown_char(c).c_str()), r.status;
     }
-    skip_blanks();
+    mda__RestoreSkipSpace();
     c = in.get();
     if (c != ';')
         return c == EOF ? (fail_end(), r.status)
