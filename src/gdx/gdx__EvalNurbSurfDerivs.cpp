@@ -12,6 +12,9 @@ constexpr int kN = GDX_SURF_STRIDE;
 
 int gdx__EvalNurbSurfDerivs(int flags, const gdx_nurb_surf *rec, int order, double u, double v, gdx_SurfDerivs out)
 {
+    // The work tables hold 31 x 31 entries.
+    if (order < 0 || order > GDX_MAX_SURF_ORDER)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int p = rec->u_degree;
     const int q = rec->v_degree;
     const int d = order;

@@ -346,8 +346,9 @@ TEST_F(SurfEval, SplineWritesTheWholeSquare)
     const Table f = Derivs(0, flat, 0.2, 0.5, 2);
     for (int j = 0; j <= 2; ++j)
         for (int i = 0; i <= 2; ++i) {
-            if (i > 1 || j > 1)
+            if (i > 1 || j > 1) {
                 EXPECT_TRUE(Near(f.At(i, j), {0, 0, 0}, 0.0)) << "(" << i << ", " << j << ")";
+            }
         }
     EXPECT_TRUE(Near(f.At(1, 1), SplineCoef(0, 1, 1, 1), 0.0));
     EXPECT_TRUE(f.Untouched(3, 0));
@@ -433,8 +434,9 @@ TEST_F(SurfEval, ParametersOutsideTheDomainAreRefusedBeforeAnyWrite)
         }
         double p[3] = {kCanary, kCanary, kCanary};
         EXPECT_EQ(gdx_EvalSurfPoint(c.flags, nurb, c.u, c.v, p), c.expect);
-        if (c.expect != 0)
+        if (c.expect != 0) {
             EXPECT_EQ(p[0], kCanary);
+        }
     }
     // Just below the start: evaluated at the start.
     EXPECT_TRUE(Near(Point(0, nurb, -0.5 * tol, 0.0), Point(0, nurb, 0.0, 0.0), 0.0));
@@ -446,8 +448,9 @@ TEST_F(SurfEval, ParametersOutsideTheDomainAreRefusedBeforeAnyWrite)
     for (const RangeCase &c : spline_cases) {
         Table t;
         EXPECT_EQ(gdx_EvalSurfDerivs(c.flags, spline, c.u, c.v, 2, t.Out()), c.expect);
-        if (c.expect != 0)
+        if (c.expect != 0) {
             EXPECT_TRUE(t.Untouched(0, 0));
+        }
     }
     // Snapping onto an end.
     EXPECT_TRUE(Near(Point(GDX_SNAP_TO_ENDS, spline, 1.5 - 0.5 * tol, 0.5), Point(0, spline, 1.5, 0.5), 0.0));
@@ -461,6 +464,14 @@ TEST_F(SurfEval, OrdersTheTablesCannotHoldAreRefused)
         EXPECT_EQ(gdx_EvalSurfDerivs(0, s, 0.5, 0.0, order, t.Out()), GDX_BADDATA) << order;
         EXPECT_TRUE(t.Untouched(0, 0));
     }
+    // The record-level evaluators refuse them too.
+    gdx_nurb_surf *rec = NurbRecord(SmoothNet(true));
+    Table t;
+    EXPECT_EQ(gdx__EvalNurbSurf(0, rec, 31, 0, 0.5, 0.0, t.Out()), GDX_BADDATA);
+    EXPECT_EQ(gdx__EvalNurbSurf(0, rec, 0, -1, 0.5, 0.0, t.Out()), GDX_BADDATA);
+    EXPECT_EQ(gdx__EvalNurbSurfDerivs(0, rec, 31, 0.5, 0.0, t.Out()), GDX_BADDATA);
+    EXPECT_TRUE(t.Untouched(0, 0));
+    mda_FreeMem(0, rec);
     // Order 30 is the largest: the whole triangle of 31 rows.
     auto big = std::make_unique<Table>();
     EXPECT_EQ(gdx_EvalSurfDerivs(0, s, 0.5, 0.0, 30, big->Out()), 0);
@@ -531,9 +542,11 @@ TEST_F(SurfEval, TrimmedSurfaceSignRules)
                     << "entry (" << i << ", " << j << ")";
             }
         for (int j = 0; j < 31; ++j)
-            for (int i = 0; i < 31; ++i)
-                if (i + j > 3)
+            for (int i = 0; i < 31; ++i) {
+                if (i + j > 3) {
                     EXPECT_TRUE(t.Untouched(i, j));
+                }
+            }
         EXPECT_TRUE(Near(Point(0, trim, c.tu, c.tv), Point(0, base, c.bu, c.bv), 1e-15));
     }
 }
