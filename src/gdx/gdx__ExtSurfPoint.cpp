@@ -1,0 +1,24 @@
+// gdx__ExtSurfPoint - the point C(u) + v extrude_vec of an extruded surface, with the
+// parameter rules of its evaluator.
+#include "gdx_eval_private.h"
+#include "gdx_swept_private.h"
+
+int gdx__ExtSurfPoint(int flags, const gdx_ext_surf *rec, double u, double v, double point[3])
+{
+    if (rec == nullptr || point == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    if (rec->v_parm > 0.0) {
+        if (int status = gdx__CheckUV(0, &u, &v, 0.0, 1.0, 0.0, rec->v_parm))
+            return status;
+        gdx_CurveRange range;
+        if (int status = gdx_GetCurveRange(0, rec->gen_curve, range))
+            return status;
+        u = gdx__NormalisedParm(u, range[0], range[1]);
+    }
+    double C[1][3];
+    if (int status = gdx_EvalCurveDerivs(flags & GDX_LEFT_U, rec->gen_curve, u, 0, C))
+        return status;
+    for (int k = 0; k < 3; ++k)
+        point[k] = C[0][k] + v * rec->extrude_vec[k];
+    return 0;
+}

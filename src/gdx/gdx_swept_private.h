@@ -1,0 +1,30 @@
+// gdx_swept_private.h - shared pieces of the swept and analytic surface evaluators:
+// the angular constants of their parameter ranges, the frame of the analytic surfaces,
+// and the copy of a small derivative table into a caller's surface derivative table.
+#pragma once
+
+#include "gdx.h"
+
+// The angular ranges of the analytic surfaces.
+constexpr double GDX__TWO_PI = 6.283185307179586;
+constexpr double GDX__PI = 3.141592653589793;
+constexpr double GDX__HALF_PI = 1.5707963267948966;
+
+// The largest total derivative order that any swept or analytic surface produces; the
+// evaluators work in a local table of (GDX__SWEPT_MAX_ORDER + 1)^2 entries.
+constexpr int GDX__SWEPT_MAX_ORDER = 3;
+using gdx__SweptDerivs = double[GDX__SWEPT_MAX_ORDER + 1][GDX__SWEPT_MAX_ORDER + 1][3];
+
+// The checks every swept and analytic evaluator makes before anything else: a record and
+// a table to write, and an order from 0 to 30 (the table holds 31 entries per row).
+// GDX_BADDATA (ERROR) otherwise, 0 when the call may go on.
+int gdx__CheckSweptArgs(const void *rec, int order, const void *out);
+
+// y = unit(axis x ref), the second in-plane direction of an analytic surface whose
+// first is ref (used as stored). A zero cross product leaves y zero.
+void gdx__AnalyticFrame(const double axis[3], const double ref[3], double y[3]);
+
+// Writes entry (i, j) = d[i][j] of every i + j <= min(order, produced) into the surface
+// derivative table out (index i + 31 j), and the zero vector into every other entry with
+// i + j <= order; entries of a larger total order are not touched.
+void gdx__StoreSurfDerivs(int order, int produced, const gdx__SweptDerivs d, gdx_SurfDerivs out);
