@@ -293,4 +293,37 @@ TEST_F(DbgTest, WrongLockStateIsFound)
     EXPECT_EQ(mda_DbgCountLocked(0, model), 0);
 }
 
+TEST_F(DbgTest, FailedRebuildLeavesTheRecordedTables)
+{
+    const int model = Open();
+    const db_ptr a = AddPoint(model, 1, 1);
+    const db_ptr loop = AddLoop(model, a, {a});
+    for (int i = 0; i < 40; ++i) // push the loop out of the cache
+        AddPoint(model, i, i);
+    const mda_EntityEntry *entry = mda__HandleEntry(loop);
+    ASSERT_FALSE(entry->status & MDA_INCACHE);
+    mda_PagedArray *table = mda_Models[model].backptrs;
+    // A paging-file copy that cannot be read back makes the rebuild fail.
+    dof_File *file = mda_Models[model].paging_file;
+    const auto offset = static_cast<int32_t>(entry->disk);
+    int32_t size = 0;
+    ASSERT_EQ(dof_BlockSize(file, offset, &size), 0);
+    std::vector<char> image(static_cast<size_t>(size));
+    ASSERT_EQ(dof_Transfer(0, file, size, offset, image.data()), 0);
+    std::vector<char> planted = image;
+    const int32_t bad = 5;
+    std::memcpy(&planted[offsetof(MBlock, work)], &bad, sizeof bad);
+    ASSERT_EQ(dof_Transfer(1, file, size, offset, planted.data()), 0);
+
+    const int status = mda_DbgCheckBackPtrs(0, model);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, MDA_BAD_BACKPTRS);
+    EXPECT_EQ(mda_Models[model].backptrs, table);
+    EXPECT_EQ(Parents(a), (std::vector<db_ptr>{loop, loop}));
+    mpm_DiscardPending(0);
+
+    ASSERT_EQ(dof_Transfer(1, file, size, offset, image.data()), 0);
+    EXPECT_EQ(Captured([&] { EXPECT_EQ(mda_DbgCheckBackPtrs(0, model), 0); }), "");
+}
+
 } // namespace
