@@ -654,7 +654,10 @@ int gdx__OffsetSurfPoint(int flags, const gdx_offset_surf *rec, double u, double
 // min(order + 1, 3), then O, Ou, Ov, Ouu, Ouv, Ovv from the derivatives of the unit
 // normal; the entries of total order 3 ... order are zero, no others are written. Where
 // the base's Su x Sv is shorter than 1e-13 there is no normal to differentiate:
-// GDX_DEGEN_PARM (ERROR), out not written. Codes of the base evaluation unchanged.
+// GDX_DEGEN_PARM (ERROR), out not written. An offset base has no third derivatives, so
+// from order 2 on an offset of an offset is evaluated as the single offset of the inner
+// base by the inner distance plus (or, where the inner offset reverses the orientation,
+// minus) the outer one. Codes of the base evaluations unchanged.
 int gdx__EvalOffsetSurfDerivs(int flags, const gdx_offset_surf *rec, int order, double u, double v,
                               gdx_SurfDerivs out);
 
