@@ -2,6 +2,8 @@
 // S(u, v) = C(u) + v E with E = extrude_vec. With v_parm > 0 the surface is bounded:
 // u in [0, 1] stands for the generatrix's range and v runs over [0, v_parm]; otherwise
 // u is the generatrix's own parameter and v is unbounded.
+#include <cfloat>
+
 #include "gdx_eval_private.h"
 #include "gdx_swept_private.h"
 
@@ -18,6 +20,9 @@ int gdx__EvalExtSurfDerivs(int flags, const gdx_ext_surf *rec, int order, double
             return status;
         u = gdx__NormalisedParm(u, range[0], range[1]);
         L = range[1] - range[0];
+    } else if (int status = gdx__CheckParm(0, &v, -DBL_MAX, DBL_MAX)) {
+        // Unbounded: any finite height; u is the generatrix's to check.
+        return status;
     }
 
     const int nd = order < GDX__SWEPT_MAX_ORDER ? order : GDX__SWEPT_MAX_ORDER;

@@ -1,5 +1,7 @@
 // gdx__ExtSurfPoint - the point C(u) + v extrude_vec of an extruded surface, with the
 // parameter rules of its evaluator.
+#include <cfloat>
+
 #include "gdx_eval_private.h"
 #include "gdx_swept_private.h"
 
@@ -14,6 +16,9 @@ int gdx__ExtSurfPoint(int flags, const gdx_ext_surf *rec, double u, double v, do
         if (int status = gdx_GetCurveRange(0, rec->gen_curve, range))
             return status;
         u = gdx__NormalisedParm(u, range[0], range[1]);
+    } else if (int status = gdx__CheckParm(0, &v, -DBL_MAX, DBL_MAX)) {
+        // Unbounded: any finite height; u is the generatrix's to check.
+        return status;
     }
     double C[1][3];
     if (int status = gdx_EvalCurveDerivs(flags & GDX_LEFT_U, rec->gen_curve, u, 0, C))

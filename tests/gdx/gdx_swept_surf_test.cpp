@@ -186,6 +186,11 @@ TEST_F(SweptSurf, UnboundedExtrusionUsesTheCurveParameter)
     EXPECT_EQ(gdx__EvalExtSurfDerivs(0, &ext, 1, 2.5, 0, table), GDX_PARMOUTOFRANGE);
     double pt[3];
     EXPECT_EQ(gdx__ExtSurfPoint(0, &ext, 2.5, 0, pt), GDX_PARMOUTOFRANGE);
+    ASSERT_EQ(gdx__ExtSurfPoint(0, &ext, 1, 1e300, pt), 0);
+    EXPECT_EQ(pt[2], 2e300);
+    // Any finite height, but no infinite one.
+    EXPECT_EQ(gdx__EvalExtSurfDerivs(0, &ext, 1, 1, INFINITY, table), GDX_PARMOUTOFRANGE);
+    EXPECT_EQ(gdx__ExtSurfPoint(0, &ext, 1, NAN, pt), GDX_PARMOUTOFRANGE);
     // v_parm of exactly 0 is unbounded too.
     const gdx_ext_surf flat = Ext({0, 0, 2}, 0, arc);
     ASSERT_EQ(gdx__ExtSurfPoint(0, &flat, 1.5, 7, pt), 0);
