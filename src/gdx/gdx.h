@@ -592,8 +592,9 @@ int gdx__RatSurfDerivs(const double *A, const double *w, int order, double *out)
 // generatrix, theta = start_angle + |end_angle - start_angle| v; ruled and extruded
 // surfaces ignore the flag); a normalised evaluation of an unbounded plane, cylinder or
 // cone is refused with GDX_UNBOUNDEDPLANE, GDX_UNBOUNDEDCYLINDER or GDX_UNBOUNDEDCONE.
-// GDX_LEFT_U reaches the rail and generatrix curves, GDX_SNAP_TO_ENDS the checks of the
-// analytic and revolved surfaces.
+// GDX_LEFT_U reaches the rail and generatrix curves (a first rail that runs backwards
+// takes the mirrored side, so that the flag keeps meaning the piece of the surface that
+// ends at u), GDX_SNAP_TO_ENDS the checks of the analytic and revolved surfaces.
 //
 // Derivative evaluators of a record the caller has locked: the entries (i, j) with
 // i + j <= min(order, 3) (the plane: min(order, 1)); every other entry with
