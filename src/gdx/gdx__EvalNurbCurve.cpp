@@ -18,7 +18,7 @@ int gdx__EvalNurbCurve(int flags, const gdx_nurb_curve *rec, double t, int n, gd
     const int order = p + 1;
     const int K = rec->num_of_knots;
     const double *U = rec->knots;
-    if (p < 0 || rec->order != order || U == nullptr || rec->ctrl_pts == nullptr || K < 2 * order ||
+    if (p < 0 || U == nullptr || rec->ctrl_pts == nullptr || K < 2 * order ||
         K != rec->num_of_ctrl_pts + order || !(U[p] < U[K - order]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const bool rational = rec->rational != 0;
