@@ -506,6 +506,27 @@ TEST_F(OffsetSurface, SplineBaseOffsetsItsPatchAndRefusesARecordWithoutPatches)
     EXPECT_EQ(p[0], 1e300);
 }
 
+TEST_F(OffsetSurface, NurbBaseUsesItsBoundsForRangeAndNormalisedParameters)
+{
+    const db_ptr patch = WavyPatch(false);
+    void *locked = nullptr;
+    ASSERT_EQ(mda_Lock(0, patch, &locked), 0);
+    auto *rec = static_cast<gdx_nurb_surf *>(locked);
+    rec->u_bounds[0] = 0.2;
+    rec->u_bounds[1] = 0.8;
+    rec->v_bounds[0] = 0.1;
+    rec->v_bounds[1] = 0.9;
+    ASSERT_EQ(mda_Unlock(MDA_UNLOCK_MODIFIED, patch), 0);
+    const db_ptr off = Offset(patch, 0.3);
+    // Normalised (0.5, 0.25) stands for (0.5, 0.3).
+    EXPECT_VEC_NEAR(Point(GDX_NORMALISED, off, 0.5, 0.25), Point(0, off, 0.5, 0.3), 1e-15);
+    EXPECT_VEC_NEAR(Point(GDX_NORMALISED, off, 0.0, 1.0), Point(0, off, 0.2, 0.9), 1e-15);
+    // Inside the knot domain but outside the bounds.
+    int status = 0;
+    Point(0, off, 0.1, 0.5, &status);
+    EXPECT_EQ(status, GDX_PARMOUTOFRANGE);
+}
+
 // ---- workspace ----
 
 TEST_F(OffsetSurface, OffsetPointLeavesTheBasePartialsInItsWorkspace)
