@@ -4,6 +4,7 @@
 // dispatcher's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -302,6 +303,51 @@ TEST_F(CurveQueries, RangesOfEveryType)
         EXPECT_EQ(gdx_GetCurveRange(0, c.curve, r), 0) << c.what;
         EXPECT_EQ(r[0], c.lo) << c.what;
         EXPECT_EQ(r[1], c.hi) << c.what;
+    }
+}
+
+TEST_F(CurveQueries, EveryTypeRefusesParametersBeyondItsRangeBeforeWriting)
+{
+    const double tol = GDX_DEFAULT_PARM_SPACE_PNT_TOL;
+    const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
+    const db_ptr circle = Arc(0, 0, 0, 1.0, 0.0, 2 * kPi);
+    struct Case {
+        const char *what;
+        db_ptr curve;
+    };
+    const Case cases[] = {
+        {"conic", Conic(GDX_CONIC_ELLIPSE, {1, 1, 0, 0, 0}, 0.5, 2.0)},
+        {"NURB", Nurb(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}}, false)},
+        {"rational NURB", Nurb(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1, 0, 0.5}, {2, 0, 0, 1}}, true)},
+        {"arc", Arc(0, 0, 0, 1, 0.5, 2.0)},
+        {"spline", Spline(1, {1.0, 2.0, 4.0}, {{0, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0}})},
+        {"polyline", Polyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}})},
+        {"composite", Composite({line, line})},
+        {"offset", Offset({0, 0, 1}, 1.0, 0.2, 0.6, line)},
+        {"trim of an open base", Trim(1, 0.1, 0.4, line)},
+        {"trim of a closed base", Trim(1, 5.0, 7.0 - 2 * kPi, circle)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gdx_CurveRange r;
+        ASSERT_EQ(gdx_GetCurveRange(0, c.curve, r), 0);
+        const double lo = std::min(r[0], r[1]);
+        const double hi = std::max(r[0], r[1]);
+        // The NURB curves accept their knot domain, which is their range here.
+        for (double t : {lo - 2 * tol, hi + 2 * tol}) {
+            int status = 0;
+            mpm_DiscardPending(0);
+            const auto e = Eval(0, c.curve, t, 2, &status);
+            EXPECT_EQ(status, GDX_PARMOUTOFRANGE) << t;
+            EXPECT_EQ(LastCode(), GDX_PARMOUTOFRANGE);
+            for (const Vec3 &v : e)
+                EXPECT_EQ(v.x, 1e300);
+        }
+        int status = 0;
+        Eval(GDX_NORMALISED, c.curve, 1 + 2 * tol, 0, &status);
+        EXPECT_EQ(status, GDX_PARMOUTOFRANGE);
+        // Just inside the tolerance the end itself is evaluated.
+        EXPECT_VEC_EQ(Eval(0, c.curve, hi + 0.5 * tol, 1)[0], Eval(0, c.curve, hi, 1)[0]);
     }
 }
 
