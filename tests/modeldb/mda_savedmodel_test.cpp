@@ -639,4 +639,24 @@ TEST_F(SavedModel, FailingAfterRestoreCallbackLeavesTheModelEmpty)
     EXPECT_EQ(savedmodel::ParentNumbers(v), std::vector<int32_t>{});
 }
 
+TEST_F(SavedModel, FailedSaveLeavesNoFileBehind)
+{
+    const int model = Open(gdx_Definition());
+    Vertex(model, 1, 2, 3);
+    db_ptr h = 0;
+    auto *n = New<gdx_nurb_curve>(model, GDX_NURB_CURVE, &h);
+    n->num_of_knots = 7;
+    Member(n, &n->knots, 2); // fewer knots than the record claims
+    Done(h);
+    const std::string path = Path("failed.txt");
+    EXPECT_EQ(mda_SaveModel(0, path.c_str(), 0, model), DDF_INVALID_ARG);
+    EXPECT_FALSE(Exists(path));
+    WriteFile(path, "old");
+    EXPECT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 0, model), DDF_INVALID_ARG);
+    EXPECT_FALSE(Exists(path));
+    // The entities stay as they were: unlocked and readable.
+    EXPECT_EQ(mda_Models[model].live_count, 2);
+    EXPECT_EQ(mda_LockCount(mda_Models[model].pages[0][2].status), 0u);
+}
+
 } // namespace
