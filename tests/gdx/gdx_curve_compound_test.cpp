@@ -348,7 +348,11 @@ TEST_F(CurveQueries, EveryTypeRefusesParametersBeyondItsRangeBeforeWriting)
         EXPECT_EQ(status, GDX_PARMOUTOFRANGE);
         // Just inside the tolerance the end itself is evaluated.
         EXPECT_VEC_EQ(Eval(0, c.curve, hi + 0.5 * tol, 1)[0], Eval(0, c.curve, hi, 1)[0]);
+        // Every path left the curve unlocked, and the pieces it evaluates through.
+        EXPECT_EQ(LockCount(c.curve), 0u);
     }
+    EXPECT_EQ(LockCount(line), 0u);
+    EXPECT_EQ(LockCount(circle), 0u);
 }
 
 TEST_F(CurveQueries, ClosedTest)
@@ -402,8 +406,8 @@ TEST_F(CurveQueries, EntitiesThatAreNotCurves)
     EXPECT_EQ(gdx_GetCurveRange(0, v, r), GDX_ENTITYNOTCURVE);
     int closed = 0;
     EXPECT_EQ(gdx_IsCurveClosed(0, v, &closed), GDX_ENTITYNOTCURVE);
-    // The entity is unlocked again on the failure path.
-    EXPECT_EQ(mda_DeleteEntity(0, v), 0);
+    // The entity is unlocked again on the failure paths.
+    EXPECT_EQ(LockCount(v), 0u);
 
     // A handle that names no entity: the lock's own code comes back.
     const db_ptr missing = mda_MakePtr(model_, 5000);

@@ -18,6 +18,7 @@
 
 #include "gdx.h"
 #include "mda.h"
+#include "mda_private.h"
 #include "mpm.h"
 #include "mpm_state.h"
 #include "zox.h"
@@ -45,6 +46,13 @@ public:
 private:
     uint32_t state_;
 };
+
+// The number of locks held on a stored entity.
+inline uint32_t LockCount(db_ptr handle)
+{
+    const mda_EntityEntry *entry = mda__HandleEntry(handle);
+    return entry ? mda_LockCount(entry->status) : 0xffffffffu;
+}
 
 // The last issued code and severity of the message system.
 inline mpm_MsgCode LastCode() { return mpm_state ? mpm_state->last_code : -1; }
