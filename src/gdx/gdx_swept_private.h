@@ -28,3 +28,18 @@ void gdx__AnalyticFrame(const double axis[3], const double ref[3], double y[3]);
 // derivative table out (index i + 31 j), and the zero vector into every other entry with
 // i + j <= order; entries of a larger total order are not touched.
 void gdx__StoreSurfDerivs(int order, int produced, const gdx__SweptDerivs d, gdx_SurfDerivs out);
+
+// A circle swept along an axis with a radius that changes linearly along it: a cylinder
+// (slope 0) or a cone (slope tan of its half-angle). top_parm < 0: unbounded along the
+// axis, refused for normalised evaluation with unbounded_code.
+struct gdx__CircularSweep {
+    const double *center;
+    const double *axis_vec;
+    const double *ref_vec;
+    double radius;
+    double slope;
+    double top_parm;
+    mpm_MsgCode unbounded_code;
+};
+int gdx__EvalCircularSweep(int flags, const gdx__CircularSweep &sweep, int order, double u, double v,
+                           gdx_SurfDerivs out);
