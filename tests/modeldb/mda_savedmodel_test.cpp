@@ -659,4 +659,16 @@ TEST_F(SavedModel, FailedSaveLeavesNoFileBehind)
     EXPECT_EQ(mda_LockCount(mda_Models[model].pages[0][2].status), 0u);
 }
 
+TEST_F(SavedModel, ModelWithoutBackReferencesStaysWithout)
+{
+    const int model = Open(gdx_Definition(), 0);
+    const std::string path = Path("plain.txt");
+    WriteFile(path, Golden());
+    ASSERT_EQ(mda_RestoreModel(0, path.c_str(), 0, model), 0);
+    EXPECT_EQ(mda_Models[model].keep_backptrs, 0);
+    EXPECT_EQ(mda_Models[model].backptrs, nullptr);
+    // Nothing protects a referenced entity in such a model.
+    EXPECT_EQ(mda_DeleteEntity(0, mda_MakePtr(model, 3)), 0);
+}
+
 } // namespace
