@@ -44,6 +44,15 @@ int ddf__FieldDims(const ddf_FieldDesc *desc, void *member, int32_t extents[4], 
 // overflows.
 int ddf__RunLet(const ddf_LetInstr *first, const ddf_LetInstr *end, void *let_field);
 
+// The arm that tag picks in the union whose descriptor is u and whose endstruct is
+// endstruct: 1 the first descriptor behind u (a struct arm with its endstruct), 0 or a tag
+// past the last arm none. Gives [*arm, *arm_end), both null for none. Returns 0, or -1
+// for an arm that overruns the union (the arms before the one picked are checked).
+int ddf__UnionArm(const ddf_FieldDesc *u, const ddf_FieldDesc *endstruct, int tag, const ddf_FieldDesc **arm,
+                  const ddf_FieldDesc **arm_end);
+// Bytes from the start of a union element to its arms: the tag and the gap behind it.
+inline int32_t ddf__UnionArmOffset(const ddf_FieldDesc *u) { return 2 + (u->let_index > 0 ? u->let_index : 0); }
+
 // The field walk over the descriptors [first, end) of the entity's type at field, with
 // the current definition; region_end bounds the record. mda_TraverseEntity sets up the
 // definition and the walk state around it.

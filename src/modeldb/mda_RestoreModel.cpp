@@ -564,19 +564,11 @@ int read_elements(void *entity, const ddf_FieldDesc *desc, char *data, int64_t k
         if (read_int(INT16_MIN, INT16_MAX, "union tag", &tag))
             return MDA_WALK_STOP;
         ddf__Store<int16_t>(element, static_cast<int16_t>(tag));
-        const ddf_FieldDesc *arm = desc + 1;
-        for (int t = 1; arm < endstruct; ++t) {
-            const ddf_FieldDesc *arm_end = arm + (arm->type == DDF_T_STRUCT ? arm->span + 1 : 1);
-            if (arm_end > endstruct || (arm->type == DDF_T_STRUCT && arm->span < 1))
-                return fail("the union %s cannot be read", mda__Restore->type_name);
-            if (t == tag) {
-                char *at = element + 2 + (desc->let_index > 0 ? desc->let_index : 0);
-                if (walk_element(entity, arm, arm_end, at, element + size))
-                    return MDA_WALK_STOP;
-                break;
-            }
-            arm = arm_end;
-        }
+        const ddf_FieldDesc *arm = nullptr, *arm_end = nullptr;
+        if (ddf__UnionArm(desc, endstruct, static_cast<int>(tag), &arm, &arm_end))
+            return fail("the union %s cannot be read", mda__Restore->type_name);
+        if (arm != nullptr && walk_element(entity, arm, arm_end, element + ddf__UnionArmOffset(desc), element + size))
+            return MDA_WALK_STOP;
     }
     return 0;
 }

@@ -267,9 +267,7 @@ int mda__SaveEntityCB(db_ptr handle)
         return 1;
     }
     const auto *header = static_cast<const mda_EntityHeader *>(record);
-    int index = header->ddf_index;
-    if (index < 0 || index >= s.ddf->num_types || s.ddf->typeforms[index] != header->tf)
-        index = ddf_TypeIndex(s.ddf, header->tf);
+    const int index = mda__RecordTypeIndex(s.ddf, header);
     int status = 0;
     if (index < 0) {
         status = mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);

@@ -96,23 +96,15 @@ int member_field(const Walk &w, const ddf_FieldDesc *d, char *field, int32_t ele
 // descriptor, 0 none), walked behind the tag.
 int walk_union_arm(const Walk &w, const ddf_FieldDesc *u, const ddf_FieldDesc *endstruct, char *element, int32_t size)
 {
-    const int16_t tag = ddf__Load<int16_t>(element);
-    const ddf_FieldDesc *arm = u + 1;
-    for (int t = 1; arm < endstruct; ++t) {
-        const ddf_FieldDesc *arm_end = arm + (arm->type == DDF_T_STRUCT ? arm->span + 1 : 1);
-        if (arm->type == DDF_T_STRUCT && arm->span < 1)
-            return refuse();
-        if (arm_end > endstruct)
-            return refuse();
-        if (t == tag) {
-            char *at = element + 2 + (u->let_index > 0 ? u->let_index : 0);
-            if (!fits(at, 0, element + size))
-                return refuse();
-            return walk_list(w, arm, arm_end, at, element + size, false);
-        }
-        arm = arm_end;
-    }
-    return 0;
+    const ddf_FieldDesc *arm = nullptr, *arm_end = nullptr;
+    if (ddf__UnionArm(u, endstruct, ddf__Load<int16_t>(element), &arm, &arm_end))
+        return refuse();
+    if (arm == nullptr)
+        return 0;
+    char *at = element + ddf__UnionArmOffset(u);
+    if (!fits(at, 0, element + size))
+        return refuse();
+    return walk_list(w, arm, arm_end, at, element + size, false);
 }
 
 // A struct or union field at address; its descriptors run from d to its endstruct.
@@ -337,9 +329,7 @@ int mda_TraverseEntity(int flags, void *entity, mda_FieldCB callback)
     std::memset(ddf_CountSlots, 0, sizeof ddf_CountSlots);
     ddf_CurFieldAddr = nullptr;
 
-    int index = header->ddf_index;
-    if (index < 0 || index >= ddf->num_types || ddf->typeforms[index] != header->tf)
-        index = ddf_TypeIndex(ddf, header->tf);
+    const int index = mda__RecordTypeIndex(ddf, header);
     if (index < 0)
         return MDA_UNKNOWN_TYPE;
     const ddf_FieldDesc *first = ddf->fld_data + ddf->fld_indices[index];

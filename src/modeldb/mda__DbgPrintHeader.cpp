@@ -13,9 +13,7 @@ void mda__DbgPrintHeader(const void *record)
     const char *title = "";
     const mda_Model *m = mda__ModelRec(mda_PtrModel(header->self));
     if (const DDF *ddf = m ? m->ddf : ddf_CurDDF) {
-        int index = header->ddf_index;
-        if (index < 0 || index >= ddf->num_types || ddf->typeforms[index] != header->tf)
-            index = ddf_TypeIndex(ddf, header->tf);
+        const int index = mda__RecordTypeIndex(ddf, header);
         if (index >= 0) {
             if (ddf->ent_names && ddf->ent_names[index])
                 name = ddf->ent_names[index];

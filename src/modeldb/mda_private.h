@@ -149,6 +149,9 @@ int mda__FreeTypeLists(mda_TypeLists *lists);
 int mda__AllocEntityRecord(int model, TF tf, void **record);
 // The entity index of a type form in the model's definition, or -1.
 int mda__EntityIndex(const mda_Model *m, TF tf);
+// The entity index of a record's type in ddf: the one its header keeps while that still
+// names the header's type form there, else looked up; -1 for a type ddf lacks.
+int mda__RecordTypeIndex(const DDF *ddf, const mda_EntityHeader *header);
 // Gives the entity of number a cache entry (evicting an unlocked one); CACHE_FULL (not
 // issued) when every entry belongs to a locked entity.
 int mda__TakeCacheSlot(int model, int32_t number);
