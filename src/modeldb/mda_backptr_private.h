@@ -23,6 +23,13 @@ int mda__FreeBackPtrs(int flags, int model);
 // held in n elements appears n times). 0, MALLOC_ERR or the walk's failure.
 int mda__CollectChildren(void *record, std::vector<db_ptr> &children);
 
+// Locks handle, collects its children (mda__CollectChildren) and unlocks it, then calls
+// op(handle, child) for every child that still exists (mda__ChildEntry). When op fails,
+// undo(handle, child) goes back over the children done before and op's status is
+// returned. 0, the lock's, the collection's or op's failure, or CLEANUP_ERR.
+int mda__ForEachChild(db_ptr handle, int (*op)(db_ptr parent, db_ptr child),
+                      int (*undo)(db_ptr parent, db_ptr child));
+
 // The entity-table entry of a child that still exists (live or RESERVED), or null.
 inline mda_EntityEntry *mda__ChildEntry(db_ptr child)
 {
