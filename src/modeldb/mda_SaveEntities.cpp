@@ -2,7 +2,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ddf_private.h"
+#include "mda_backptr_private.h"
 #include "mda_private.h"
 #include "mda_text_private.h"
 #include "mpm.h"
@@ -10,31 +10,12 @@
 
 namespace {
 
-// The handles found by the walk of one selected entity.
-std::vector<db_ptr> *mda__Found = nullptr;
-int mda__FoundModel = 0;
-
 // Orders the selection by handle, as unsigned numbers.
 int mda__CompareSelected(const void *key, const void *record)
 {
     const db_ptr a = *static_cast<const db_ptr *>(key);
     const db_ptr b = *static_cast<const db_ptr *>(record);
     return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-// Collects the entities of the saved model that a pointer field references; those that
-// name no entity are left to the writer, which writes them as NULL.
-int mda__SelectChildrenCB(void * /*entity*/, int32_t count, int type, void *address, const ddf_FieldDesc * /*desc*/)
-{
-    if (type != DDF_T_PTR || address == nullptr)
-        return 0;
-    const char *at = static_cast<const char *>(address);
-    for (int32_t i = 0; i < count; ++i) {
-        const db_ptr child = ddf__Load<db_ptr>(at + static_cast<size_t>(i) * sizeof(db_ptr));
-        if (child != MDA_NULL_PTR && mda_PtrModel(child) == mda__FoundModel && mda_IsValidPtr(child))
-            mda__Found->push_back(child);
-    }
-    return 0;
 }
 
 // Adds handle to the selection; a new member goes on the list of entities to walk.
@@ -59,25 +40,21 @@ int mda__CloseSelection(otm_Tree *tree, std::vector<db_ptr> &pending)
         void *record = nullptr;
         if (int rc = mda_Lock(0, handle, &record))
             return rc;
-        found.clear();
-        std::vector<db_ptr> *outer_found = mda__Found;
-        const int outer_model = mda__FoundModel;
-        mda__Found = &found;
-        mda__FoundModel = mda_PtrModel(handle);
-        const int walked = mda_TraverseEntity(0, record, mda__SelectChildrenCB);
-        mda__Found = outer_found;
-        mda__FoundModel = outer_model;
+        const int walked = mda__CollectChildren(record, found);
         const int unlocked = mda_Unlock(0, handle);
         if (walked != 0) {
             if (unlocked != 0)
-                return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "mda_SaveEntities", 162);
+                return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "mda_SaveEntities", __LINE__);
             return walked;
         }
         if (unlocked != 0)
             return unlocked;
+        // Handles that name no entity of the saved model are left to the writer, which
+        // writes them as NULL.
         for (db_ptr child : found)
-            if (int rc = mda__Select(tree, child, pending))
-                return rc;
+            if (mda_PtrModel(child) == mda_PtrModel(handle) && mda_IsValidPtr(child))
+                if (int rc = mda__Select(tree, child, pending))
+                    return rc;
     }
     return 0;
 }
