@@ -156,14 +156,6 @@ std::string shown_char(int c)
     return text;
 }
 
-char *heap_text(const std::string &text)
-{
-    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-    if (copy)
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 // "Line n: detail." in front of the text of code (FILE_READ_ERR, UNKNOWN_NAME, ...).
 std::string line_text(int line, const char *format, va_list args)
 {
@@ -183,7 +175,7 @@ int fail_at(int line, const char *format, ...)
     const std::string text = line_text(line, format, args);
     va_end(args);
     if (r.status == 0)
-        r.status = mpm_IssueMessage(MPM_OPTIONS, MDA_FILE_READ_ERR, MPM_ERROR, MPM_TAG_TEXT, heap_text(text),
+        r.status = mpm_IssueMessage(MPM_OPTIONS, MDA_FILE_READ_ERR, MPM_ERROR, MPM_TAG_TEXT, strdup(text.c_str()),
                                     MPM_TAG_END, r.path);
     return MDA_WALK_STOP;
 }
@@ -794,7 +786,7 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
             shown_name += "...";
         char head[96];
         std::snprintf(head, sizeof head, "Line %d: the statement of entity %ld.\n", line, number);
-        r.status = mpm_IssueMessage(MPM_OPTIONS, MDA_UNKNOWN_NAME, MPM_ERROR, MPM_TAG_TEXT, heap_text(head),
+        r.status = mpm_IssueMessage(MPM_OPTIONS, MDA_UNKNOWN_NAME, MPM_ERROR, MPM_TAG_TEXT, strdup(head),
                                     MPM_TAG_END, shown_name.c_str(), r.path);
         return r.status;
     }

@@ -34,15 +34,6 @@ struct SaveState {
 };
 SaveState *mda__Save = nullptr;
 
-// A text with a heap copy for the message system's extra-text option.
-char *mda__HeapText(const std::string &text)
-{
-    char *copy = static_cast<char *>(std::malloc(text.size() + 1));
-    if (copy)
-        std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
-
 // Writes what the line buffer holds.
 void mda__SaveFlushLine()
 {
@@ -145,7 +136,7 @@ void mda__SavePtr(db_ptr handle)
                       "Entity #%d:%ld references #%d:%ld, which does not exist; the pointer is written as NULL.\n",
                       s.model, static_cast<long>(mda_PtrNumber(s.entity)), s.model,
                       static_cast<long>(mda_PtrNumber(handle)));
-        mpm_IssueMessage(MPM_OPTIONS, MDA_INVALID_PTR, MPM_WARNING, MPM_TAG_TEXT, mda__HeapText(text), MPM_TAG_END);
+        mpm_IssueMessage(MPM_OPTIONS, MDA_INVALID_PTR, MPM_WARNING, MPM_TAG_TEXT, strdup(text), MPM_TAG_END);
         mda__SaveValue("NULL");
         return;
     }
@@ -343,7 +334,7 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
         text += std::strerror(write_failed ? saved_errno : errno);
         text += ".\n";
         state.status =
-            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, mda__HeapText(text), MPM_TAG_END, path);
+            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text.c_str()), MPM_TAG_END, path);
     }
     // A file that does not hold the whole model is not left behind.
     if (state.status != 0)
