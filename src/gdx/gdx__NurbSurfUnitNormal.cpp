@@ -4,20 +4,13 @@
 #include "bsp.h"
 #include "gdx_eval_private.h"
 #include "gdx_offset_private.h"
+#include "gdx_surf_private.h"
 #include "mth.h"
 
 namespace {
 
 constexpr int kS = GDX_SURF_STRIDE;
 constexpr int kLocal = 2 * kS + 3; // entries (i, j), i + j <= 2, of a table of order 2
-
-// 1 when one direction of the record can be evaluated.
-bool direction_ok(int degree, int num_knots, int num_ctrl, const double *knots)
-{
-    const int order = degree + 1;
-    return degree >= 0 && knots != nullptr && num_ctrl >= order && num_knots == num_ctrl + order &&
-           knots[degree] < knots[num_knots - order];
-}
 
 // 1 when t is a crease parameter of one direction: neither end knot, and the knots equal
 // to t from index span + 1 on number at least 1 and at least the degree.
@@ -54,13 +47,10 @@ int gdx__NurbSurfUnitNormal(int /*flags*/, const gdx_nurb_surf *rec, double u, d
 {
     if (rec == nullptr || point == nullptr || normal == nullptr || aux == nullptr || kind == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    if (int status = gdx__CheckNurbSurfRecord(rec))
+        return status;
     const int p = rec->u_degree;
     const int q = rec->v_degree;
-    if (p > GDX_MAX_DEG || q > GDX_MAX_DEG)
-        return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);
-    if (rec->ctrl_pts == nullptr || !direction_ok(p, rec->num_of_u_knots, rec->num_of_u_ctrl_pts, rec->u_knots) ||
-        !direction_ok(q, rec->num_of_v_knots, rec->num_of_v_ctrl_pts, rec->v_knots))
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
     const double *U = rec->u_knots;
     const double *V = rec->v_knots;
