@@ -5,39 +5,24 @@
 
 #include "gdx_eval_private.h"
 #include "gdx_surf_private.h"
+#include "mth.h"
 
 namespace {
-// 1 when the points of record at (ua, va) and (ub, vb) (raw parameters) lie within tol.
-int same_point(const void *record, double ua, double va, double ub, double vb, double tol, int *same)
-{
-    double a[3], b[3];
-    if (int status = gdx__EvalSurfPointByType(0, record, ua, va, a))
-        return status;
-    if (int status = gdx__EvalSurfPointByType(0, record, ub, vb, b))
-        return status;
-    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
-    *same = std::sqrt(dx * dx + dy * dy + dz * dz) <= tol;
-    return 0;
-}
-
-// Closed in v unless one of the five pairs (ui, v0), (ui, v1) is farther apart than tol.
-int closed_in_v(const void *record, const gdx_SurfRange r, double tol, int *closed)
+// Closed in v (in_v) or u unless one of the five pairs of points at the two ends of that
+// direction, at the fractions 0, 1/4, ..., 1 of the other one, lies farther apart than
+// tol (raw parameters; stops at the first such pair).
+int closed_in(bool in_v, const void *record, const gdx_SurfRange r, double tol, int *closed)
 {
     *closed = 1;
     for (int i = 0; i <= 4 && *closed; ++i) {
+        double a[3], b[3];
         const double ui = r[0] + (r[1] - r[0]) * i * 0.25;
-        if (int status = same_point(record, ui, r[2], ui, r[3], tol, closed))
-            return status;
-    }
-    return 0;
-}
-int closed_in_u(const void *record, const gdx_SurfRange r, double tol, int *closed)
-{
-    *closed = 1;
-    for (int i = 0; i <= 4 && *closed; ++i) {
         const double vi = r[2] + (r[3] - r[2]) * i * 0.25;
-        if (int status = same_point(record, r[0], vi, r[1], vi, tol, closed))
+        if (int status = gdx__EvalSurfPointByType(0, record, in_v ? ui : r[0], in_v ? r[2] : vi, a))
             return status;
+        if (int status = gdx__EvalSurfPointByType(0, record, in_v ? ui : r[1], in_v ? r[3] : vi, b))
+            return status;
+        *closed = mth_IsCoincident(0, tol, 3, a, b);
     }
     return 0;
 }
@@ -76,7 +61,7 @@ int gdx__SurfaceClosedByType(int flags, const void *record, int *u_closed, int *
         gdx_SurfRange r;
         if (int status = gdx__SurfaceRangeByType(0, record, r))
             return status;
-        if (int status = closed_in_v(record, r, tol, &vc))
+        if (int status = closed_in(true, record, r, tol, &vc))
             return status;
         if (int status = gdx_IsCurveClosed(0, static_cast<const gdx_rev_surf *>(record)->gen_curve, &uc))
             return status;
@@ -107,9 +92,9 @@ int gdx__SurfaceClosedByType(int flags, const void *record, int *u_closed, int *
                 return status;
             return mpm_IssueMessage(0, code != 0 ? code : GDX_BADDATA, MPM_ERROR);
         }
-        if (int status = closed_in_u(record, r, tol, &uc))
+        if (int status = closed_in(false, record, r, tol, &uc))
             return status;
-        if (int status = closed_in_v(record, r, tol, &vc))
+        if (int status = closed_in(true, record, r, tol, &vc))
             return status;
         break;
     }
