@@ -3,11 +3,9 @@
 
 #include "gdx_eval_private.h"
 #include "gdx_surf_private.h"
+#include "gdx_swept_private.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
-
 int set(gdx_SurfRange out, double u0, double u1, double v0, double v1)
 {
     out[0] = u0;
@@ -60,16 +58,16 @@ int gdx__SurfaceRangeByType(int flags, const void *record, gdx_SurfRange out)
     }
     case GDX_CYLINDER: {
         const double top = static_cast<const gdx_cylinder *>(record)->top_parm;
-        return top < 0.0 ? set(out, 0.0, kTwoPi, -DBL_MAX, DBL_MAX) : set(out, 0.0, kTwoPi, 0.0, top);
+        return top < 0.0 ? set(out, 0.0, GDX__TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, GDX__TWO_PI, 0.0, top);
     }
     case GDX_CONE: {
         const double top = static_cast<const gdx_cone *>(record)->top_parm;
-        return top < 0.0 ? set(out, 0.0, kTwoPi, -DBL_MAX, DBL_MAX) : set(out, 0.0, kTwoPi, 0.0, top);
+        return top < 0.0 ? set(out, 0.0, GDX__TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, GDX__TWO_PI, 0.0, top);
     }
     case GDX_SPHERE:
-        return set(out, 0.0, kTwoPi, -kHalfPi, kHalfPi);
+        return set(out, 0.0, GDX__TWO_PI, -GDX__HALF_PI, GDX__HALF_PI);
     case GDX_TORUS:
-        return set(out, 0.0, kTwoPi, 0.0, kTwoPi);
+        return set(out, 0.0, GDX__TWO_PI, 0.0, GDX__TWO_PI);
     case GDX_OFFSET_SURF:
         return gdx_GetSurfaceRange(0, static_cast<const gdx_offset_surf *>(record)->surface, out);
     case GDX_RECT_TRIM_SURF: {
