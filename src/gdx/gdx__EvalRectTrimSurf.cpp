@@ -13,19 +13,15 @@ int gdx__EvalRectTrimSurf(int flags, const gdx_rect_trim_surf *rec, int order, d
     if (int status = gdx__EvalRectTrimSurfParms(flags, rec, &base, u, v, &bu, &bv))
         return status;
     // A direction that runs backwards along the base reverses the side of a knot too.
-    int base_flags = flags & ~GDX_NORMALISED;
-    if (rec->u_sense == 0 && (flags & GDX_LEFT_U) == 0)
-        base_flags |= GDX_LEFT_U;
-    else if (rec->u_sense == 0)
-        base_flags &= ~GDX_LEFT_U;
-    if (rec->v_sense == 0 && (flags & GDX_LEFT_V) == 0)
-        base_flags |= GDX_LEFT_V;
-    else if (rec->v_sense == 0)
-        base_flags &= ~GDX_LEFT_V;
-    if (int status = gdx_EvalSurfDerivs(base_flags, rec->surface, bu, bv, order, out))
-        return status;
     const bool flip_u = rec->u_sense == 0;
     const bool flip_v = rec->v_sense == 0;
+    int base_flags = flags & ~GDX_NORMALISED;
+    if (flip_u)
+        base_flags ^= GDX_LEFT_U;
+    if (flip_v)
+        base_flags ^= GDX_LEFT_V;
+    if (int status = gdx_EvalSurfDerivs(base_flags, rec->surface, bu, bv, order, out))
+        return status;
     if (!flip_u && !flip_v)
         return 0;
     for (int j = 0; j <= order; ++j)
