@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ddf.h"
+#include "ddf_private.h"
 #include "ddf_testdef.h"
 #include "mda.h"
 #include "mda_mem_private.h"
@@ -448,6 +449,50 @@ TEST_F(WalkTest, UnionWalksTheArmItsTagChooses)
         expected.push_back({0, DDF_T_ENDENT, nullptr, nullptr});
         EXPECT_EQ(events, expected);
     }
+}
+
+// A union of two arms, an int and a struct of one double:
+// [0] union (endstruct at 5), [1] int, [2] struct (endstruct at 4), [3] double, [4] and [5] endstruct.
+TEST(UnionArm, TheTagPicksItsArmAndArmsThatOverrunTheUnionAreRefused)
+{
+    ddf_FieldDesc d[6] = {};
+    d[0].type = DDF_T_STRUCT;
+    d[0].flags = DDF_UNION;
+    d[0].span = 5;
+    d[1].type = DDF_T_INT;
+    d[2].type = DDF_T_STRUCT;
+    d[2].span = 2;
+    d[3].type = DDF_T_DOUBLE;
+    d[4].type = d[5].type = DDF_T_ENDSTRUCT;
+    const ddf_FieldDesc *arm = d, *arm_end = d;
+    ASSERT_EQ(ddf__UnionArm(d, d + 5, 1, &arm, &arm_end), 0);
+    EXPECT_EQ(arm, d + 1);
+    EXPECT_EQ(arm_end, d + 2);
+    ASSERT_EQ(ddf__UnionArm(d, d + 5, 2, &arm, &arm_end), 0);
+    EXPECT_EQ(arm, d + 2);
+    EXPECT_EQ(arm_end, d + 5);
+    for (int tag : {0, 3, -1}) {
+        SCOPED_TRACE(tag);
+        arm = arm_end = d;
+        ASSERT_EQ(ddf__UnionArm(d, d + 5, tag, &arm, &arm_end), 0);
+        EXPECT_EQ(arm, nullptr);
+        EXPECT_EQ(arm_end, nullptr);
+    }
+    // A struct arm without fields, and one whose endstruct lies behind the union's: the
+    // arms before it are still found, it and the tags behind it are refused.
+    for (int16_t span : {0, 4}) {
+        SCOPED_TRACE(span);
+        d[2].span = span;
+        EXPECT_EQ(ddf__UnionArm(d, d + 5, 1, &arm, &arm_end), 0);
+        EXPECT_EQ(arm, d + 1);
+        EXPECT_EQ(ddf__UnionArm(d, d + 5, 2, &arm, &arm_end), -1);
+        EXPECT_EQ(ddf__UnionArm(d, d + 5, 3, &arm, &arm_end), -1);
+    }
+    // The arms start behind the tag and the gap the union keeps after it.
+    d[0].let_index = -1;
+    EXPECT_EQ(ddf__UnionArmOffset(d), 2);
+    d[0].let_index = 6;
+    EXPECT_EQ(ddf__UnionArmOffset(d), 8);
 }
 
 int SkipSubentities(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
