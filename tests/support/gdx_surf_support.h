@@ -171,32 +171,32 @@ protected:
         return Store(rec);
     }
 
-    db_ptr Plane(double u_parm, double v_parm)
+    // A new analytic record of the type, with axis z and reference direction x.
+    template <class Rec> Rec *AnalyticRecord(int type)
     {
-        auto *rec = NewRecord<gdx_plane>(GDX_PLANE);
+        auto *rec = NewRecord<Rec>(type);
         const double x[3] = {1, 0, 0}, a[3] = {0, 0, 1};
         std::memcpy(rec->axis_vec, a, sizeof a);
         std::memcpy(rec->ref_vec, x, sizeof x);
+        return rec;
+    }
+    db_ptr Plane(double u_parm, double v_parm)
+    {
+        auto *rec = AnalyticRecord<gdx_plane>(GDX_PLANE);
         rec->u_parm = u_parm;
         rec->v_parm = v_parm;
         return Store(rec);
     }
     db_ptr Cylinder(double radius, double top)
     {
-        auto *rec = NewRecord<gdx_cylinder>(GDX_CYLINDER);
-        const double x[3] = {1, 0, 0}, a[3] = {0, 0, 1};
-        std::memcpy(rec->axis_vec, a, sizeof a);
-        std::memcpy(rec->ref_vec, x, sizeof x);
+        auto *rec = AnalyticRecord<gdx_cylinder>(GDX_CYLINDER);
         rec->radius = radius;
         rec->top_parm = top;
         return Store(rec);
     }
     db_ptr Torus(double R, double r)
     {
-        auto *rec = NewRecord<gdx_torus>(GDX_TORUS);
-        const double x[3] = {1, 0, 0}, a[3] = {0, 0, 1};
-        std::memcpy(rec->axis_vec, a, sizeof a);
-        std::memcpy(rec->ref_vec, x, sizeof x);
+        auto *rec = AnalyticRecord<gdx_torus>(GDX_TORUS);
         rec->maj_radius = R;
         rec->min_radius = r;
         return Store(rec);
