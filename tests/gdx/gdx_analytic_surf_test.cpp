@@ -57,13 +57,20 @@ void Set3(double d[3], double a, double b, double c)
     d[2] = c;
 }
 
+// A zeroed record in the standard frame: center (1, 2, 3), axis z, reference direction x.
+template <class Rec> Rec Standard()
+{
+    Rec rec;
+    std::memset(&rec, 0, sizeof rec);
+    Set3(rec.center, 1, 2, 3);
+    Set3(rec.axis_vec, 0, 0, 1);
+    Set3(rec.ref_vec, 1, 0, 0);
+    return rec;
+}
+
 gdx_plane MakePlane(double u_parm, double v_parm)
 {
-    gdx_plane p;
-    std::memset(&p, 0, sizeof p);
-    Set3(p.center, 1, 2, 3);
-    Set3(p.axis_vec, 0, 0, 1);
-    Set3(p.ref_vec, 1, 0, 0);
+    gdx_plane p = Standard<gdx_plane>();
     p.u_parm = u_parm;
     p.v_parm = v_parm;
     return p;
@@ -71,11 +78,7 @@ gdx_plane MakePlane(double u_parm, double v_parm)
 
 gdx_cylinder MakeCylinder(double radius, double top)
 {
-    gdx_cylinder c;
-    std::memset(&c, 0, sizeof c);
-    Set3(c.center, 1, 2, 3);
-    Set3(c.axis_vec, 0, 0, 1);
-    Set3(c.ref_vec, 1, 0, 0);
+    gdx_cylinder c = Standard<gdx_cylinder>();
     c.radius = radius;
     c.top_parm = top;
     return c;
@@ -83,11 +86,7 @@ gdx_cylinder MakeCylinder(double radius, double top)
 
 gdx_cone MakeCone(double radius, double angle, double top)
 {
-    gdx_cone c;
-    std::memset(&c, 0, sizeof c);
-    Set3(c.center, 1, 2, 3);
-    Set3(c.axis_vec, 0, 0, 1);
-    Set3(c.ref_vec, 1, 0, 0);
+    gdx_cone c = Standard<gdx_cone>();
     c.radius = radius;
     c.angle = angle;
     c.top_parm = top;
@@ -96,22 +95,14 @@ gdx_cone MakeCone(double radius, double angle, double top)
 
 gdx_sphere MakeSphere(double radius)
 {
-    gdx_sphere s;
-    std::memset(&s, 0, sizeof s);
-    Set3(s.center, 1, 2, 3);
-    Set3(s.axis_vec, 0, 0, 1);
-    Set3(s.ref_vec, 1, 0, 0);
+    gdx_sphere s = Standard<gdx_sphere>();
     s.radius = radius;
     return s;
 }
 
 gdx_torus MakeTorus(double R, double r)
 {
-    gdx_torus t;
-    std::memset(&t, 0, sizeof t);
-    Set3(t.center, 1, 2, 3);
-    Set3(t.axis_vec, 0, 0, 1);
-    Set3(t.ref_vec, 1, 0, 0);
+    gdx_torus t = Standard<gdx_torus>();
     t.maj_radius = R;
     t.min_radius = r;
     return t;
@@ -438,39 +429,49 @@ TEST_F(AnalyticSurf, HighOrdersAreZeroAndNothingBeyondIsWritten)
 
 // ---- ranges, normalised maps and refusals ----
 
-// Every type: normalised parameters give exactly the point of the mapped raw ones, also
-// at the range ends.
-TEST_F(AnalyticSurf, NormalisedParametersMapOntoEachRange)
-{
+// One analytic record of each type, and its evaluator with the raw range it has.
+struct RangeCase {
+    const char *name;
+    Eval eval;
+    double u0, u1, v0, v1;
+};
+struct RangeRecords {
     gdx_plane plane = MakePlane(4, 6);
     gdx_cylinder cyl = MakeCylinder(2, 5);
     gdx_cone cone = MakeCone(1, 0.3, 2);
     gdx_sphere sph = MakeSphere(2);
     gdx_torus tor = MakeTorus(3, 1);
-    Skew(plane);
-    Skew(cyl);
-    Skew(cone);
-    Skew(sph);
-    Skew(tor);
-    struct Case {
-        const char *name;
-        Eval eval;
-        double u0, u1, v0, v1;
-    } cases[] = {
-        {"plane", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalPlane(f, &plane, o, u, v, t); },
-         0, 4, 0, 6},
-        {"cylinder",
-         [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCylinder(f, &cyl, o, u, v, t); }, 0,
-         kTwoPi, 0, 5},
-        {"cone", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCone(f, &cone, o, u, v, t); }, 0,
-         kTwoPi, 0, 2},
-        {"sphere", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalSphere(f, &sph, o, u, v, t); },
-         0, kTwoPi, -kPi / 2, kPi / 2},
-        {"torus", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalTorus(f, &tor, o, u, v, t); }, 0,
-         kTwoPi, 0, kTwoPi},
-    };
+    std::vector<RangeCase> Cases()
+    {
+        return {
+            {"plane", [this](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalPlane(f, &plane, o, u, v, t); },
+             0, 4, 0, 6},
+            {"cylinder",
+             [this](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCylinder(f, &cyl, o, u, v, t); },
+             0, kTwoPi, 0, 5},
+            {"cone", [this](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCone(f, &cone, o, u, v, t); },
+             0, kTwoPi, 0, 2},
+            {"sphere",
+             [this](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalSphere(f, &sph, o, u, v, t); }, 0,
+             kTwoPi, -kPi / 2, kPi / 2},
+            {"torus", [this](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalTorus(f, &tor, o, u, v, t); },
+             0, kTwoPi, 0, kTwoPi},
+        };
+    }
+};
+
+// Every type: normalised parameters give exactly the point of the mapped raw ones, also
+// at the range ends.
+TEST_F(AnalyticSurf, NormalisedParametersMapOntoEachRange)
+{
+    RangeRecords recs;
+    Skew(recs.plane);
+    Skew(recs.cyl);
+    Skew(recs.cone);
+    Skew(recs.sph);
+    Skew(recs.tor);
     const double norm[][2] = {{0, 0}, {1, 1}, {0, 1}, {1, 0}, {0.5, 0.5}, {1e-17, 1 - 1e-16}};
-    for (const Case &c : cases) {
+    for (const RangeCase &c : recs.Cases()) {
         SCOPED_TRACE(c.name);
         for (const auto &st : norm) {
             const double u = st[0] <= 2.220446049250313e-16 ? c.u0 : st[0] >= 0.9999999999999998 ? c.u1 : c.u0 + st[0] * (c.u1 - c.u0);
@@ -494,29 +495,8 @@ TEST_F(AnalyticSurf, NormalisedParametersMapOntoEachRange)
 TEST_F(AnalyticSurf, ParametersOutsideTheRangesAreRefused)
 {
     const double tol = gdx_Tolerances->PARM_SPACE_PNT_TOL;
-    gdx_plane plane = MakePlane(4, 6);
-    gdx_cylinder cyl = MakeCylinder(2, 5);
-    gdx_cone cone = MakeCone(1, 0.3, 2);
-    gdx_sphere sph = MakeSphere(2);
-    gdx_torus tor = MakeTorus(3, 1);
-    struct Case {
-        const char *name;
-        Eval eval;
-        double u0, u1, v0, v1;
-    } cases[] = {
-        {"plane", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalPlane(f, &plane, o, u, v, t); },
-         0, 4, 0, 6},
-        {"cylinder",
-         [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCylinder(f, &cyl, o, u, v, t); }, 0,
-         kTwoPi, 0, 5},
-        {"cone", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalCone(f, &cone, o, u, v, t); }, 0,
-         kTwoPi, 0, 2},
-        {"sphere", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalSphere(f, &sph, o, u, v, t); },
-         0, kTwoPi, -kPi / 2, kPi / 2},
-        {"torus", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalTorus(f, &tor, o, u, v, t); }, 0,
-         kTwoPi, 0, kTwoPi},
-    };
-    for (const Case &c : cases) {
+    RangeRecords recs;
+    for (const RangeCase &c : recs.Cases()) {
         SCOPED_TRACE(c.name);
         const double um = 0.5 * (c.u0 + c.u1), vm = 0.5 * (c.v0 + c.v1);
         const double bad[][2] = {{c.u0 - 2 * tol, vm}, {c.u1 + 2 * tol, vm}, {um, c.v0 - 2 * tol},
