@@ -47,32 +47,32 @@ protected:
         field[1] = v.y;
         field[2] = v.z;
     }
-    db_ptr Plane(Vec3 c, Vec3 a, Vec3 x, double u_parm, double v_parm)
+    // A new analytic record of the type with center c, axis a and reference direction x.
+    template <class Rec> Rec *Analytic(int type, Vec3 c, Vec3 a, Vec3 x)
     {
-        auto *rec = NewRecord<gdx_plane>(GDX_PLANE);
+        auto *rec = NewRecord<Rec>(type);
         Set3(rec->center, c);
         Set3(rec->axis_vec, a);
         Set3(rec->ref_vec, x);
+        return rec;
+    }
+    db_ptr Plane(Vec3 c, Vec3 a, Vec3 x, double u_parm, double v_parm)
+    {
+        auto *rec = Analytic<gdx_plane>(GDX_PLANE, c, a, x);
         rec->u_parm = u_parm;
         rec->v_parm = v_parm;
         return Store(rec);
     }
     db_ptr Cylinder(Vec3 c, Vec3 a, Vec3 x, double radius, double top)
     {
-        auto *rec = NewRecord<gdx_cylinder>(GDX_CYLINDER);
-        Set3(rec->center, c);
-        Set3(rec->axis_vec, a);
-        Set3(rec->ref_vec, x);
+        auto *rec = Analytic<gdx_cylinder>(GDX_CYLINDER, c, a, x);
         rec->radius = radius;
         rec->top_parm = top;
         return Store(rec);
     }
     db_ptr Cone(Vec3 c, Vec3 a, Vec3 x, double radius, double angle, double top)
     {
-        auto *rec = NewRecord<gdx_cone>(GDX_CONE);
-        Set3(rec->center, c);
-        Set3(rec->axis_vec, a);
-        Set3(rec->ref_vec, x);
+        auto *rec = Analytic<gdx_cone>(GDX_CONE, c, a, x);
         rec->radius = radius;
         rec->angle = angle;
         rec->top_parm = top;
@@ -80,19 +80,13 @@ protected:
     }
     db_ptr Sphere(Vec3 c, Vec3 a, Vec3 x, double radius)
     {
-        auto *rec = NewRecord<gdx_sphere>(GDX_SPHERE);
-        Set3(rec->center, c);
-        Set3(rec->axis_vec, a);
-        Set3(rec->ref_vec, x);
+        auto *rec = Analytic<gdx_sphere>(GDX_SPHERE, c, a, x);
         rec->radius = radius;
         return Store(rec);
     }
     db_ptr Torus(Vec3 c, Vec3 a, Vec3 x, double R, double r)
     {
-        auto *rec = NewRecord<gdx_torus>(GDX_TORUS);
-        Set3(rec->center, c);
-        Set3(rec->axis_vec, a);
-        Set3(rec->ref_vec, x);
+        auto *rec = Analytic<gdx_torus>(GDX_TORUS, c, a, x);
         rec->maj_radius = R;
         rec->min_radius = r;
         return Store(rec);
