@@ -531,7 +531,7 @@ TEST_F(SurfEval, TrimmedSurfaceSignRules)
         SCOPED_TRACE(testing::Message() << "senses " << c.u_sense << ", " << c.v_sense);
         const double u1 = c.u_sense ? 1.0 : 0.0;
         const double v0 = c.v_sense ? 0.1 : 0.9, v1 = c.v_sense ? 0.9 : 0.1;
-        const db_ptr trim = RectTrim(base, c.u_sense, c.v_sense, c.u_sense ? 0.75 : 0.75, u1, v0, v1);
+        const db_ptr trim = RectTrim(base, c.u_sense, c.v_sense, 0.75, u1, v0, v1);
         const Table t = Derivs(0, trim, c.tu, c.tv, 3);
         const Table b = Derivs(0, base, c.bu, c.bv, 3);
         for (int j = 0; j <= 3; ++j)
