@@ -108,6 +108,32 @@ int gdx__ReparmNurbSurfKnots(int flags, gdx_nurb_surf *rec, double u0, double u1
 // 30 gives GDX_MAXDEGEXCEEDED, a span or derivative order out of range GDX_BADDATA
 // (ERROR); out is not written then.
 
+// The Cox-de Boor triangle of the span at t, unchecked (the caller has checked
+// 0 <= degree <= 30, span >= degree and U[span] < U[span + 1]): for q = 0 ... degree,
+// ndu[r][q], r = 0 ... q, is the value N(span - q + r, q)(t) of the q + 1 non-zero
+// functions of degree q, and below the diagonal ndu[q][r], r < q, is the knot
+// difference U[span + r + 1] - U[span + 1 - q + r] that the step to degree q divided
+// by. Column degree holds the basis values; the lower columns give the derivatives.
+inline void gdx__BasisTriangle(const double *knots, int span, int degree, double t,
+                               double ndu[GDX_MAX_DEG + 1][GDX_MAX_DEG + 1])
+{
+    double left[GDX_MAX_DEG + 1];
+    double right[GDX_MAX_DEG + 1];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= degree; ++j) {
+        left[j] = t - knots[span + 1 - j];
+        right[j] = knots[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            const double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+}
+
 // Basis functions with up to two derivatives: nderiv 0, 1 or 2; out holds
 // (nderiv + 1)(degree + 1) doubles.
 int gdx__BasisFunsAndDerivs(const double *knots, int span, int degree, double t, int nderiv, double *out);

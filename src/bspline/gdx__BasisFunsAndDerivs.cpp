@@ -58,36 +58,22 @@ int gdx__BasisFunsAndDerivs(const double *knots, int span, int degree, double t,
         return 0;
     }
 
-    // The Cox-de Boor triangle, in place; the columns of degree p - 2 and p - 1 are kept
-    // for the derivatives.
-    double N[GDX_MAX_DEG + 1];
-    double N1[GDX_MAX_DEG + 1]; // degree p - 1
-    double N2[GDX_MAX_DEG + 1]; // degree p - 2
-    double left[GDX_MAX_DEG + 1];
-    double right[GDX_MAX_DEG + 1];
-    N[0] = 1.0;
-    if (p == 2)
-        N2[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - U[k + 1 - j];
-        right[j] = U[k + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double temp = N[r] / (right[r + 1] + left[j - r]);
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-        if (j == p - 2)
-            std::memcpy(N2, N, sizeof(double) * static_cast<std::size_t>(j + 1));
-        else if (j == p - 1)
-            std::memcpy(N1, N, sizeof(double) * static_cast<std::size_t>(j + 1));
-    }
+    // The triangle; its columns of degree p - 1 and p - 2 give the derivatives.
+    double ndu[GDX_MAX_DEG + 1][GDX_MAX_DEG + 1];
+    gdx__BasisTriangle(U, k, p, t, ndu);
     const int np = p + 1;
-    std::memcpy(out, N, sizeof(double) * static_cast<std::size_t>(np));
-    if (nderiv >= 1)
+    for (int r = 0; r <= p; ++r)
+        out[r] = ndu[r][p];
+    if (nderiv >= 1) {
+        double N1[GDX_MAX_DEG + 1]; // degree p - 1
+        for (int r = 0; r < p; ++r)
+            N1[r] = ndu[r][p - 1];
         differentiate(U, k, p, N1, out + np);
+    }
     if (nderiv == 2) {
+        double N2[GDX_MAX_DEG + 1]; // degree p - 2
+        for (int r = 0; r < p - 1; ++r)
+            N2[r] = ndu[r][p - 2];
         double D1[GDX_MAX_DEG + 1]; // first derivatives of the degree p - 1 functions
         differentiate(U, k, p - 1, N2, D1);
         differentiate(U, k, p, D1, out + 2 * np);

@@ -35,21 +35,7 @@ int gdx__DersBasisFuns(const double *knots, int span, int degree, double t, int 
 
     // ndu: the functions in the upper triangle, the knot differences in the lower one.
     double ndu[GDX_MAX_DEG + 1][GDX_MAX_DEG + 1];
-    double left[GDX_MAX_DEG + 1];
-    double right[GDX_MAX_DEG + 1];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - U[span_k + 1 - j];
-        right[j] = U[span_k + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
+    gdx__BasisTriangle(U, span_k, p, t, ndu);
     for (int i = 0; i <= p; ++i)
         at(0, i) = ndu[i][p];
 
