@@ -106,17 +106,11 @@ int mth_FitPlane(int flags, const double *pts, int n, double tol, double normal[
     if (!(std::fabs(bestDet) > MTH_ZERO_TOL))
         return -1;
 
-    double fitN[3];
-    double fitD;
     if (allz) {
-        fitN[0] = 0.0;
-        fitN[1] = 0.0;
-        fitN[2] = 1.0;
-        fitD = z0;
-        normal[0] = fitN[0];
-        normal[1] = fitN[1];
-        normal[2] = fitN[2];
-        *d = fitD;
+        normal[0] = 0.0;
+        normal[1] = 0.0;
+        normal[2] = 1.0;
+        *d = z0;
         return 1;
     }
 
@@ -136,10 +130,11 @@ int mth_FitPlane(int flags, const double *pts, int n, double tol, double normal[
         coef[col] = mth__Det3(Mc) / bestDet;
     }
     const double L = std::sqrt(coef[0] * coef[0] + coef[1] * coef[1] + 1.0);
+    double fitN[3];
     fitN[c] = coef[0] / L;
     fitN[m] = coef[1] / L;
     fitN[r] = -1.0 / L;
-    fitD = -coef[2] / L;
+    const double fitD = -coef[2] / L;
 
     int result = 1;
     if (n != 3) {
