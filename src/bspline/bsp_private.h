@@ -1,7 +1,9 @@
 // bsp_private.h - internals shared by the routines of the B-spline toolkit.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "bsp.h"
 
@@ -10,6 +12,12 @@ inline double bsp__KnotTol()
 {
     return gdx_Tolerances != nullptr ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL;
 }
+
+// A work array of doubles from gdx__HeapAlloc, freed on every return.
+struct bsp__FreeDeleter {
+    void operator()(void *block) const { std::free(block); }
+};
+using bsp__HeapDoubles = std::unique_ptr<double[], bsp__FreeDeleter>;
 
 // Checks one knot direction of a record before a routine indexes it: degree 0 ... 30
 // (GDX_MAXDEGEXCEEDED with 30 above), order = degree + 1, at least order control points,

@@ -1,16 +1,6 @@
 // gdx__InsertNurbCurveKnot - knot insertion into a NURB curve, in place.
-#include <cstdlib>
-#include <memory>
-
 #include "bsp_private.h"
 #include "gdx_private.h"
-
-namespace {
-struct FreeDeleter {
-    void operator()(void *block) const { std::free(block); }
-};
-using HeapDoubles = std::unique_ptr<double[], FreeDeleter>;
-} // namespace
 
 int gdx__InsertNurbCurveKnot(int, gdx_nurb_curve *rec, double t, int times, int *multiplicity)
 {
@@ -40,10 +30,10 @@ int gdx__InsertNurbCurveKnot(int, gdx_nurb_curve *rec, double t, int times, int 
     const std::size_t new_knots = static_cast<std::size_t>(num_knots + r);
     if (new_pts * 4 * sizeof(double) > 0x7fffffff || new_knots * sizeof(double) > 0x7fffffff)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    HeapDoubles Q(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * 4 * new_pts)));
+    bsp__HeapDoubles Q(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * 4 * new_pts)));
     if (!Q)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
+    bsp__HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
     if (!V)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
 

@@ -1,17 +1,9 @@
 // gdx__InsertNurbSurfKnot - knot insertion into one direction of a NURB surface, in
 // place.
-#include <cstdlib>
-#include <memory>
-
 #include "bsp_private.h"
 #include "gdx_private.h"
 
 namespace {
-struct FreeDeleter {
-    void operator()(void *block) const { std::free(block); }
-};
-using HeapDoubles = std::unique_ptr<double[], FreeDeleter>;
-
 int check_surface(const gdx_nurb_surf *rec)
 {
     if (int rc = bsp__CheckKnotVector(rec->u_degree, rec->u_order, rec->num_of_u_knots, rec->num_of_u_ctrl_pts,
@@ -60,10 +52,10 @@ int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, 
     const std::size_t new_knots = static_cast<std::size_t>(num_knots + r);
     if (net_doubles * sizeof(double) > 0x7fffffff)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    HeapDoubles net(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * net_doubles)));
+    bsp__HeapDoubles net(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * net_doubles)));
     if (!net)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
+    bsp__HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
     if (!V)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
 
