@@ -31,15 +31,6 @@ constexpr int fmt__ENTRIES_PER_BLOCK = 16;
 constexpr char fmt__CONVERSIONS[] = "%cdeEfgGinopsuxX";
 constexpr char fmt__FLAGS[] = " #+-0";
 
-// Orders directives by position, the leading int32 of the record.
-int fmt__CompareInt(const void *key, const void *record)
-{
-    int32_t a, b;
-    std::memcpy(&a, key, sizeof a);
-    std::memcpy(&b, record, sizeof b);
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
 bool fmt__IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a run of digits, saturating at INT32_MAX.
@@ -395,18 +386,6 @@ char *fmt__Assemble(const char *format, fmt__Work &work)
     return out;
 }
 
-char *fmt__Copy(const char *text)
-{
-    const size_t size = std::strlen(text) + 1;
-    char *copy = static_cast<char *>(std::malloc(size));
-    if (!copy) {
-        fmt__NoMemory();
-        return nullptr;
-    }
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
 } // namespace
 
 char *fmt__Expand(int flags, const char *format, va_list *args)
@@ -414,13 +393,14 @@ char *fmt__Expand(int flags, const char *format, va_list *args)
     if (!format)
         format = "";
     if (!args || !std::strchr(format, '%'))
-        return fmt__Copy(format);
+        return fmt__CopyText(format);
 
     fmt__Work work;
     work.list = olm_Create(0, sizeof(fmt__Entry), fmt__ENTRIES_PER_BLOCK, nullptr);
     if (!work.list)
         return nullptr;
-    work.tree = otm_Create(0, sizeof(fmt__Record), fmt__CompareInt, 0);
+    // Directives by position, the leading int32 of the record.
+    work.tree = otm_Create(0, sizeof(fmt__Record), mpm__CompareInt, 0);
     if (!work.tree)
         return nullptr;
     if (!fmt__Scan(format, work) || !fmt__ConvertAll(flags, work, args))
