@@ -10,6 +10,3 @@ struct otm_Tree;
 extern otm_Tree *map_ParameterTable;
 // Kept for the mapping engine; nothing reads it.
 extern int32_t map_DebugLevel;
-
-// Signed comparison of the keys.
-int map__CompareParm(const void *key, const void *record);
