@@ -26,18 +26,6 @@ bool fmt__HasStoreConversion(const char *format)
     return false;
 }
 
-char *fmt__CopyText(const char *text)
-{
-    const size_t size = std::strlen(text) + 1;
-    char *copy = static_cast<char *>(std::malloc(size));
-    if (!copy) {
-        fmt__NoMemory();
-        return nullptr;
-    }
-    std::memcpy(copy, text, size);
-    return copy;
-}
-
 // A plain printf expansion, bounded: through the line buffer when it fits, otherwise
 // into a heap buffer of the exact size.
 char *fmt__ExpandPlain(const char *format, va_list *args)

@@ -31,6 +31,9 @@ int fmt__Append(fmt_Directive *directive, int32_t code, ...);
 
 // Calls the memory-exception handler of the message system (key 2, code 0).
 void fmt__NoMemory();
+// A heap copy of text, or null when memory ran out (the memory handler has then been
+// called).
+char *fmt__CopyText(const char *text);
 
 // The extensions.
 int fmt__PTR(int flags, fmt_Directive *directive, va_list *args);
