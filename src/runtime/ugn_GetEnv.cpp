@@ -24,15 +24,12 @@ int ugn_GetEnv(int /*flags*/, const char *name, char **value)
     const ugn_EnvAlias *entry = nullptr;
     if (ugn_AliasTable != nullptr)
         entry = static_cast<const ugn_EnvAlias *>(otm_Find(OTM_SILENT, ugn_AliasTable, name));
-    if (entry == nullptr) {
-        *value = plt_GetEnv(name);
-        return 0;
-    }
-    if (entry->alias[0] != '\0') {
+    // The alias first, then the name's own stored value, then the environment's.
+    if (entry != nullptr && entry->alias[0] != '\0') {
         *value = ugn__AliasValue(entry->alias);
         if (*value != nullptr)
             return 0;
     }
-    *value = ugn__AliasValue(name);
+    *value = entry != nullptr && entry->value != nullptr ? entry->value : plt_GetEnv(name);
     return 0;
 }
