@@ -74,9 +74,16 @@ TEST(ZoxInit, RestartRecordsANewStartClock)
 TEST(ZoxInit, StartClockAlone)
 {
     zox_StartTime = 0;
+    zox_StartCPU = static_cast<std::clock_t>(-1);
     const std::time_t before = std::time(nullptr);
+    const std::clock_t cpu_before = std::clock();
     EXPECT_EQ(zox__StartClock(0), 0);
+    const std::clock_t cpu_after = std::clock();
+    const std::time_t after = std::time(nullptr);
     EXPECT_GE(zox_StartTime, before);
+    EXPECT_LE(zox_StartTime, after);
+    EXPECT_GE(zox_StartCPU, cpu_before);
+    EXPECT_LE(zox_StartCPU, cpu_after);
     EXPECT_EQ(zox__NoTerminate(0), 0);
 }
 
