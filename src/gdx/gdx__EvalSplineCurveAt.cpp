@@ -48,9 +48,6 @@ int gdx__EvalSplineCurveAt(int flags, const gdx_spline_curve *rec, double t, int
         coef[k][1] = row[order + k];
         coef[k][2] = row[2 * order + k];
     }
-    const int nd = n < deg ? n : deg;
-    gdx__EvalSplineSegment(coef, deg, s, nd, out);
-    for (int k = nd + 1; k <= n; ++k)
-        out[k][0] = out[k][1] = out[k][2] = 0.0;
-    return 0;
+    // Derivatives above the degree come back zero.
+    return gdx__EvalSplineSegment(coef, deg, s, n, out);
 }
