@@ -21,10 +21,9 @@ int gdx__PublishTolerances(int /*flags*/, int model)
         for (const gdx__TolDefault &t : gdx__TolDefaults) {
             if (t.field != field)
                 continue;
-            // A model opened while GDX is stopped still gets the defaults; there is no
-            // record to read them from.
-            const double value = gdx_Tolerances ? gdx_Tolerances->*field : t.value;
-            mda_DefineModelParm(model, t.name, value);
+            // The record has just been reset, so its values are the defaults; a model
+            // opened while GDX is stopped (no record) gets the same.
+            mda_DefineModelParm(model, t.name, t.value);
             break;
         }
     }
