@@ -13,17 +13,8 @@ void gdx_FreeApproxWorkspace()
     std::free(ws->parms);
     std::free(ws->pairs);
     std::free(ws->strip_ends);
-    gdx__FreeApproxCurveArrays();
-    ws->points = nullptr;
-    ws->chain_ends = nullptr;
-    ws->parms = nullptr;
-    ws->pairs = nullptr;
-    ws->strip_ends = nullptr;
-    ws->num_points = 0;
-    ws->capacity = 0;
-    ws->num_chains = 0;
+    gdx__FreeApproxCurveArrays(); // reads the workspace from the stack: pop after it
     gdx__FreeApproxSettings(ws->settings);
-    ws->settings = nullptr;
     gdx_ApproxWorkspaceStack = ws->previous;
     std::free(ws);
 }

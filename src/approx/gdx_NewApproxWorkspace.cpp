@@ -50,7 +50,6 @@ int gdx__InitApproxWorkspace(gdx_ApproxSettings *settings)
         settings->u_pnts_per_seg = settings->v_pnts_per_seg = 2;
 
     ws->point_type = GDX_POINTS_ONLY;
-    ws->chain_start = 0;
     ws->capacity = settings->capacity > 0 ? settings->capacity : GDX_APPROX_CAPACITY;
     ws->growth = settings->growth > 0 ? settings->growth : GDX_APPROX_GROWTH;
     ws->tolerance = settings->tolerance > 0.0 ? settings->tolerance : GDX_APPROX_TOLERANCE;
@@ -64,9 +63,6 @@ int gdx__InitApproxWorkspace(gdx_ApproxSettings *settings)
         gdx_FreeApproxWorkspace(); // pops the half-made workspace with its settings
         return status;
     }
-    ws->max_deviation = 0.0;
-    ws->u_closed = 0;
-    ws->v_closed = 0;
     ws->aux_flag = 1;
     return 0;
 }
