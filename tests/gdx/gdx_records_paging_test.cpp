@@ -13,14 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "gdx_records.h"
 #include "mda.h"
 #include "mda_private.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
@@ -35,11 +33,7 @@ class GdxPaging : public testing::TestWithParam<ModelKind> {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gdx_paging_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
+        ASSERT_FALSE(folder_.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
         mda_ModelParms parms;
         mda_InitModelParms(0, &parms);
@@ -52,18 +46,10 @@ protected:
     {
         mda_CloseAllModels(0);
         zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
     }
     bool Memory() const { return (GetParam().open_flags & MDA_OPEN_MEMORY_MODEL) != 0; }
 
-    std::string folder_;
+    zolqa_test::ScratchFolder folder_{"gdx_paging"};
     int model_ = 0;
 };
 

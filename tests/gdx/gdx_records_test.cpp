@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "gdx_records.h"
 #include "gdx_def_private.h"
 #include "mda.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
@@ -34,11 +32,7 @@ class GdxRecords : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/gdx_records_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
+        ASSERT_FALSE(folder_.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
         mda_ModelParms parms;
         mda_InitModelParms(0, &parms);
@@ -50,14 +44,6 @@ protected:
     {
         mda_CloseAllModels(0);
         zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
     }
     template <class R>
     R *Alloc(int code)
@@ -77,7 +63,7 @@ protected:
         return text;
     }
 
-    std::string folder_;
+    zolqa_test::ScratchFolder folder_{"gdx_records"};
     int model_ = 0;
 };
 

@@ -11,39 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "dof.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
 
 using Entries = std::vector<std::pair<int32_t, int32_t>>; // {header offset, capacity}
-
-// A scratch folder, removed with its files.
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        char name[] = "/tmp/zolqa-dof-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path = name;
-    }
-    ~ScratchDir()
-    {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    unlink((path + "/" + n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-};
 
 uint32_t Le(const uint8_t *p, int n)
 {
@@ -57,8 +32,7 @@ class DofBlocks : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(dir.path.empty());
-        setenv("ZOLLIB_TMP", dir.path.c_str(), 1);
+        ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
     }
     void TearDown() override
@@ -66,7 +40,6 @@ protected:
         if (file != nullptr)
             dof_Close(0, file);
         zox_Terminate(0);
-        unsetenv("ZOLLIB_TMP");
     }
     void Open(int flags = DOF_TEMPORARY | DOF_FREE_SPACE)
     {
@@ -105,7 +78,7 @@ protected:
         mpm_FlushPending(MPM_FLUSH_ALL);
         return testing::internal::GetCapturedStderr();
     }
-    ScratchDir dir;
+    zolqa_test::ScratchFolder dir{"zolqa-dof"};
     dof_File *file = nullptr;
 };
 
@@ -318,7 +291,7 @@ TEST_F(DofBlocks, WithoutFreeSpaceManagementBlocksAreAppendedBare)
 
 TEST_F(DofBlocks, StoredFileHoldsLittleEndianHeadersAndData)
 {
-    const std::string path = dir.path + "/blocks.dat";
+    const std::string path = dir.path() + "/blocks.dat";
     ASSERT_EQ(dof_Open(DOF_FREE_SPACE, path.c_str(), 0, 0, &file), 0);
     std::vector<uint8_t> one(50), two(300);
     for (size_t i = 0; i < one.size(); ++i)
@@ -347,7 +320,7 @@ TEST_F(DofBlocks, StoredFileHoldsLittleEndianHeadersAndData)
 
 TEST_F(DofBlocks, StoredFileWithoutFreeSpaceManagementHoldsOnlyData)
 {
-    const std::string path = dir.path + "/bare.dat";
+    const std::string path = dir.path() + "/bare.dat";
     ASSERT_EQ(dof_Open(0, path.c_str(), 0, 512, &file), 0);
     const std::string one = "first block", two = "and the second one";
     const int32_t a = Alloc(static_cast<int>(one.size())), b = Alloc(static_cast<int>(two.size()));

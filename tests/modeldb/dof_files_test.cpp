@@ -14,49 +14,15 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "dof.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        char name[] = "/tmp/zolqa-doff-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path = name;
-    }
-    ~ScratchDir()
-    {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    unlink((path + "/" + n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-    int Count() const
-    {
-        int n = 0;
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string name = e->d_name;
-                n += name != "." && name != "..";
-            }
-            closedir(d);
-        }
-        return n;
-    }
-};
 
 bool Exists(const std::string &path)
 {
@@ -89,8 +55,7 @@ class DofFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(dir.path.empty());
-        setenv("ZOLLIB_TMP", dir.path.c_str(), 1);
+        ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
     }
     void TearDown() override
@@ -98,7 +63,6 @@ protected:
         if (file != nullptr)
             dof_Close(0, file);
         zox_Terminate(0);
-        unsetenv("ZOLLIB_TMP");
     }
     static std::string Flush()
     {
@@ -106,7 +70,7 @@ protected:
         mpm_FlushPending(MPM_FLUSH_ALL);
         return testing::internal::GetCapturedStderr();
     }
-    ScratchDir dir;
+    zolqa_test::ScratchFolder dir{"zolqa-doff"};
     dof_File *file = nullptr;
 };
 
@@ -114,7 +78,7 @@ TEST_F(DofFiles, TemporaryFileIsPrivateNamedInTheFolderAndGoneAfterClose)
 {
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, "ignored.dat", 0, 0, &file), 0);
     const std::string path = file->path;
-    EXPECT_EQ(path, TempName(dir.path, 0));
+    EXPECT_EQ(path, TempName(dir.path(), 0));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -125,20 +89,20 @@ TEST_F(DofFiles, TemporaryFileIsPrivateNamedInTheFolderAndGoneAfterClose)
     EXPECT_EQ(dof_Close(0, file), 0);
     file = nullptr;
     EXPECT_FALSE(Exists(path));
-    EXPECT_EQ(dir.Count(), 0);
+    EXPECT_EQ(dir.Files().size(), 0u);
 }
 
 TEST_F(DofFiles, ExistingFilesAndLinksUnderTheNextNamesAreSkippedUntouched)
 {
     // The next three names are taken: a file, a link to a file outside, a dangling link.
-    const std::string victim = dir.path + "/victim.dat";
+    const std::string victim = dir.path() + "/victim.dat";
     WriteAll(victim, "precious");
-    WriteAll(TempName(dir.path, 0), "someone else's");
-    ASSERT_EQ(symlink(victim.c_str(), TempName(dir.path, 1).c_str()), 0);
-    ASSERT_EQ(symlink((dir.path + "/nowhere").c_str(), TempName(dir.path, 2).c_str()), 0);
+    WriteAll(TempName(dir.path(), 0), "someone else's");
+    ASSERT_EQ(symlink(victim.c_str(), TempName(dir.path(), 1).c_str()), 0);
+    ASSERT_EQ(symlink((dir.path() + "/nowhere").c_str(), TempName(dir.path(), 2).c_str()), 0);
 
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, nullptr, 0, 0, &file), 0);
-    EXPECT_EQ(std::string(file->path), TempName(dir.path, 3));
+    EXPECT_EQ(std::string(file->path), TempName(dir.path(), 3));
     std::vector<char> data(5000, 'z');
     int32_t offset = 0;
     ASSERT_EQ(dof_AllocBlock(file, 5000, &offset), 0);
@@ -147,10 +111,10 @@ TEST_F(DofFiles, ExistingFilesAndLinksUnderTheNextNamesAreSkippedUntouched)
     file = nullptr;
 
     EXPECT_EQ(ReadAll(victim), "precious");
-    EXPECT_EQ(ReadAll(TempName(dir.path, 0)), "someone else's");
-    EXPECT_FALSE(Exists(dir.path + "/nowhere"));
-    EXPECT_FALSE(Exists(TempName(dir.path, 3)));
-    EXPECT_EQ(dir.Count(), 4);
+    EXPECT_EQ(ReadAll(TempName(dir.path(), 0)), "someone else's");
+    EXPECT_FALSE(Exists(dir.path() + "/nowhere"));
+    EXPECT_FALSE(Exists(TempName(dir.path(), 3)));
+    EXPECT_EQ(dir.Files().size(), 4u);
 }
 
 TEST_F(DofFiles, UnusableTemporaryFolderFailsTheOpenWithTheName)
@@ -159,7 +123,7 @@ TEST_F(DofFiles, UnusableTemporaryFolderFailsTheOpenWithTheName)
         const char *label;
         std::string folder;
     } cases[] = {
-        {"missing folder", dir.path + "/missing"},
+        {"missing folder", dir.path() + "/missing"},
         {"folder is a file", "/dev/null"},
     };
     for (const auto &c : cases) {
@@ -172,7 +136,7 @@ TEST_F(DofFiles, UnusableTemporaryFolderFailsTheOpenWithTheName)
         EXPECT_EQ(file, nullptr);
         EXPECT_EQ(Flush(), "*** Error (DOF_OPEN_ERR) ***\nError opening file " + TempName(c.folder, 0) + ".\n\n");
     }
-    EXPECT_EQ(dir.Count(), 0);
+    EXPECT_EQ(dir.Files().size(), 0u);
 }
 
 TEST_F(DofFiles, TooLongTemporaryFolderFailsTheOpen)
@@ -187,7 +151,7 @@ TEST_F(DofFiles, TooLongTemporaryFolderFailsTheOpen)
 
 TEST_F(DofFiles, MissingFileCannotBeOpenedAsExisting)
 {
-    const std::string path = dir.path + "/absent.dat";
+    const std::string path = dir.path() + "/absent.dat";
     for (int flags : {DOF_EXISTING, DOF_EXISTING | DOF_READ_ONLY, DOF_READ_ONLY}) {
         SCOPED_TRACE(flags);
         EXPECT_EQ(dof_Open(flags, path.c_str(), 0, 0, &file), DOF_OPEN_ERR);
@@ -199,7 +163,7 @@ TEST_F(DofFiles, MissingFileCannotBeOpenedAsExisting)
 
 TEST_F(DofFiles, NewFileReplacesWhatWasThere)
 {
-    const std::string path = dir.path + "/new.dat";
+    const std::string path = dir.path() + "/new.dat";
     WriteAll(path, std::string(10000, 'x'));
     ASSERT_EQ(dof_Open(DOF_FREE_SPACE, path.c_str(), 0, 0, &file), 0);
     EXPECT_EQ(file->end, 0);
@@ -211,7 +175,7 @@ TEST_F(DofFiles, NewFileReplacesWhatWasThere)
 
 TEST_F(DofFiles, ExistingFileKeepsItsDataIncludingAPartialLastPage)
 {
-    const std::string path = dir.path + "/old.dat";
+    const std::string path = dir.path() + "/old.dat";
     std::string content(5000, '\0');
     for (size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>('A' + i % 26);
@@ -242,7 +206,7 @@ TEST_F(DofFiles, ExistingFileKeepsItsDataIncludingAPartialLastPage)
 
 TEST_F(DofFiles, BlocksPersistInANamedFileAndCanBeReopened)
 {
-    const std::string path = dir.path + "/kept.dat";
+    const std::string path = dir.path() + "/kept.dat";
     ASSERT_EQ(dof_Open(DOF_FREE_SPACE, path.c_str(), 4, 1024, &file), 0);
     std::map<int32_t, std::string> blocks;
     for (int i = 0; i < 30; ++i) {
@@ -333,7 +297,7 @@ TEST_F(DofFiles, FailuresUnderAClosedDescriptorAreReportedAndLoseNothing)
 
 TEST_F(DofFiles, BufferThatFailedToReadAPageHoldsNoPage)
 {
-    const std::string path = dir.path + "/reads.dat";
+    const std::string path = dir.path() + "/reads.dat";
     ASSERT_EQ(dof_Open(0, path.c_str(), 2, 256, &file), 0);
     std::vector<std::string> pages;
     for (int p = 0; p < 4; ++p) {
@@ -378,7 +342,7 @@ TEST_F(DofFiles, CloseOverAClosedDescriptorReportsAndStillCleansUp)
 
 TEST_F(DofFiles, CloseThatCannotWriteTheLastPagesReportsIt)
 {
-    const std::string path = dir.path + "/unflushed.dat";
+    const std::string path = dir.path() + "/unflushed.dat";
     ASSERT_EQ(dof_Open(DOF_FREE_SPACE, path.c_str(), 0, 0, &file), 0);
     int32_t offset = 0;
     ASSERT_EQ(dof_AllocBlock(file, 100, &offset), 0);

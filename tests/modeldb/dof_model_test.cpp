@@ -11,36 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "dof.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        char name[] = "/tmp/zolqa-dofm-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path = name;
-    }
-    ~ScratchDir()
-    {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    unlink((path + "/" + n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-};
 
 using Model = std::map<int32_t, std::vector<uint8_t>>; // data offset -> bytes
 
@@ -97,16 +73,14 @@ class DofModel : public testing::TestWithParam<Config> {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(dir.path.empty());
-        setenv("ZOLLIB_TMP", dir.path.c_str(), 1);
+        ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
     }
     void TearDown() override
     {
         zox_Terminate(0);
-        unsetenv("ZOLLIB_TMP");
     }
-    ScratchDir dir;
+    zolqa_test::ScratchFolder dir{"zolqa-dofm"};
 };
 
 TEST_P(DofModel, EveryStoredBlockReadsBackAfterEveryStep)

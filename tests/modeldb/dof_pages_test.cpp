@@ -9,38 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "dof.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
 
 constexpr int kPage = 4096;
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir()
-    {
-        char name[] = "/tmp/zolqa-dofp-XXXXXX";
-        if (mkdtemp(name) != nullptr)
-            path = name;
-    }
-    ~ScratchDir()
-    {
-        if (DIR *d = opendir(path.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    unlink((path + "/" + n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(path.c_str());
-    }
-};
 
 std::string Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char *format, ...)
@@ -57,8 +33,7 @@ class DofPages : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(dir.path.empty());
-        setenv("ZOLLIB_TMP", dir.path.c_str(), 1);
+        ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
         ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, nullptr, 0, 0, &file), 0);
     }
@@ -67,7 +42,6 @@ protected:
         if (file != nullptr)
             dof_Close(0, file);
         zox_Terminate(0);
-        unsetenv("ZOLLIB_TMP");
     }
     // Touches page p with a one-byte read.
     void Touch(int32_t page)
@@ -82,7 +56,7 @@ protected:
                 return i;
         return -1;
     }
-    ScratchDir dir;
+    zolqa_test::ScratchFolder dir{"zolqa-dofp"};
     dof_File *file = nullptr;
 };
 

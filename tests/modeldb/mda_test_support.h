@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "dof.h"
 #include "mda.h"
 #include "mda_private.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace mda_test {
@@ -80,38 +78,9 @@ inline int HolderIndex() { return 1; }
 
 // A fresh folder for the paging files of one test, named by ZOLLIB_TMP; removed (with
 // anything left in it) at the end.
-class TempFolder {
+class TempFolder : public zolqa_test::ScratchFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/mda_test_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path_ = made ? made : "";
-        setenv("ZOLLIB_TMP", path_.c_str(), 1);
-    }
-    ~TempFolder()
-    {
-        for (const std::string &name : Files())
-            unlink((path_ + "/" + name).c_str());
-        rmdir(path_.c_str());
-        unsetenv("ZOLLIB_TMP");
-    }
-    const std::string &path() const { return path_; }
-    // The names in the folder.
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        if (DIR *dir = opendir(path_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
-
-private:
-    std::string path_;
+    TempFolder() : ScratchFolder("mda_test") {}
 };
 
 // The library started for one test, with a folder of its own for paging files.

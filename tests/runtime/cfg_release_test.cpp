@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "cfg.h"
 #include "cfg_private.h"
 #include "ddf.h"
@@ -17,6 +14,7 @@
 #include "mpm.h"
 #include "olm.h"
 #include "otm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace {
@@ -63,10 +61,7 @@ class CfgRelease : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zolqa-cfg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        setenv("ZOLLIB_TMP", folder.c_str(), 1);
+        ASSERT_FALSE(folder.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
     }
     void TearDown() override
@@ -74,16 +69,6 @@ protected:
         mda_CloseAllModels(0);
         otm_Delete(0, leftover);
         zox_Terminate(0);
-        if (DIR *d = opendir(folder.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    unlink((folder + "/" + n).c_str());
-            }
-            closedir(d);
-        }
-        rmdir(folder.c_str());
-        unsetenv("ZOLLIB_TMP");
     }
     // A model whose user data is the tree (may be null).
     static int OpenModel(otm_Tree *tree)
@@ -121,25 +106,14 @@ protected:
         mpm_DiscardPending(0);
         return open;
     }
-    int PagingFiles() const
-    {
-        int n = 0;
-        if (DIR *d = opendir(folder.c_str())) {
-            while (dirent *e = readdir(d)) {
-                const std::string name = e->d_name;
-                n += name != "." && name != "..";
-            }
-            closedir(d);
-        }
-        return n;
-    }
+    int PagingFiles() const { return static_cast<int>(folder.Files().size()); }
     static std::string Flush()
     {
         testing::internal::CaptureStderr();
         mpm_FlushPending(MPM_FLUSH_ALL);
         return testing::internal::GetCapturedStderr();
     }
-    std::string folder;
+    zolqa_test::ScratchFolder folder{"zolqa-cfg"};
     otm_Tree *leftover = nullptr; // a tree to delete at the end
 };
 

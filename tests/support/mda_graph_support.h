@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "mda.h"
 #include "mpm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace mda_graph {
@@ -185,36 +183,6 @@ inline const DDF graph_ddf = MakeDefinition("tst");
 
 // ---- the library for one test ----
 
-// A folder of its own for the paging files, named by ZOLLIB_TMP; removed at the end.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/mda_graph_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path_ = made ? made : "";
-        setenv("ZOLLIB_TMP", path_.c_str(), 1);
-    }
-    ~TempFolder()
-    {
-        if (DIR *dir = opendir(path_.c_str())) {
-            std::vector<std::string> names;
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    names.emplace_back(e->d_name);
-            closedir(dir);
-            for (const std::string &name : names)
-                unlink((path_ + "/" + name).c_str());
-        }
-        rmdir(path_.c_str());
-        unsetenv("ZOLLIB_TMP");
-    }
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 class Library : public testing::Test {
 protected:
     void SetUp() override
@@ -239,7 +207,8 @@ protected:
         return mda_OpenModel(flags, &parms, &model) == 0 ? model : 0;
     }
 
-    TempFolder folder_;
+    // A folder of its own for the paging files, named by ZOLLIB_TMP; removed at the end.
+    zolqa_test::ScratchFolder folder_{"mda_graph"};
 };
 
 // ---- building entities ----

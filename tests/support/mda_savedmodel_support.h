@@ -15,15 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "mda.h"
 #include "mda_private.h"
 #include "mpm.h"
 #include "mpm_state.h"
 #include "olm.h"
+#include "scratch_folder.h"
 #include "zox.h"
 
 namespace savedmodel {
@@ -32,25 +30,13 @@ class Library : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mda_saved_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
+        ASSERT_FALSE(folder_.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
     }
     void TearDown() override
     {
         mda_CloseAllModels(0);
         zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
     }
 
     static int Open(const DDF *ddf, char keep_backptrs = 1, int flags = 0)
@@ -64,9 +50,9 @@ protected:
         EXPECT_EQ(mda_OpenModel(flags, &parms, &model), 0);
         return model;
     }
-    std::string Path(const std::string &name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string &name) const { return folder_.path() + "/" + name; }
 
-    std::string folder_;
+    zolqa_test::ScratchFolder folder_{"mda_saved"};
 };
 
 inline std::string ReadFile(const std::string &path)
