@@ -13,11 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "gdx.h"
+#include "gdx_model_support.h"
 #include "mda.h"
 #include "mpm.h"
 #include "zox.h"
@@ -74,44 +72,16 @@ std::vector<db_ptr> LiveEntities(int model)
     return live;
 }
 
-class CopyDelete : public testing::TestWithParam<ModelKind> {
+class CopyDelete : public gdx_model_test::GdxLibrary<testing::TestWithParam<ModelKind>> {
 protected:
+    CopyDelete() : GdxLibrary("gdx_copy_delete") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/gdx_copy_delete_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
-        ASSERT_EQ(zox_Init(0), 0);
-        ASSERT_EQ(gdx_Init(0), 0);
+        ASSERT_NO_FATAL_FAILURE(GdxLibrary::SetUp());
         model_ = OpenGdx();
         ASSERT_NE(model_, 0);
     }
-    void TearDown() override
-    {
-        mda_CloseAllModels(0);
-        while (gdx_Tolerances)
-            gdx_Terminate(0);
-        zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
-    }
-    static int OpenGdx()
-    {
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        if (gdx_SetModelTypeDefaults(0, &parms) != 0)
-            return 0;
-        int model = 0;
-        return mda_OpenModel(GetParam().open_flags, &parms, &model) == 0 ? model : 0;
-    }
+    static int OpenGdx() { return gdx_model_test::OpenGdxModel(GetParam().open_flags); }
 
     static int LiveCount(int model)
     {
@@ -275,7 +245,6 @@ protected:
             EXPECT_EQ(mda_IsValidPtr(h), 1) << "dangling " << std::hex << h;
     }
 
-    std::string folder_;
     int model_ = 0;
 };
 

@@ -8,11 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "ddf.h"
 #include "gdx.h"
+#include "gdx_model_support.h"
 #include "gdx_private.h"
 #include "mda.h"
 #include "mda_private.h"
@@ -21,6 +19,8 @@
 #include "zox.h"
 
 namespace {
+
+using gdx_model_test::OpenGdxModel;
 
 // A definition that is not the GDX one: one type, only what the model database reads.
 struct OtherRecord {
@@ -81,43 +81,9 @@ const Tolerance kTolerances[] = {
 
 // The library core and GDX started for one test, with a folder of its own for paging
 // files.
-class GdxModel : public testing::Test {
+class GdxModel : public gdx_model_test::GdxLibrary<> {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/gdx_model_test_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
-        ASSERT_EQ(zox_Init(0), 0);
-        ASSERT_EQ(gdx_Init(0), 0);
-    }
-    void TearDown() override
-    {
-        mda_CloseAllModels(0);
-        while (gdx_Tolerances)
-            gdx_Terminate(0);
-        zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
-    }
-    // Opens a GDX model the way the host does; 0 on failure.
-    static int OpenGdx(int flags = 0)
-    {
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        if (gdx_SetModelTypeDefaults(0, &parms) != 0)
-            return 0;
-        int model = 0;
-        return mda_OpenModel(flags, &parms, &model) == 0 ? model : 0;
-    }
+    GdxModel() : GdxLibrary("gdx_model_test") {}
     static int OpenOther()
     {
         mda_ModelParms parms;
@@ -128,8 +94,6 @@ protected:
         return mda_OpenModel(MDA_OPEN_MEMORY_MODEL, &parms, &model) == 0 ? model : 0;
     }
     static int ParmCount(int model) { return mda_Models[model].parms ? mda_Models[model].parms->count : -1; }
-
-    std::string folder_;
 };
 
 TEST_F(GdxModel, ModelTypeDefaultsFillTheGdxType)
@@ -172,7 +136,7 @@ TEST_F(GdxModel, NullCreationRecordIsRefused)
 
 TEST_F(GdxModel, OpeningPublishesExactlyTheSeventeenTolerances)
 {
-    const int model = OpenGdx();
+    const int model = OpenGdxModel();
     ASSERT_NE(model, 0);
     for (const Tolerance &t : kTolerances)
         EXPECT_EQ(mda_GetModelParm(model, t.name), t.value) << t.name;
@@ -188,13 +152,13 @@ TEST_F(GdxModel, OpeningPublishesExactlyTheSeventeenTolerances)
 
 TEST_F(GdxModel, EveryOpeningResetsTheRecordAndPublishesTheDefaults)
 {
-    const int first = OpenGdx();
+    const int first = OpenGdxModel();
     ASSERT_NE(first, 0);
     for (const Tolerance &t : kTolerances)
         gdx_Tolerances->*t.field = 0.25;
     mda_DefineModelParm(first, "KNOT_TOL", 0.5);
 
-    const int second = OpenGdx(MDA_OPEN_MEMORY_MODEL);
+    const int second = OpenGdxModel(MDA_OPEN_MEMORY_MODEL);
     ASSERT_NE(second, 0);
     ASSERT_NE(second, first);
     for (const Tolerance &t : kTolerances) {
@@ -208,13 +172,13 @@ TEST_F(GdxModel, EveryOpeningResetsTheRecordAndPublishesTheDefaults)
 
 TEST_F(GdxModel, CloseCallbackRunsAndTheModelCloses)
 {
-    const int model = OpenGdx();
+    const int model = OpenGdxModel();
     ASSERT_NE(model, 0);
     EXPECT_EQ(gdx__ModelClosing(0, model), 0);
     EXPECT_EQ(mda_CloseModel(0, model), 0);
     EXPECT_EQ(mpm_PendingCount(), 0);
     // The slot is free again and a new GDX model gets the tolerances afresh.
-    const int again = OpenGdx();
+    const int again = OpenGdxModel();
     EXPECT_EQ(again, model);
     EXPECT_EQ(mda_GetModelParm(again, "MODEL_SPACE_PNT_TOL"), 1e-3);
 }
@@ -223,7 +187,7 @@ TEST_F(GdxModel, CloseCallbackRunsAndTheModelCloses)
 
 TEST_F(GdxModel, ModelTest)
 {
-    const int gdx = OpenGdx();
+    const int gdx = OpenGdxModel();
     const int other = OpenOther();
     ASSERT_NE(gdx, 0);
     ASSERT_NE(other, 0);
@@ -244,7 +208,7 @@ TEST_F(GdxModel, ModelTest)
 
 TEST_F(GdxModel, ModelTestFailsWhileGdxIsStopped)
 {
-    const int model = OpenGdx(MDA_OPEN_MEMORY_MODEL);
+    const int model = OpenGdxModel(MDA_OPEN_MEMORY_MODEL);
     ASSERT_NE(model, 0);
     ASSERT_EQ(gdx_Terminate(0), 0);
     ASSERT_EQ(gdx_Tolerances, nullptr);
@@ -258,7 +222,7 @@ TEST_F(GdxModel, OpeningAGdxModelWhileGdxIsStoppedStillPublishesTheDefaults)
 {
     ASSERT_EQ(gdx_Terminate(0), 0);
     ASSERT_EQ(gdx_Tolerances, nullptr);
-    const int model = OpenGdx(MDA_OPEN_MEMORY_MODEL);
+    const int model = OpenGdxModel(MDA_OPEN_MEMORY_MODEL);
     ASSERT_NE(model, 0);
     for (const Tolerance &t : kTolerances)
         EXPECT_EQ(mda_GetModelParm(model, t.name), t.value) << t.name;

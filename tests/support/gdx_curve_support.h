@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "gdx.h"
+#include "gdx_model_support.h"
 #include "mda.h"
 #include "mda_private.h"
 #include "mpm.h"
@@ -60,36 +58,14 @@ inline int32_t LastSeverity() { return mpm_state ? mpm_state->last_severity : -1
 
 // A started library (core and GDX) with one open GDX model, stopped and cleaned up
 // after the test.
-class CurveModel : public testing::Test {
+class CurveModel : public gdx_model_test::GdxLibrary<> {
 protected:
+    CurveModel() : GdxLibrary("gdx_curve_test") {}
     void SetUp() override
     {
-        char pattern[] = "/tmp/gdx_curve_test_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        setenv("ZOLLIB_TMP", folder_.c_str(), 1);
-        ASSERT_EQ(zox_Init(0), 0);
-        ASSERT_EQ(gdx_Init(0), 0);
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        ASSERT_EQ(gdx_SetModelTypeDefaults(0, &parms), 0);
-        ASSERT_EQ(mda_OpenModel(0, &parms, &model_), 0);
-    }
-    void TearDown() override
-    {
-        mda_CloseAllModels(0);
-        while (gdx_Tolerances)
-            gdx_Terminate(0);
-        zox_Terminate(0);
-        if (DIR *dir = opendir(folder_.c_str())) {
-            while (const dirent *e = readdir(dir))
-                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                    unlink((folder_ + "/" + e->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder_.c_str());
-        unsetenv("ZOLLIB_TMP");
+        ASSERT_NO_FATAL_FAILURE(GdxLibrary::SetUp());
+        model_ = gdx_model_test::OpenGdxModel();
+        ASSERT_NE(model_, 0);
     }
 
     template <class R>
@@ -245,7 +221,6 @@ public:
     }
 
 protected:
-    std::string folder_;
     int model_ = 0;
 };
 
