@@ -16,12 +16,12 @@ int gdx__EvalCircularSweep(int flags, const gdx__CircularSweep &sweep, int order
     // A normalised height has no meaning without a top.
     if (unbounded && (flags & GDX_NORMALISED))
         return mpm_IssueMessage(0, sweep.unbounded_code, MPM_ERROR);
-    if (int status = gdx__CheckParm(flags, &u, 0.0, GDX__TWO_PI))
+    if (int status = gdx__CheckParm(flags, &u, 0.0, MTH_TWO_PI))
         return status;
     if (int status = gdx__CheckParm(flags, &v, unbounded ? -DBL_MAX : 0.0, unbounded ? DBL_MAX : sweep.top_parm))
         return status;
     if (flags & GDX_NORMALISED) {
-        u = gdx__NormalisedParm(u, 0.0, GDX__TWO_PI);
+        u = gdx__NormalisedParm(u, 0.0, MTH_TWO_PI);
         v = gdx__NormalisedParm(v, 0.0, sweep.top_parm);
     }
 

@@ -5,18 +5,19 @@
 
 #include "gdx_eval_private.h"
 #include "gdx_swept_private.h"
+#include "mth.h"
 
 int gdx__EvalSphere(int flags, const gdx_sphere *rec, int order, double u, double v, gdx_SurfDerivs out)
 {
     if (int status = gdx__CheckSweptArgs(rec, order, out))
         return status;
-    if (int status = gdx__CheckParm(flags, &u, 0.0, GDX__TWO_PI))
+    if (int status = gdx__CheckParm(flags, &u, 0.0, MTH_TWO_PI))
         return status;
-    if (int status = gdx__CheckParm(flags, &v, -GDX__HALF_PI, GDX__HALF_PI))
+    if (int status = gdx__CheckParm(flags, &v, -MTH_HALF_PI, MTH_HALF_PI))
         return status;
     if (flags & GDX_NORMALISED) {
-        u = gdx__NormalisedParm(u, 0.0, GDX__TWO_PI);
-        v = gdx__NormalisedParm(v, -GDX__HALF_PI, GDX__HALF_PI);
+        u = gdx__NormalisedParm(u, 0.0, MTH_TWO_PI);
+        v = gdx__NormalisedParm(v, -MTH_HALF_PI, MTH_HALF_PI);
     }
 
     const double *a = rec->axis_vec;

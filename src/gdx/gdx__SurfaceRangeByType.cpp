@@ -3,7 +3,7 @@
 
 #include "gdx_eval_private.h"
 #include "gdx_surf_private.h"
-#include "gdx_swept_private.h"
+#include "mth.h"
 
 namespace {
 int set(gdx_SurfRange out, double u0, double u1, double v0, double v1)
@@ -58,16 +58,16 @@ int gdx__SurfaceRangeByType(int flags, const void *record, gdx_SurfRange out)
     }
     case GDX_CYLINDER: {
         const double top = static_cast<const gdx_cylinder *>(record)->top_parm;
-        return top < 0.0 ? set(out, 0.0, GDX__TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, GDX__TWO_PI, 0.0, top);
+        return top < 0.0 ? set(out, 0.0, MTH_TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, MTH_TWO_PI, 0.0, top);
     }
     case GDX_CONE: {
         const double top = static_cast<const gdx_cone *>(record)->top_parm;
-        return top < 0.0 ? set(out, 0.0, GDX__TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, GDX__TWO_PI, 0.0, top);
+        return top < 0.0 ? set(out, 0.0, MTH_TWO_PI, -DBL_MAX, DBL_MAX) : set(out, 0.0, MTH_TWO_PI, 0.0, top);
     }
     case GDX_SPHERE:
-        return set(out, 0.0, GDX__TWO_PI, -GDX__HALF_PI, GDX__HALF_PI);
+        return set(out, 0.0, MTH_TWO_PI, -MTH_HALF_PI, MTH_HALF_PI);
     case GDX_TORUS:
-        return set(out, 0.0, GDX__TWO_PI, 0.0, GDX__TWO_PI);
+        return set(out, 0.0, MTH_TWO_PI, 0.0, MTH_TWO_PI);
     case GDX_OFFSET_SURF:
         return gdx_GetSurfaceRange(0, static_cast<const gdx_offset_surf *>(record)->surface, out);
     case GDX_RECT_TRIM_SURF: {

@@ -1,14 +1,9 @@
 // gdx_swept_private.h - shared pieces of the swept and analytic surface evaluators:
-// the angular constants of their parameter ranges, the frame of the analytic surfaces,
-// and the copy of a small derivative table into a caller's surface derivative table.
+// the frame of the analytic surfaces, the copy of a small derivative table into a
+// caller's surface derivative table, and the circular sweep of cylinders and cones.
 #pragma once
 
 #include "gdx.h"
-
-// The angular ranges of the analytic surfaces.
-constexpr double GDX__TWO_PI = 6.283185307179586;
-constexpr double GDX__PI = 3.141592653589793;
-constexpr double GDX__HALF_PI = 1.5707963267948966;
 
 // The largest total derivative order that any swept or analytic surface produces; the
 // evaluators work in a local table of (GDX__SWEPT_MAX_ORDER + 1)^2 entries.
