@@ -1,7 +1,8 @@
 // Tests of the basis functions: partition of unity and non-negativity, derivatives
 // against an independent recursion and against central differences, closed forms of low
-// degrees and of the Bernstein polynomials, the single basis function against the full
-// set, and refusals that leave the output untouched.
+// degrees and of the Bernstein polynomials, the lower-degree columns of the shared
+// triangle, the single basis function against the full set, and refusals that leave the
+// output untouched.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -201,6 +202,30 @@ TEST_F(Basis, BernsteinPolynomialsUpToDegreeThirty)
                 EXPECT_NEAR(fd[i], b, 1e-12) << "p " << p << " i " << i << " t " << t;
                 EXPECT_NEAR(ders[p + 1 + i], db, 1e-9 * (1 + std::fabs(db))) << "p " << p << " i " << i;
                 EXPECT_NEAR(fd[p + 1 + i], db, 1e-9 * (1 + std::fabs(db))) << "p " << p << " i " << i;
+            }
+        }
+    }
+}
+
+// Every column q of the triangle holds the q + 1 functions of degree q that do not
+// vanish on the span, and below the diagonal the knot differences of that degree.
+TEST_F(Basis, TriangleColumnsAreTheLowerDegreeFunctions)
+{
+    std::mt19937 rng(505);
+    for (int p = 0; p <= 7; ++p) {
+        const std::vector<double> U = RandomKnots(rng, p, p + 6, p % 2 == 0);
+        for (double t : Params(rng, U, p, 20)) {
+            const int span = BruteSpan(U, p, t, 1);
+            double ndu[GDX_MAX_DEG + 1][GDX_MAX_DEG + 1];
+            gdx__BasisTriangle(U.data(), span, p, t, ndu);
+            for (int q = 0; q <= p; ++q) {
+                for (int r = 0; r <= q; ++r)
+                    EXPECT_NEAR(ndu[r][q], bsp_test::RefBasis(U, span, span - q + r, q, t), 1e-13)
+                        << "p " << p << " q " << q << " r " << r << " t " << t;
+                for (int r = 0; r < q; ++r) {
+                    const double diff = U[span + r + 1] - U[span + 1 - q + r];
+                    EXPECT_NEAR(ndu[q][r], diff, 1e-15 * (1.0 + std::fabs(diff))) << "p " << p << " q " << q;
+                }
             }
         }
     }
