@@ -408,6 +408,10 @@ TEST_F(SavedModel, HandleIntoAnotherModelIsWrittenAsNullWithAWarning)
               std::string::npos)
         << NewestText();
     EXPECT_NE(ReadFile(path).find("#1 = gdx_edge(NULL,2:2,NULL,0);"), std::string::npos) << ReadFile(path);
+    // A selection of the edge takes its vertex of the same model, not the other model's.
+    const std::string selected = Path("cross_selection.txt");
+    ASSERT_EQ(mda_SaveEntities(0, selected.c_str(), 1, &h), 0) << NewestText();
+    EXPECT_EQ(ReadFile(selected), ReadFile(path)) << "both entities of model 2 are reached";
 
     const int three = Open(gdx_Definition());
     ASSERT_EQ(mda_RestoreModel(0, path.c_str(), 0, three), 0);
@@ -434,6 +438,10 @@ TEST_F(SavedModel, HandleToADeletedEntityIsWrittenAsNullWithAWarning)
     EXPECT_NE(ReadFile(path).find("#2 = gdx_edge(NULL,NULL,NULL,0);"), std::string::npos);
     const int other = Open(gdx_Definition());
     EXPECT_EQ(mda_RestoreModel(0, path.c_str(), 0, other), 0) << NewestText();
+    // A selection does not follow the reference either: the edge alone, its pointer NULL.
+    const std::string selected = Path("dangling_selection.txt");
+    ASSERT_EQ(mda_SaveEntities(0, selected.c_str(), 1, &h), 0) << NewestText();
+    EXPECT_EQ(ReadFile(selected), ReadFile(path)) << "the edge is the model's only live entity";
 }
 
 TEST_F(SavedModel, NumbersOneTwoFiveComeBackWithThreeAndFourReservedAndTheSameParents)
