@@ -4,9 +4,9 @@
 
 #include "mpm.h"
 #include "mth.h"
+#include "mth_private.h"
 
 namespace {
-constexpr double WRAP = 6.283175307179587; // 2 pi - 1e-5
 
 // A strict weak ordering of starts, NaNs last, for a stable sort.
 bool Before(double a, double b)
@@ -57,7 +57,7 @@ int Merge(int flags, int n, R *ranges, int *nout, R **out)
     while (count - first > 1) {
         R &last = merged[count - 1];
         const R &lead = merged[first];
-        if (!(last.*Hi > WRAP && lead.*Lo + MTH_TWO_PI < last.*Hi + slack))
+        if (!(last.*Hi > mth__ANGLE_WRAP && lead.*Lo + MTH_TWO_PI < last.*Hi + slack))
             break;
         if (lead.*Hi + MTH_TWO_PI > last.*Hi)
             last.*Hi = lead.*Hi + MTH_TWO_PI;

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr double SLACK = MTH_ANGLE_SLACK;
-constexpr double WRAP = 6.283175307179587; // 2 pi - 1e-5
 
 // One run of consecutive points.
 struct Run {
@@ -48,14 +47,14 @@ int mth__RunAngleRange(int /*flags*/, int dim, int n, const double *pts, double 
     auto placeCCW = [&](double a) {
         while (a < ref - SLACK)
             a += MTH_TWO_PI;
-        while (a - ref > WRAP)
+        while (a - ref > mth__ANGLE_WRAP)
             a -= MTH_TWO_PI;
         return a + MTH_TWO_PI * turnsSince(quarter(a) - quarter(ref));
     };
     auto placeCW = [&](double a) {
         while (a > ref + SLACK)
             a -= MTH_TWO_PI;
-        while (ref - a > WRAP)
+        while (ref - a > mth__ANGLE_WRAP)
             a += MTH_TWO_PI;
         return a - MTH_TWO_PI * turnsSince(quarter(ref) - quarter(a));
     };
@@ -118,7 +117,7 @@ int mth__RunAngleRange(int /*flags*/, int dim, int n, const double *pts, double 
         lo += MTH_TWO_PI;
         hi += MTH_TWO_PI;
     }
-    while (lo >= WRAP) {
+    while (lo >= mth__ANGLE_WRAP) {
         lo -= MTH_TWO_PI;
         hi -= MTH_TWO_PI;
     }

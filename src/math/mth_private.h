@@ -5,6 +5,9 @@
 
 #include "mth.h"
 
+// 2 pi less the angular slack: where the angular ranges wrap (a start lies below it).
+constexpr double mth__ANGLE_WRAP = MTH_TWO_PI - MTH_ANGLE_SLACK;
+
 // One crossing of a closed polyline with a horizontal line: tag 1 or 2 tells which
 // polyline it belongs to.
 struct mth_Crossing {
