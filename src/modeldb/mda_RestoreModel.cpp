@@ -504,6 +504,41 @@ int alloc_member(void *entity, const ddf_FieldDesc *desc, void *field, int64_t k
     return 0;
 }
 
+// A field that has no elements yet (its member, held at ddf_CurFieldAddr, not made):
+// its count (read or worked out for a pointer-held field, 0 for an inline one), then
+// either a blank, which leaves the member null (*data null), or the values, for which
+// the member is made with *k elements of elem bytes. 0 or MDA_WALK_STOP.
+int open_member(void *entity, const ddf_FieldDesc *desc, bool held, int32_t elem, int64_t *k, char **data)
+{
+    RestoreState &r = *mda__Restore;
+    void *field = ddf_CurFieldAddr;
+    *k = 0;
+    *data = nullptr;
+    if (held && (*k = member_count(desc, field)) < 0)
+        return MDA_WALK_STOP;
+    if (begin_value())
+        return MDA_WALK_STOP;
+    if (at_blank())
+        return 0;
+    if (*k == 0)
+        return fail("values stand where the empty member %s of %s is expected",
+                    desc->name_index >= 0 && desc->name_index < r.ddf->num_fld_names ? r.ddf->fld_names[desc->name_index]
+                                                                                     : "",
+                    r.type_name);
+    r.sep_consumed = true;
+    return alloc_member(entity, desc, field, *k, elem, data);
+}
+
+// The tag of a union element, stored at its start. 0 or MDA_WALK_STOP.
+int read_tag(char *element)
+{
+    long tag = 0;
+    if (read_int(INT16_MIN, INT16_MAX, "union tag", &tag))
+        return MDA_WALK_STOP;
+    ddf__Store<int16_t>(element, static_cast<int16_t>(tag));
+    return 0;
+}
+
 int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
 
 // Opens a struct or union for its elements (pushes it once for all of them).
@@ -552,12 +587,10 @@ int read_elements(void *entity, const ddf_FieldDesc *desc, char *data, int64_t k
                 return MDA_WALK_STOP;
             continue;
         }
-        long tag = 0;
-        if (read_int(INT16_MIN, INT16_MAX, "union tag", &tag))
+        if (read_tag(element))
             return MDA_WALK_STOP;
-        ddf__Store<int16_t>(element, static_cast<int16_t>(tag));
         const ddf_FieldDesc *arm = nullptr, *arm_end = nullptr;
-        if (ddf__UnionArm(desc, endstruct, static_cast<int>(tag), &arm, &arm_end))
+        if (ddf__UnionArm(desc, endstruct, ddf__Load<int16_t>(element), &arm, &arm_end))
             return fail("the union %s cannot be read", mda__Restore->type_name);
         if (arm != nullptr && walk_element(entity, arm, arm_end, element + ddf__UnionArmOffset(desc), element + size))
             return MDA_WALK_STOP;
@@ -589,37 +622,18 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
             // No elements yet: the count says how many the member gets.
             const bool held = (desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) != 0;
             int64_t k = 0;
-            if (held) {
-                if ((k = member_count(desc, ddf_CurFieldAddr)) < 0)
-                    return MDA_WALK_STOP;
-            }
-            if (begin_value())
+            char *data = nullptr;
+            if (open_member(entity, desc, held, desc->key, &k, &data))
                 return MDA_WALK_STOP;
-            if (at_blank()) {
+            if (data == nullptr) {
                 r.stack.push_back({desc, 0});
                 return 0;
             }
-            if (k == 0)
-                return fail("values stand where the empty member %s of %s is expected",
-                            desc->name_index >= 0 && desc->name_index < r.ddf->num_fld_names
-                                ? r.ddf->fld_names[desc->name_index]
-                                : "",
-                            r.type_name);
-            r.sep_consumed = true;
-            char *data = nullptr;
-            if (alloc_member(entity, desc, ddf_CurFieldAddr, k, desc->key, &data))
-                return MDA_WALK_STOP;
             if (desc->flags & DDF_UNSIZED) {
                 // The walk counts again, finds the elements and goes on with the first
                 // one without opening it again: a union's first tag is read here.
                 r.stack.push_back({desc, static_cast<int32_t>(k)});
-                if (type == DDF_T_UNION) {
-                    long tag = 0;
-                    if (read_int(INT16_MIN, INT16_MAX, "union tag", &tag))
-                        return MDA_WALK_STOP;
-                    ddf__Store<int16_t>(data, static_cast<int16_t>(tag));
-                }
-                return 0;
+                return type == DDF_T_UNION ? read_tag(data) : 0;
             }
             // The walk has counted already and closes the field next: the elements
             // are read here.
@@ -627,13 +641,7 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
             return read_elements(entity, desc, data, k);
         }
         push_struct(desc);
-        if (type == DDF_T_UNION) {
-            long tag = 0;
-            if (read_int(INT16_MIN, INT16_MAX, "union tag", &tag))
-                return MDA_WALK_STOP;
-            ddf__Store<int16_t>(address, static_cast<int16_t>(tag));
-        }
-        return 0;
+        return type == DDF_T_UNION ? read_tag(static_cast<char *>(address)) : 0;
     }
     case DDF_T_ENDSTRUCT:
     case DDF_T_ENDUNION:
@@ -659,22 +667,10 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
         char *data = static_cast<char *>(address);
         int64_t n = count;
         if ((desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) && (data == nullptr || count == 0)) {
-            void *field = ddf_CurFieldAddr;
-            if ((n = member_count(desc, field)) < 0)
+            if (open_member(entity, desc, true, elem, &n, &data))
                 return MDA_WALK_STOP;
-            if (begin_value())
-                return MDA_WALK_STOP;
-            if (at_blank())
+            if (data == nullptr)
                 return 0; // no values: the member stays null
-            if (n == 0)
-                return fail("values stand where the empty member %s of %s is expected",
-                            desc->name_index >= 0 && desc->name_index < r.ddf->num_fld_names
-                                ? r.ddf->fld_names[desc->name_index]
-                                : "",
-                            r.type_name);
-            r.sep_consumed = true;
-            if (alloc_member(entity, desc, field, n, elem, &data))
-                return MDA_WALK_STOP;
         }
         for (int64_t i = 0; i < n; ++i)
             if (read_element(entity, type, data + i * elem, desc))
