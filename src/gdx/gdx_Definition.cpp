@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kNumTypes = GDX_NUM_TYPES;
 
-constexpr bool same(const char *a, const char *b) { return std::string_view(a) == std::string_view(b); }
-
 constexpr int count_layout_entries()
 {
     int n = 0;
@@ -38,7 +36,8 @@ constexpr NameTable collect_names()
                 t.names[t.count++] = type.fields[i].name;
     auto less = [](const char *a, const char *b) { return std::string_view(a) < std::string_view(b); };
     std::sort(t.names.begin(), t.names.begin() + t.count, less);
-    t.count = static_cast<int>(std::unique(t.names.begin(), t.names.begin() + t.count, same) - t.names.begin());
+    const auto end = std::unique(t.names.begin(), t.names.begin() + t.count, gdx__SameName);
+    t.count = static_cast<int>(end - t.names.begin());
     return t;
 }
 constexpr NameTable kNameTable = collect_names();
@@ -54,7 +53,10 @@ constexpr int count_lets()
 }
 constexpr int kNumLets = count_lets();
 
-constexpr bool is_set(const char *target) { return same(target, "p_curves") || same(target, "p_surfs"); }
+constexpr bool is_set(const char *target)
+{
+    return gdx__SameName(target, "p_curves") || gdx__SameName(target, "p_surfs");
+}
 
 constexpr int count_targets()
 {
@@ -84,7 +86,7 @@ struct Built {
 constexpr int16_t name_index(const char *name)
 {
     for (int i = 0; i < kNumNames; ++i)
-        if (same(kNameTable.names[i], name))
+        if (gdx__SameName(kNameTable.names[i], name))
             return static_cast<int16_t>(i);
     throw "field name missing from the name table";
 }
@@ -92,15 +94,8 @@ constexpr int16_t name_index(const char *name)
 // The counting slot (from 1) of the count or let field of the type named count.
 constexpr int16_t slot_of(const gdx__RawType &type, const char *count)
 {
-    int16_t slot = 0;
-    for (int i = 0; i < type.num_fields; ++i) {
-        const gdx__RawField &f = type.fields[i];
-        if (f.type == DDF_T_COUNT || f.type == DDF_T_LET) {
-            ++slot;
-            if (same(f.member, count))
-                return slot;
-        }
-    }
+    if (const int slot = gdx__CountSlot(type, count))
+        return static_cast<int16_t>(slot);
     throw "dimension names no count of its type";
 }
 
@@ -113,9 +108,8 @@ constexpr ddf_DimTerm resolve(const gdx__RawType &type, const gdx__Term &t)
 
 constexpr int code_of(const char *type_name)
 {
-    for (const gdx__RawType &t : gdx__RawTypes)
-        if (same(t.name, type_name))
-            return t.code;
+    if (const int code = gdx__TypeCodeOf(type_name); code >= 0)
+        return code;
     throw "reference target names no entity type";
 }
 
@@ -216,9 +210,9 @@ constexpr Built build()
                 int16_t refs = 0;
                 for (int k = 0; k < type.num_fields; ++k) {
                     const gdx__RawField &g = type.fields[k];
-                    bool uses = g.let.count != nullptr && same(g.let.count, f.member);
+                    bool uses = g.let.count != nullptr && gdx__SameName(g.let.count, f.member);
                     for (int m = (g.type == DDF_T_COUNT || g.type == DDF_T_LET) ? 1 : 0; m < g.ndims; ++m)
-                        uses = uses || (g.dims[m].count != nullptr && same(g.dims[m].count, f.member));
+                        uses = uses || (g.dims[m].count != nullptr && gdx__SameName(g.dims[m].count, f.member));
                     refs = static_cast<int16_t>(refs + (uses ? 1 : 0));
                 }
                 if (f.type == DDF_T_COUNT) {
@@ -233,10 +227,10 @@ constexpr Built build()
             }
             case DDF_T_PTR:
                 d.modifiers = DDF_REFTYPE;
-                if (same(f.target, "p_curves")) {
+                if (gdx__SameName(f.target, "p_curves")) {
                     d.target_count = b.set_counts[0];
                     d.first_target = b.set_indices[0];
-                } else if (same(f.target, "p_surfs")) {
+                } else if (gdx__SameName(f.target, "p_surfs")) {
                     d.target_count = b.set_counts[1];
                     d.first_target = b.set_indices[1];
                 } else {

@@ -23,38 +23,13 @@ int fail(const char *type, const char *field, const char *what)
     return mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, where);
 }
 
-bool same(const char *a, const char *b) { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; }
-
-int code_of(const char *type_name)
-{
-    for (const gdx__RawType &t : gdx__RawTypes)
-        if (same(t.name, type_name))
-            return t.code;
-    return -1;
-}
-
-// The counting slot (from 1) of the type's count or let field named count, 0 for none.
-int slot_of(const gdx__RawType &type, const char *count)
-{
-    int slot = 0;
-    for (int i = 0; i < type.num_fields; ++i) {
-        const gdx__RawField &f = type.fields[i];
-        if (f.type == DDF_T_COUNT || f.type == DDF_T_LET) {
-            ++slot;
-            if (same(f.member, count))
-                return slot;
-        }
-    }
-    return 0;
-}
-
 bool term_is(const ddf_DimTerm &d, int a, int b, int op) { return d.a == a && d.b == b && d.op == op; }
 
 bool term_matches(const gdx__RawType &type, const ddf_DimTerm &d, const gdx__Term &t)
 {
     if (t.count == nullptr)
         return term_is(d, t.constant, 0, t.op);
-    const int slot = slot_of(type, t.count);
+    const int slot = gdx__CountSlot(type, t.count);
     return slot > 0 && term_is(d, -slot, t.constant, t.op);
 }
 
@@ -65,8 +40,8 @@ int count_single_targets()
     int n = 0;
     for (const gdx__RawType &type : gdx__RawTypes)
         for (int i = 0; i < type.num_fields; ++i)
-            if (type.fields[i].type == DDF_T_PTR && !same(type.fields[i].target, "p_curves") &&
-                !same(type.fields[i].target, "p_surfs"))
+            if (type.fields[i].type == DDF_T_PTR && !gdx__SameName(type.fields[i].target, "p_curves") &&
+                !gdx__SameName(type.fields[i].target, "p_surfs"))
                 ++n;
     return n;
 }
@@ -96,7 +71,7 @@ struct Checker {
     {
         if (ddf == nullptr)
             return fail("gdx", nullptr, "no definition");
-        if (std::memchr(ddf->name, '\0', sizeof ddf->name) == nullptr || !same(ddf->name, "gdx"))
+        if (std::memchr(ddf->name, '\0', sizeof ddf->name) == nullptr || !gdx__SameName(ddf->name, "gdx"))
             return fail("gdx", nullptr, "name");
         if (ddf->version != 3 || ddf->release != 0)
             return fail("gdx", nullptr, "version");
@@ -144,7 +119,7 @@ struct Checker {
         const int sizes[2] = {static_cast<int>(std::size(gdx_CurveTypes)), static_cast<int>(std::size(gdx_SurfTypes))};
         const int starts[2] = {count_single_targets(), count_single_targets() + sizes[0]};
         for (int s = 0; s < 2; ++s) {
-            if (!same(ddf->ptr_names[s], set_names[s]) || ddf->ptr_counts[s] != sizes[s] ||
+            if (!gdx__SameName(ddf->ptr_names[s], set_names[s]) || ddf->ptr_counts[s] != sizes[s] ||
                 ddf->ptr_indices[s] != starts[s])
                 return fail("gdx", set_names[s], "pointer set");
             for (int k = 0; k < sizes[s]; ++k)
@@ -172,8 +147,8 @@ struct Checker {
             if (d.let_index < 0 || d.let_index + 1 >= ddf->num_opcodes)
                 return fail(t, f.name, "let program");
             const ddf_LetInstr &in = ddf->opcodes[d.let_index];
-            const int operand = slot_of(type, f.let.count);
-            const int own = slot_of(type, f.member);
+            const int operand = gdx__CountSlot(type, f.let.count);
+            const int own = gdx__CountSlot(type, f.member);
             if (operand == 0 || in.a != -operand || in.b != f.let.constant || in.dest != -own || in.op != f.let.op ||
                 ddf->opcodes[d.let_index + 1].op != DDF_OP_END)
                 return fail(t, f.name, "let program");
@@ -182,13 +157,13 @@ struct Checker {
         }
         if (f.type == DDF_T_PTR) {
             const char *target = f.target;
-            if (same(target, "p_curves") || same(target, "p_surfs")) {
-                const int s = same(target, "p_curves") ? 0 : 1;
+            if (gdx__SameName(target, "p_curves") || gdx__SameName(target, "p_surfs")) {
+                const int s = gdx__SameName(target, "p_curves") ? 0 : 1;
                 if (d.target_count != ddf->ptr_counts[s] || d.first_target != ddf->ptr_indices[s])
                     return fail(t, f.name, "reference target");
             } else {
                 // The single targets lead the table, one entry per field, in field order.
-                const int code = code_of(target);
+                const int code = gdx__TypeCodeOf(target);
                 if (d.target_count != 1 || d.first_target != singles++ || code < 0 ||
                     ddf->ptr_data[d.first_target] != gdx_MakeTF(code))
                     return fail(t, f.name, "reference target");
@@ -203,7 +178,7 @@ struct Checker {
         const char *tn = type.name;
         if (ddf->typeforms[t] != gdx_MakeTF(type.code) || (t > 0 && ddf->typeforms[t] <= ddf->typeforms[t - 1]))
             return fail(tn, nullptr, "type form");
-        if (!same(ddf->ent_names[t], type.name) || !same(ddf->ent_descs[t], type.title))
+        if (!gdx__SameName(ddf->ent_names[t], type.name) || !gdx__SameName(ddf->ent_descs[t], type.title))
             return fail(tn, nullptr, "name or title");
         if (ddf->ent_uattrs[t] != 0)
             return fail(tn, nullptr, "user attributes");
@@ -224,7 +199,7 @@ struct Checker {
             if (d.type != f.type || d.field_number != i || d.flags != f.flags)
                 return fail(tn, fname, "type, number or flags");
             if (f.name != nullptr ? d.name_index < 0 || d.name_index >= ddf->num_fld_names ||
-                                        !same(ddf->fld_names[d.name_index], f.name)
+                                        !gdx__SameName(ddf->fld_names[d.name_index], f.name)
                                   : d.name_index != -1)
                 return fail(tn, fname, "name");
             if (d.desc_index < 0 || d.desc_index >= ddf->num_fld_descs)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "ddf.h"
 #include "gdx_records.h"
@@ -156,6 +157,35 @@ struct gdx__RawType {
 inline constexpr gdx__RawType gdx__RawTypes[] = {GDX_TYPES(GDX__RAW_TYPE)};
 #undef GDX__RAW_TYPE
 static_assert(sizeof gdx__RawTypes / sizeof gdx__RawTypes[0] == GDX_NUM_TYPES);
+
+// Lookups in the layout tables, shared by the definition's construction and its check.
+// Two names, both given and equal.
+constexpr bool gdx__SameName(const char *a, const char *b)
+{
+    return a != nullptr && b != nullptr && std::string_view(a) == std::string_view(b);
+}
+// The counting slot (from 1) of the type's count or let field named count; 0 for none.
+constexpr int gdx__CountSlot(const gdx__RawType &type, const char *count)
+{
+    int slot = 0;
+    for (int i = 0; i < type.num_fields; ++i) {
+        const gdx__RawField &f = type.fields[i];
+        if (f.type == DDF_T_COUNT || f.type == DDF_T_LET) {
+            ++slot;
+            if (gdx__SameName(f.member, count))
+                return slot;
+        }
+    }
+    return 0;
+}
+// The code of the entity type named type_name; -1 for none.
+constexpr int gdx__TypeCodeOf(const char *type_name)
+{
+    for (const gdx__RawType &t : gdx__RawTypes)
+        if (gdx__SameName(t.name, type_name))
+            return t.code;
+    return -1;
+}
 
 // The sizes the definition "gdx" has.
 constexpr int GDX__NUM_DESCRIPTORS = 240;
