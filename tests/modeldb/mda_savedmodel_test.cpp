@@ -343,6 +343,27 @@ TEST_F(TestDefinition, StructArraysUnsizedMembersUnionsAndSubentitiesHaveTheirTe
     RoundTrip();
 }
 
+TEST_F(TestDefinition, UnionTagsOutOfRangeAndValuesOfAnEmptyStructMemberAreRefused)
+{
+    struct Case {
+        const char *statement;
+        const char *message;
+    };
+    for (const Case &c : {
+             Case{"#1 = t_union(40000,7.0);", "Line 2: \"40000\" is not a valid union tag (-32768 to 32767)."},
+             Case{"#1 = t_shell(0,2,5,6,0, ,2,1.5,2.5);",
+                  "Line 2: values stand where the empty member polys of t_shell is expected."},
+         }) {
+        SCOPED_TRACE(c.statement);
+        const std::string path = Path("refused.txt");
+        WriteFile(path, std::string("BEGIN_MODEL 1 test 2 1\n") + c.statement + "\nEND_MODEL 1\n");
+        const int other = Open(&ddf_test::definition);
+        EXPECT_EQ(mda_RestoreModel(0, path.c_str(), 0, other), MDA_FILE_READ_ERR);
+        EXPECT_NE(NewestText().find(c.message), std::string::npos) << NewestText();
+        EXPECT_EQ(mda_Models[other].live_count, 0);
+    }
+}
+
 TEST_F(TestDefinition, RowPointerStructArraysAndMembersInsideElementsRoundTrip)
 {
     db_ptr h = 0;
