@@ -1,16 +1,7 @@
 // gdx__SphereSurfPoint - the point of a sphere at (u, v): its evaluator at order 0.
-#include "gdx.h"
+#include "gdx_swept_private.h"
 
 int gdx__SphereSurfPoint(int flags, const gdx_sphere *rec, double u, double v, double point[3])
 {
-    if (point == nullptr)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    double table[1][3];
-    const int status = gdx__EvalSphere(flags, rec, 0, u, v, table);
-    if (status == 0) {
-        point[0] = table[0][0];
-        point[1] = table[0][1];
-        point[2] = table[0][2];
-    }
-    return status;
+    return gdx__PointByEvaluator(gdx__EvalSphere, flags, rec, u, v, point);
 }

@@ -1,6 +1,7 @@
 // gdx_swept_private.h - shared pieces of the swept and analytic surface evaluators:
 // the frame of the analytic surfaces, the copy of a small derivative table into a
-// caller's surface derivative table, and the circular sweep of cylinders and cones.
+// caller's surface derivative table, the circular sweep of cylinders and cones, and the
+// point routines through the evaluators.
 #pragma once
 
 #include "gdx.h"
@@ -38,3 +39,22 @@ struct gdx__CircularSweep {
 };
 int gdx__EvalCircularSweep(int flags, const gdx__CircularSweep &sweep, int order, double u, double v,
                            gdx_SurfDerivs out);
+
+// The point of rec at (u, v) from its derivative evaluator at order 0 (the point as a
+// one-entry table); GDX_BADDATA (ERROR) without a point. point is written only on
+// success.
+template <class Rec>
+int gdx__PointByEvaluator(int (*eval)(int, const Rec *, int, double, double, gdx_SurfDerivs), int flags,
+                          const Rec *rec, double u, double v, double point[3])
+{
+    if (point == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    double table[1][3];
+    const int status = eval(flags, rec, 0, u, v, table);
+    if (status == 0) {
+        point[0] = table[0][0];
+        point[1] = table[0][1];
+        point[2] = table[0][2];
+    }
+    return status;
+}
