@@ -3,10 +3,5 @@
 
 int gdx__OffsetPointSphere(int flags, const gdx_sphere *rec, double d, double u, double v, double point[3])
 {
-    double local[GDX__OFFSET_WORK_ENTRIES][3];
-    const gdx_SurfDerivs work = gdx__WorkspaceOr(gdx_OffsetDerivWork, local);
-    if (int status = gdx__EvalSphere(flags, rec, 1, u, v, work))
-        return status;
-    gdx__OffsetFromPartials(GDX__OFFSET_ANALYTIC, work[0], work[1], work[GDX_SURF_STRIDE], d, point);
-    return 0;
+    return gdx__OffsetPointByEvaluator(gdx__EvalSphere, GDX__OFFSET_ANALYTIC, flags, rec, d, u, v, point);
 }

@@ -1,5 +1,6 @@
 // gdx_offset_private.h - internals of the offset surfaces: the offset point of each base
-// type, the offset point of one spline patch, and the finishing step that they share.
+// type, the offset point of one spline patch, the finishing step that they share, and
+// the offset point through a base evaluator.
 // Internal to the geometry modules.
 #pragma once
 
@@ -38,6 +39,21 @@ enum gdx__OffsetMode : int {
 // be any of the inputs.
 void gdx__OffsetFromPartials(int mode, const double S[3], const double Su[3], const double Sv[3], double d,
                              double point[3]);
+
+// The offset point of rec at (u, v): its first partials from its derivative evaluator
+// with the caller's flags into gdx_OffsetDerivWork (the caller's stack while GDX is not
+// started), finished by gdx__OffsetFromPartials with mode. The evaluator's code unchanged.
+template <class Rec>
+int gdx__OffsetPointByEvaluator(int (*eval)(int, const Rec *, int, double, double, gdx_SurfDerivs), int mode,
+                                int flags, const Rec *rec, double d, double u, double v, double point[3])
+{
+    double local[GDX__OFFSET_WORK_ENTRIES][3];
+    const gdx_SurfDerivs work = gdx__WorkspaceOr(gdx_OffsetDerivWork, local);
+    if (int status = eval(flags, rec, 1, u, v, work))
+        return status;
+    gdx__OffsetFromPartials(mode, work[0], work[1], work[GDX_SURF_STRIDE], d, point);
+    return 0;
+}
 
 // The offset point of a base record at (u, v), d the offset distance. Each evaluates the
 // base to first order with the caller's flags into gdx_OffsetDerivWork (the extruded
