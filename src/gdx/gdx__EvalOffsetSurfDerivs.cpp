@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kS = GDX_SURF_STRIDE;
-constexpr double kMinNormal = 1e-13; // a base normal this short has no direction
 
 // out = a x b + c x e; only a x b when c is null.
 void cross_sum(const double a[3], const double b[3], const double *c, const double *e, double out[3])
@@ -78,7 +77,8 @@ int gdx__EvalOffsetSurfDerivs(int flags, const gdx_offset_surf *rec, int order, 
     double N[3];
     mth_Cross(Su, Sv, N);
     const double L = mth_Length(3, N);
-    if (!(L > kMinNormal)) // the base has no normal here: no offset direction, no derivatives
+    // A normal no longer than the zero tolerance has no direction: no offset, no derivatives.
+    if (!(L > MTH_ZERO_TOL))
         return mpm_IssueMessage(0, GDX_DEGEN_PARM, MPM_ERROR);
     double n[3];
     mth_Normalize(3, N, n);
