@@ -2,6 +2,7 @@
 // functions once, then the derivative control points by repeated differencing.
 #include <cstring>
 
+#include "bsp.h"
 #include "gdx_eval_private.h"
 
 namespace {
@@ -37,21 +38,7 @@ int gdx__EvalNurbCurve(int flags, const gdx_nurb_curve *rec, double t, int n, gd
     // ndu: column d of the upper triangle holds the d + 1 non-zero basis functions of
     // degree d at t; the lower triangle keeps the knot differences.
     double ndu[kTable][kTable];
-    double left[kTable];
-    double right[kTable];
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - U[span + 1 - j];
-        right[j] = U[span + j] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
+    gdx__BasisTriangle(U, span, p, t, ndu);
 
     // The local control points, weighted coordinates and (rational) weight.
     const int dims = rec->xy_planar ? 2 : 3;
