@@ -334,10 +334,12 @@ int gdx_SetApproxAuxFlag(int value);
 // optional matrix of a conic or an arc), a null one is the identity. The double
 // underscore functions are the geometry modules' shared internal interface.
 
-// The identity placement, and the mirror diag(1, -1, -1) (y to -y, z to -z) without
-// translation.
+// The identity placement, and the half turn about the x axis, diag(1, -1, -1) (y to -y,
+// z to -z) without translation: a rotation (determinant +1), which keeps orientation. The
+// reversal of arcs and conics composes their placement with it to run the same curve
+// the other way.
 extern const mth_Matrix34 gdx_IdentityTransform;
-extern const mth_Matrix34 gdx_MirrorTransform;
+extern const mth_Matrix34 gdx_HalfTurnXTransform;
 
 // Flags of the point transforms and of gdx__MatrixEqual.
 constexpr int GDX_XFORM_INVERSE = 0x10;   // apply the inverse R^T (p - t) of a rigid placement
@@ -786,3 +788,79 @@ constexpr int GDX_APPROX_BOX_PARM_CURVES = 0x80;
 // The axis box of an approximation of the curve (method 0 ... 3 with count points);
 // extend 0 starts the box afresh, otherwise the box passed in is widened.
 int gdx__CurveApproxBox(int method, db_ptr curve, double tol, int count, int extend, double box[6]);
+
+// ---- reversal and transformation of curves and surfaces ----
+
+// Reverses the parameter direction of a stored curve in place: afterwards the point at
+// normalised s is the old point at 1 - s, and odd derivatives change sign. Per type:
+//   NURB       knots mirrored (knot i becomes first + last - knot[last - i]), points and
+//              bounds reversed in the same way
+//   arc        [a0, a1] becomes [2 pi - a1, 2 pi - a0] (4 pi for a range past 2 pi), the
+//              circle's y and z negated and the placement turned by gdx_HalfTurnXTransform
+//   conic      the same for parabolas, ellipses and hyperbolas; a power-basis conic is
+//              refused with GDX_ENTITYNOTSUPPORTED (ERROR)
+//   spline     through its NURB form: breakpoints mirrored, coefficients re-expanded
+//   polyline   points reversed, plane_normal negated
+//   composite  members in reverse order, each reversed (or its sense inverted when the
+//              composite has a sense block; a member that other entities share is never
+//              reversed in place, the composite takes a sense block instead);
+//              parm_range entries reversed with the members, the joint orders of
+//              trans_code among themselves with the closing joint's entry kept last;
+//              plane_normal negated
+//   offset     its base reversed (a private copy when the base is shared) and [t0, t1]
+//              mapped onto the reversed base, plane_normal negated
+//   trim       t0 and t1 exchanged, sense inverted; the base is unchanged
+// Flags are not read. GDX_ENTITYNOTCURVE (ERROR) for any other type; lock failures and
+// the codes of member, base and conversion steps are returned; a failure other than in a
+// composite's members or an offset's base range unlocks the curve as invalid, which
+// discards the changed memory image; a failed unlock or temporary deletion reports
+// ZOX_CLEANUP_ERR.
+int gdx_ReverseCurve(int flags, db_ptr curve);
+
+// Direction flags of the surface reversal.
+constexpr int GDX_REVERSE_U = 0x100000;
+constexpr int GDX_REVERSE_V = 0x200000;
+// Reverses a stored surface in u (GDX_REVERSE_U), v (GDX_REVERSE_V) or both; neither
+// returns 0 at once. NURB: net and knot vector of the direction mirrored; spline: through
+// NURB form, the record keeps its handle and arrays; revolved: u the generatrix, v the
+// angle range mirrored and revolve_vec negated; ruled: the rails reversed or exchanged;
+// extruded: u the generatrix, v the generatrix moved to the far end and extrude_vec
+// negated; plane: the origin moved to the far edge and the frame turned; offset: the base
+// reversed and the distance negated per direction; rectangular trimmed: sense inverted and
+// the ends exchanged. Referenced curves and surfaces that other entities share are copied
+// before they change. GDX_ENTITYNOTSUPPORTED for cylinders, cones, spheres and tori and
+// GDX_BADDATA for other types, both returned without a message; lock failures and the
+// codes of the steps returned.
+int gdx_ReverseSurface(int flags, db_ptr surface);
+
+// Moves a stored curve by the placement m (points as points, directions as directions;
+// plane normals follow as normals, so that also a scaling or a shear keeps them normal to
+// the curve's plane). Conics and arcs compose m into their placement (an identity result
+// becomes null); composites, offsets and trim curves move the curves they reference (a
+// private copy when another entity shares one); edge curves move their model-space curve
+// and approximation polyline, composite edge curves their edge curves. Flags are not
+// read. GDX_ENTITYNOTCURVE (ERROR) for other types; lock failures and member codes are
+// returned; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_TransformCurve(int flags, db_ptr curve, const mth_Matrix34 *m);
+// Moves a stored surface by m. NURB and spline surfaces by their points and
+// coefficients, swept surfaces by their curves and axes, offset and rectangular trimmed
+// surfaces by their base (copied first when shared). Analytic surfaces and revolved
+// surfaces take rigid placements only (GDX_ENTITYNOTSUPPORTED, ERROR, otherwise); a
+// placement with det R < 0 is refused for the cylinder, cone, sphere and torus
+// (GDX_NEG_DET_MATRIX, ERROR) before anything changes, and turns a plane's axis so that
+// its parameters keep their sense. GDX_ENTITYNOTSURFACE (ERROR) for other types.
+int gdx_TransformSurface(int flags, db_ptr surface, const mth_Matrix34 *m);
+
+// Mirrors one knot direction in place: with s = knots[0] + knots[n_knots - 1], knot i
+// becomes s - knot[last - i] and range [r0, r1] becomes [s - r1, s - r0]; the n_points
+// points of doubles_per_point doubles each, and the n_extra values of extra (when not
+// null), are put in reverse order. A degree <= 0 changes nothing. 0.
+int gdx__ReverseNurbArrays(double *knots, int n_knots, int degree, double *points, int n_points, int doubles_per_point,
+                           double *extra, int n_extra, double range[2]);
+// Reverses a NURB surface record in exactly one direction (GDX_REVERSE_U or
+// GDX_REVERSE_V); anything else returns GDX_BADDATA without a message. 0.
+int gdx__ReverseNurbSurf(int flags, gdx_nurb_surf *rec);
+// Adds v to every control point of the record (times the point's weight for a rational
+// record), which moves the curve or surface by v. 0.
+int gdx__TranslateNurbCurve(const double v[3], gdx_nurb_curve *rec);
+int gdx__TranslateNurbSurf(const double v[3], gdx_nurb_surf *rec);
