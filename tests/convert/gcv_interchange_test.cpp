@@ -129,24 +129,6 @@ protected:
         return Spline(3, breaks, coefs);
     }
 
-    TEST_F(Interchange, ActivePieceOfANurbCurveBecomesASplineOverTheUnitInterval)
-{
-    std::vector<Hom> pts;
-    for (int i = 0; i < 6; ++i)
-        pts.push_back({0.5 * i * i, std::cos(i), 0.2 * i, 1});
-    const double bounds[2] = {0.6, 2.4};
-    const auto *nurb = Locked<gdx_nurb_curve>(Nurb(3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, pts, false, false, bounds));
-    void *raw = nullptr;
-    ASSERT_EQ(gdx__NurbToSplineCurve(0, model_, nurb, 1e-6, &raw), 0);
-    const auto *spline = Own<gdx_spline_curve>(raw);
-    ASSERT_EQ(spline->nsegs, 3);
-    EXPECT_EQ(spline->t[0], 0.0);
-    EXPECT_EQ(spline->t[3], 1.0);
-    for (int k = 0; k <= 100; ++k) {
-        const double s = k / 100.0;
-        EXPECT_LE(Dist(SplinePoint(spline, s), NurbPoint(nurb, 0.6 + 1.8 * s)), 1e-12) << s;
-    }
-}
 
 // A bicubic by biquadratic spline surface of 2 x 3 patches: one global polynomial
     // S(u, v) = sum c_ij u^i v^j re-expanded about every patch corner, so that the
@@ -301,6 +283,25 @@ TEST_F(Interchange, RefusesWeightsAndInconsistentSplines)
     EXPECT_EQ(raw, nullptr);
     EXPECT_EQ(LockCount(rational), 0u);
     EXPECT_EQ(LockCount(backwards), 0u);
+}
+
+TEST_F(Interchange, ActivePieceOfANurbCurveBecomesASplineOverTheUnitInterval)
+{
+    std::vector<Hom> pts;
+    for (int i = 0; i < 6; ++i)
+        pts.push_back({0.5 * i * i, std::cos(i), 0.2 * i, 1});
+    const double bounds[2] = {0.6, 2.4};
+    const auto *nurb = Locked<gdx_nurb_curve>(Nurb(3, {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, pts, false, false, bounds));
+    void *raw = nullptr;
+    ASSERT_EQ(gdx__NurbToSplineCurve(0, model_, nurb, 1e-6, &raw), 0);
+    const auto *spline = Own<gdx_spline_curve>(raw);
+    ASSERT_EQ(spline->nsegs, 3);
+    EXPECT_EQ(spline->t[0], 0.0);
+    EXPECT_EQ(spline->t[3], 1.0);
+    for (int k = 0; k <= 100; ++k) {
+        const double s = k / 100.0;
+        EXPECT_LE(Dist(SplinePoint(spline, s), NurbPoint(nurb, 0.6 + 1.8 * s)), 1e-12) << s;
+    }
 }
 
 TEST_F(Interchange, SurfaceRoundTripKeepsThePointsAndThePatches)
