@@ -52,8 +52,8 @@ int gdx_ConvertSplineToNurbCurve(int flags, int model, db_ptr spline, double tol
 // range the active piece is cut out (within tol) and mapped onto [0, 1]; otherwise the
 // breakpoints are the knot values. Interior knots within KNOT_TOL of each other count as
 // one. A curve in the plane z = c (xy_planar, or planar with normal along z) gets the
-// constant z polynomials of c. Weights are not part of a spline: a rational curve is
-// refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR) for an inconsistent record,
+// constant z polynomials of c. Weights are not part of a spline: a curve with a weight
+// other than 1 is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR) for an inconsistent record,
 // GDX_NOMEMORY (FATAL), the codes of the cutting and the knot insertion.
 int gdx__NurbToSplineCurve(int flags, int model, const gdx_nurb_curve *rec, double tol, void *out);
 // The same for a stored NURB curve (locked for the call). GDX_ENTITYNOTCURVE (ERROR) for
@@ -69,7 +69,7 @@ int gdx_ConvertNurbToSplineCurve(int flags, int model, db_ptr nurb, double tol, 
 int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *rec, double tol, void *out);
 // The spline surface of the patches of a NURB surface record (type 6): the active range
 // is cut out (within tol) and mapped onto [0, 1] x [0, 1] when a bound differs from the
-// end knots; interior knots within KNOT_TOL of each other count as one. A rational
-// surface is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL),
+// end knots; interior knots within KNOT_TOL of each other count as one. A surface with a
+// weight other than 1 is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL),
 // the codes of the cutting and the knot insertion.
 int gdx__ConvertNurbToSplineSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, void *out);
