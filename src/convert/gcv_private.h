@@ -88,10 +88,4 @@ struct gcv__KnotDirection {
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks);
 
 // ---- B-spline toolkit routines the conversions call ----
-int gdx__SetNurbCurvePlanar(int flags, gdx_nurb_curve *rec, double tol);
-int gdx__SetNurbCurveClosed(int flags, gdx_nurb_curve *rec, double tol);
-int gdx__SetNurbSurfClosed(int flags, gdx_nurb_surf *rec, double tol);
-int gdx_ExtractNurbSubCurve(int flags, int model, const gdx_nurb_curve *rec, double s0, double s1, double tol,
-                            void **out);
-int gdx__ExtractNurbSurfRange(int flags, const gdx_nurb_surf *rec, double u0, double u1, double v0, double v1,
-                              double tol, int model, void **out);
+#include "bsp.h"
