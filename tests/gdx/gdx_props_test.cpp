@@ -444,10 +444,8 @@ TEST_F(CurvePlane, NurbCurvesLeaveTheirStoredFlagsAlone)
     ASSERT_EQ(a.status, 0);
     EXPECT_EQ(a.planar, 1);
     EXPECT_EQ(a.xy, 1);
-    EXPECT_EQ(a.n.x, 0.0);
-    EXPECT_EQ(a.n.y, 0.0);
-    EXPECT_EQ(std::fabs(a.n.z), 1.0);
-    EXPECT_DOUBLE_EQ(a.d * a.n.z, 5.0);
+    EXPECT_VEC_EQ(a.n, (Vec3{0, 0, 1}));
+    EXPECT_DOUBLE_EQ(a.d, 5.0);
     void *rec = nullptr;
     ASSERT_EQ(mda_Lock(0, level, &rec), 0);
     const auto *nurb = static_cast<gdx_nurb_curve *>(rec);
