@@ -496,6 +496,33 @@ TEST_F(Props, SplineStraightness)
     EXPECT_EQ(Linear(bent), 0);
 }
 
+TEST_F(Props, FailingMembersLeaveNothingLocked)
+{
+    // A composite whose second member is a surface: every query stops there with the
+    // member's code, and neither entity stays locked.
+    const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
+    const db_ptr plane = Plane(1, 1);
+    const db_ptr comp = Composite({line, plane});
+    int degree = 0;
+    EXPECT_EQ(gdx_GetCurveDegree(0, comp, &degree), GDX_INVALIDENTITYTYPE);
+    void *rec = nullptr;
+    ASSERT_EQ(mda_Lock(0, comp, &rec), 0);
+    int segs = 0;
+    EXPECT_EQ(gdx_GetCurveNumSegs(0, rec, &segs), GDX_INVALIDENTITYTYPE);
+    mda_Unlock(0, comp);
+    int rational = 0;
+    const db_ptr rational_comp = Composite({line, plane, line});
+    EXPECT_EQ(gdx__IsCurveRational(0, rational_comp, &rational), GDX_ENTITYNOTCURVE);
+    double *breaks = nullptr;
+    int count = -1;
+    // The composite's range already fails on the surface.
+    EXPECT_EQ(gdx_GetCurveBreakParms(0, comp, 1e-3, &breaks, &count), GDX_ENTITYNOTCURVE);
+    EXPECT_EQ(breaks, nullptr);
+    EXPECT_EQ(count, 0);
+    for (db_ptr h : {line, plane, comp, rational_comp})
+        EXPECT_EQ(LockCount(h), 0u);
+}
+
 TEST_F(Props, PolesOfSurfaces)
 {
     const db_ptr on_axis = Line({0, 0, 0}, {1, 0, 1}); // starts on the axis of revolution
