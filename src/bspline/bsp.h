@@ -159,3 +159,38 @@ double gdx__OneBasisFunc(int degree, int last, const double *knots, int i, doubl
 // flags is not read.
 int gdx__KnotRemovalErrors(int flags, const gdx_nurb_curve *rec, int first, int last, gdx_KnotRemovalError *out,
                            int *count);
+
+// ---- degree elevation ----
+
+// Raises the degree of the curve by one in place without changing its shape over the
+// domain [U[p], U[n + 1]]: every distinct knot value gains one occurrence, and the points
+// follow from the blossom. An unclamped end comes back clamped at the domain end (the
+// curve is the same over the domain, periodic is cleared). The weights of a non-rational
+// curve stay exactly those of its first point; bounds, flags and plane normal are not
+// touched. A degree of 30 or more gives GDX_MAXDEGEXCEEDED (ERROR, argument 30);
+// GDX_BADDATA for an inconsistent record; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx_ElevateNurbCurveDegree(int flags, gdx_nurb_curve *curve);
+
+// Flag of gdx__ElevateNurbSurfDegree: raise the u degree (every row of the net);
+// without it the v degree (every column).
+constexpr int GDX_ELEVATE_U = 0x10;
+
+// The same for one direction of a surface: all four numbers of every point come from the
+// recurrence, rational or not; u_coords, u_order and v_order follow. A direction degree
+// + 1 above 30 is refused (GDX_MAXDEGEXCEEDED); an unclamped direction comes back
+// clamped with its periodic flag cleared. Other bits of flags are not read.
+int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
+
+// ---- knot refinement ----
+
+// Inserts the r + 1 knot values X[0 ... r] into the curve in one pass, in place, without
+// changing its shape; num_of_knots and num_of_ctrl_pts grow by r + 1. Where a knot lies
+// within tol of an inserted value, the point is copied instead of blended (callers pass
+// KNOT_TOL). r = -1 inserts nothing. GDX_BADDATA (ERROR) for an inconsistent record, an
+// r below -1, values that are not finite, decrease or lie outside the domain, or a value
+// that would occur more than p + 1 times; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx__NurbCurveRefineKnots(int flags, gdx_nurb_curve *rec, const double *X, double tol, int r);

@@ -26,6 +26,10 @@ using bsp__HeapDoubles = std::unique_ptr<double[], bsp__FreeDeleter>;
 int bsp__CheckKnotVector(int degree, int order, int num_of_knots, int num_of_ctrl_pts, const double *knots,
                          const void *points);
 
+// The same for both directions of a surface record (null refused too), and
+// u_coords = 4 num_of_u_ctrl_pts.
+int bsp__CheckNurbSurf(const gdx_nurb_surf *rec);
+
 // Where an insertion of t goes: the span, the value inserted (t, or the knot within
 // KNOT_TOL that it snaps onto), the existing occurrences of that value and the number of
 // insertions (at most p less those occurrences; <= 0 when nothing is inserted). When the
@@ -58,3 +62,37 @@ inline void bsp__InsertedKnots(const double *knots, int num_of_knots, const bsp_
 // gdx__ReparmNurbCurveKnots). The caller has checked the direction and start < end.
 void bsp__ReparmKnots(double *knots, int num_of_knots, int degree, int num_of_ctrl_pts, double bounds[2],
                       double start, double end);
+
+// ---- degree elevation ----
+
+// The knots of one direction raised by one degree over its domain [U[p], U[n + 1]]:
+// p + 2 copies of U[p], every run of equal values strictly inside the domain with one
+// more occurrence, p + 2 copies of U[n + 1]. A clamped direction so gains one occurrence
+// of every distinct value; an unclamped one comes out clamped at its domain ends. The
+// result is the count; out (null to count only) receives the knots.
+int bsp__ElevatedKnots(const double *knots, int degree, int num_of_ctrl_pts, double *out);
+
+// For each new control point i the span s of the old knots with U[s] <= U'[i] < U[s + 1],
+// searched forward from the previous one; when none is found the previous one stays.
+void bsp__ElevationSpans(const double *knots, int num_of_knots, const double *new_knots, int new_ctrl_pts,
+                         int *spans);
+
+// One direction being elevated: the old knots, degree and point count, the new knots and
+// point count, the spans of bsp__ElevationSpans, and whether each end is clamped (the
+// end point is then copied exactly).
+struct bsp__ElevateDirection {
+    const double *knots;
+    int degree;
+    int num_ctrl_pts;
+    const double *new_knots;
+    int new_ctrl_pts;
+    const int *spans;
+    bool clamped_start;
+    bool clamped_end;
+};
+
+// The new_ctrl_pts homogeneous points of one line raised by one degree: P and Q step
+// in_stride and out_stride doubles from point to point. All four numbers come from the
+// recurrence.
+void bsp__ElevateLine(const bsp__ElevateDirection &dir, const double *P, std::size_t in_stride, double *Q,
+                      std::size_t out_stride);
