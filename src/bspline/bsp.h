@@ -194,3 +194,17 @@ int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
 // be allocated; the code of a block operation that fails. On every failure the record is
 // unchanged. flags is not read.
 int gdx__NurbCurveRefineKnots(int flags, gdx_nurb_curve *rec, const double *X, double tol, int r);
+
+// ---- compatible curves and joins ----
+
+// Brings the curves to one knot range, one degree and one knot vector, in place, so that
+// they can serve as the rails of a ruled or lofted surface: unclamped curves are clamped;
+// when the first or last knots differ, every curve is mapped onto [0, 1]; curves of
+// lower degree are raised to the highest; knots of different curves within KNOT_TOL of
+// each other are snapped onto the smallest; then every curve gets the values it lacks,
+// each interior value ending with the largest multiplicity any curve had for it. The
+// shapes are kept (up to the snapping). GDX_BADDATA (ERROR) for a count below 1, a
+// missing or inconsistent curve; GDX_NOMEMORY (FATAL) when a work array cannot be
+// allocated; the codes of the clamp, elevation and refinement. The curves change only
+// when every step succeeded. flags is not read.
+int gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve *curves[]);

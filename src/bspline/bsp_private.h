@@ -96,3 +96,19 @@ struct bsp__ElevateDirection {
 // recurrence.
 void bsp__ElevateLine(const bsp__ElevateDirection &dir, const double *P, std::size_t in_stride, double *Q,
                       std::size_t out_stride);
+
+// ---- work copies of curves ----
+
+// A copy of the curve record whose knots and points lie in blocks chained to it, owned
+// by no model; the caller frees it with mda_FreeMem. The toolkit's in-place routines
+// work on it as on the record. The code of a failed allocation, *copy null then.
+int bsp__ScratchCurve(const gdx_nurb_curve *rec, gdx_nurb_curve **copy);
+
+// Grows the record's knot and point blocks to hold at least the given counts, keeping
+// their values and the counts: a failure leaves the record as it was (its blocks maybe
+// larger).
+int bsp__ReserveCurveArrays(gdx_nurb_curve *rec, int num_of_knots, int num_of_ctrl_pts);
+
+// Writes the work copy's knots, points, degree, order, counts, periodic flag and bounds
+// into the record, whose blocks bsp__ReserveCurveArrays made large enough.
+void bsp__TakeCurveShape(gdx_nurb_curve *rec, const gdx_nurb_curve *work);
