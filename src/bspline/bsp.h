@@ -208,3 +208,21 @@ int gdx__NurbCurveRefineKnots(int flags, gdx_nurb_curve *rec, const double *X, d
 // allocated; the codes of the clamp, elevation and refinement. The curves change only
 // when every step succeeded. flags is not read.
 int gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve *curves[]);
+
+// Flag of gdx__JoinNurbSurfs: b follows a in u (they meet along a column of the nets);
+// without it b follows a in v (along a row).
+constexpr int GDX_JOIN_ALONG_U = 0x20;
+
+// One NURB surface of a followed by b in the joined direction, with the joined range
+// [0, 1] (a on [0, r], b on [r, 1], r the share of a's range length, written to *joint
+// when joint is not null) and a's range in the other direction: a's degrees, type 0,
+// both periodic flags 0, rational when either is, the closed flags from the border rows
+// and columns (tol). The result is an in-memory record for the model (not stored), which
+// the caller frees with mda_FreeMem. GDX_BADDATA, returned without a message, and
+// nothing built, when the degrees differ, either is periodic in the joined direction,
+// either is not clamped there or its range there is not its knot range, the knots of
+// the other direction differ, or a's last line and b's first do not coincide within tol
+// with weights that differ by one factor (b's points are scaled by that factor). The
+// codes of the memory services; *out is null on every failure.
+int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol, int model,
+                       double *joint, gdx_nurb_surf **out);

@@ -11,6 +11,7 @@
 
 #include "bsp.h"
 #include "bsp_test_support.h"
+#include "gdx_model_support.h"
 #include "mpm.h"
 
 namespace {
@@ -197,6 +198,220 @@ TEST_F(Compatible, FailuresLeaveEveryCurveAsItWas)
     EXPECT_EQ(gdx__MakeNurbCurvesCompatible(0, 2, set), GDX_BADDATA);
     EXPECT_TRUE(SameCurveRecord(a.c, a0.c));
     EXPECT_EQ(gdx__MakeNurbCurvesCompatible(0, 0, set), GDX_BADDATA);
+}
+
+// ---- surface join ----
+
+class JoinSurfs : public gdx_model_test::GdxLibrary<> {
+protected:
+    JoinSurfs() : GdxLibrary("bsp_join") {}
+    void SetUp() override
+    {
+        GdxLibrary::SetUp();
+        model_ = gdx_model_test::OpenGdxModel();
+        ASSERT_NE(model_, 0);
+    }
+    int model_ = 0;
+};
+
+struct Surf {
+    gdx_nurb_surf *s;
+    explicit Surf(gdx_nurb_surf *rec = nullptr) : s(rec) {}
+    Surf(const Surf &) = delete;
+    ~Surf()
+    {
+        if (s != nullptr)
+            mda_FreeMem(0, s);
+    }
+};
+
+using Net = std::vector<std::vector<bsp_test::Point4>>;
+
+Net RandomNet(std::mt19937 &rng, int nu, int nv, bool rational)
+{
+    std::uniform_real_distribution<double> c(-1, 1), w(0.5, 2);
+    Net net(nv, std::vector<bsp_test::Point4>(nu));
+    for (auto &row : net)
+        for (auto &q : row) {
+            const double wt = rational ? w(rng) : 1.0;
+            q = {{wt * c(rng), wt * c(rng), wt * c(rng), wt}};
+        }
+    return net;
+}
+
+Net NetOf(const gdx_nurb_surf *s)
+{
+    Net net(s->num_of_v_ctrl_pts, std::vector<bsp_test::Point4>(s->num_of_u_ctrl_pts));
+    for (int j = 0; j < s->num_of_v_ctrl_pts; ++j)
+        for (int i = 0; i < s->num_of_u_ctrl_pts; ++i)
+            std::memcpy(net[j][i].c, s->ctrl_pts[j] + 4 * i, sizeof(double) * 4);
+    return net;
+}
+
+// The two pieces of the surface on either side of t in one direction: t inserted to
+// multiplicity q (the landed insertion), the net and knots sliced there. The second
+// piece is mapped onto [lo, hi] and its points scaled by f.
+std::pair<gdx_nurb_surf *, gdx_nurb_surf *> Split(gdx_nurb_surf *s, bool in_u, double t, double lo, double hi,
+                                                  double f)
+{
+    EXPECT_EQ(gdx__InsertNurbSurfKnot(in_u ? GDX_INSERT_U_KNOT : 0, s, t, in_u ? s->u_degree : s->v_degree, nullptr),
+              0);
+    const int q = in_u ? s->u_degree : s->v_degree;
+    const std::vector<double> J = in_u ? std::vector<double>(s->u_knots, s->u_knots + s->num_of_u_knots)
+                                       : std::vector<double>(s->v_knots, s->v_knots + s->num_of_v_knots);
+    const std::vector<double> C = in_u ? std::vector<double>(s->v_knots, s->v_knots + s->num_of_v_knots)
+                                       : std::vector<double>(s->u_knots, s->u_knots + s->num_of_u_knots);
+    const int first = static_cast<int>(std::find(J.begin(), J.end(), t) - J.begin()); // first copy of t
+    std::vector<double> ja(J.begin(), J.begin() + first + q), jb(J.begin() + first, J.end());
+    ja.push_back(t);
+    jb.insert(jb.begin(), t);
+    const double b0 = jb.front(), b1 = jb.back();
+    for (double &x : jb)
+        x = lo + (hi - lo) * (x - b0) / (b1 - b0);
+    const Net net = NetOf(s);
+    const int cut = first - 1; // the line at t
+    Net na, nb;
+    for (int j = 0; j < static_cast<int>(net.size()); ++j) {
+        std::vector<bsp_test::Point4> ra, rb;
+        for (int i = 0; i < static_cast<int>(net[j].size()); ++i) {
+            const int along = in_u ? i : j;
+            bsp_test::Point4 pt = net[j][i];
+            if (along <= cut)
+                ra.push_back(pt);
+            if (along >= cut) {
+                for (double &c : pt.c)
+                    c *= f;
+                rb.push_back(pt);
+            }
+        }
+        if (!ra.empty())
+            na.push_back(ra);
+        if (!rb.empty())
+            nb.push_back(rb);
+    }
+    const int pu = s->u_degree, pv = s->v_degree;
+    gdx_nurb_surf *a = in_u ? bsp_test::MakeSurf(pu, pv, ja, C, na, s->rational) : bsp_test::MakeSurf(pu, pv, C, ja, na, s->rational);
+    gdx_nurb_surf *b = in_u ? bsp_test::MakeSurf(pu, pv, jb, C, nb, s->rational) : bsp_test::MakeSurf(pu, pv, C, jb, nb, s->rational);
+    return {a, b};
+}
+
+// The joined surface against the original on [0, 1]^2, whose parameter t of the joined
+// direction the join moved to r: s in [0, r] is t s / r, s in [r, 1] is
+// t + (1 - t)(s - r) / (1 - r).
+double SurfGap(const gdx_nurb_surf *joined, const gdx_nurb_surf *orig, bool in_u, double t, double r)
+{
+    auto back = [&](double s) { return s <= r ? t * s / r : t + (1 - t) * (s - r) / (1 - r); };
+    double worst = 0.0;
+    for (int i = 0; i <= 30; ++i)
+        for (int j = 0; j <= 30; ++j) {
+            const double u = i / 30.0, v = j / 30.0;
+            const double ou = in_u ? back(u) : u, ov = in_u ? v : back(v);
+            worst = std::max(worst, Distance(bsp_test::SurfPoint(joined, u, v), bsp_test::SurfPoint(orig, ou, ov)));
+        }
+    return worst;
+}
+
+// Two pieces of a split surface (the second on another range, its points scaled) join
+// into the original, along u and along v, degrees 1 to 4, rational or not.
+TEST_F(JoinSurfs, PiecesOfASplitSurfaceJoinIntoTheOriginal)
+{
+    std::mt19937 rng(51);
+    for (int trial = 0; trial < 16; ++trial) {
+        const bool in_u = trial % 2 == 0;
+        const int pu = 1 + trial % 4, pv = 1 + (trial / 4) % 4;
+        const bool rational = trial % 3 != 0;
+        const int nu = pu + 3, nv = pv + 2;
+        const std::vector<double> uk = RandomKnots(rng, pu, nu, true);
+        const std::vector<double> vk = RandomKnots(rng, pv, nv, true);
+        const Net net = RandomNet(rng, nu + 1, nv + 1, rational);
+        Surf orig(bsp_test::MakeSurf(pu, pv, uk, vk, net, rational));
+        Surf cut(bsp_test::MakeSurf(pu, pv, uk, vk, net, rational));
+        const double t = 0.437;
+        const auto [pa, pb] = Split(cut.s, in_u, t, 2.0, 5.0, rational ? 2.5 : 1.0);
+        Surf a(pa), b(pb);
+        gdx_nurb_surf *res = nullptr;
+        double joint = -1;
+        const std::string where = "trial " + std::to_string(trial);
+        ASSERT_EQ(gdx__JoinNurbSurfs(in_u ? GDX_JOIN_ALONG_U : 0, a.s, b.s, 1e-9, model_, &joint, &res), 0) << where;
+        Surf joined(res);
+        // The shares follow the range lengths: a on [0, t], b on [2, 5].
+        EXPECT_DOUBLE_EQ(joint, t / (t + 3.0)) << where;
+        EXPECT_LT(SurfGap(joined.s, orig.s, in_u, t, joint), 1e-12) << where;
+        EXPECT_EQ(res->u_degree, pu);
+        EXPECT_EQ(res->v_degree, pv);
+        EXPECT_EQ(res->num_of_u_ctrl_pts, res->num_of_u_knots - pu - 1) << where;
+        EXPECT_EQ(res->num_of_v_ctrl_pts, res->num_of_v_knots - pv - 1) << where;
+        EXPECT_EQ(res->u_coords, 4 * res->num_of_u_ctrl_pts);
+        EXPECT_EQ(res->rational, rational ? 1 : 0);
+        EXPECT_EQ(res->u_bounds[0], 0.0);
+        EXPECT_EQ(res->u_bounds[1], 1.0);
+        EXPECT_EQ(res->v_bounds[1], 1.0);
+        EXPECT_EQ(res->header.tf, gdx_MakeTF(GDX_NURB_SURF));
+        EXPECT_EQ(res->header.origin, a.s->header.origin);
+        // The seam knot has multiplicity q.
+        const double *J = in_u ? res->u_knots : res->v_knots;
+        const int nj = in_u ? res->num_of_u_knots : res->num_of_v_knots;
+        EXPECT_EQ(std::count(J, J + nj, joint), in_u ? pu : pv) << where;
+    }
+}
+
+TEST_F(JoinSurfs, RefusedPairsBuildNothing)
+{
+    std::mt19937 rng(52);
+    const std::vector<double> uk = {0, 0, 0, 0.5, 1, 1, 1};
+    const std::vector<double> vk = {0, 0, 0.4, 1, 1};
+    const Net net = RandomNet(rng, 4, 3, true);
+    struct Case {
+        const char *name;
+        void (*spoil)(gdx_nurb_surf *a, gdx_nurb_surf *b);
+    } cases[] = {
+        {"u degrees", [](gdx_nurb_surf *a, gdx_nurb_surf *) { a->u_degree = 1; a->u_order = 2; a->num_of_u_knots = 6; }},
+        {"periodic", [](gdx_nurb_surf *, gdx_nurb_surf *b) { b->v_periodic = 1; }},
+        {"a ends inside its knots", [](gdx_nurb_surf *a, gdx_nurb_surf *) { a->v_bounds[1] = 0.9; }},
+        {"b starts inside its knots", [](gdx_nurb_surf *, gdx_nurb_surf *b) { b->v_bounds[0] = 1.1; }},
+        {"a starts inside its knots", [](gdx_nurb_surf *a, gdx_nurb_surf *) { a->v_bounds[0] = 0.1; }},
+        {"cross knots", [](gdx_nurb_surf *, gdx_nurb_surf *b) { b->u_knots[3] = 0.6; }},
+        {"borders apart", [](gdx_nurb_surf *, gdx_nurb_surf *b) { b->ctrl_pts[0][1] += 1e-3; }},
+        {"weights not proportional", [](gdx_nurb_surf *, gdx_nurb_surf *b) { for (int c = 0; c < 4; ++c) b->ctrl_pts[0][c] *= 2; }},
+        {"unclamped", [](gdx_nurb_surf *a, gdx_nurb_surf *) { a->v_knots[0] = -0.5; }},
+    };
+    for (const Case &k : cases) {
+        Surf whole(bsp_test::MakeSurf(2, 1, uk, vk, net, true));
+        const auto [pa, pb] = Split(whole.s, false, 0.4, 1.0, 2.0, 1.0);
+        Surf a(pa), b(pb);
+        k.spoil(a.s, b.s);
+        mpm_DiscardPending(0);
+        const int pending = mpm_PendingCount();
+        gdx_nurb_surf *res = reinterpret_cast<gdx_nurb_surf *>(&whole);
+        EXPECT_EQ(gdx__JoinNurbSurfs(0, a.s, b.s, 1e-6, model_, nullptr, &res), GDX_BADDATA) << k.name;
+        EXPECT_EQ(res, nullptr) << k.name;
+        EXPECT_EQ(mpm_PendingCount(), pending) << k.name;
+    }
+}
+
+// A strip closed in u, joined from two halves along v, is closed in u; the seam is not a
+// border, so it is not closed in v.
+TEST_F(JoinSurfs, ClosedFlagsFromTheBorders)
+{
+    const std::vector<double> uk = {0, 0, 1, 2, 2};
+    const std::vector<double> vk = {0, 0, 1, 1};
+    Net na(2, std::vector<bsp_test::Point4>(3)), nb(2, std::vector<bsp_test::Point4>(3));
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const double x = i == 1 ? 1.0 : 0.0;
+            na[j][i] = {{x, i == 1 ? 1.0 : 0.0, double(j), 1}};
+            nb[j][i] = {{x, i == 1 ? 1.0 : 0.0, double(j + 1), 1}};
+        }
+    Surf a(bsp_test::MakeSurf(1, 1, uk, vk, na, false)), b(bsp_test::MakeSurf(1, 1, uk, vk, nb, false));
+    gdx_nurb_surf *res = nullptr;
+    ASSERT_EQ(gdx__JoinNurbSurfs(0, a.s, b.s, 1e-9, model_, nullptr, &res), 0);
+    Surf joined(res);
+    EXPECT_EQ(res->u_closed, 1);
+    EXPECT_EQ(res->v_closed, 0);
+    EXPECT_EQ(res->num_of_v_ctrl_pts, 3);
+    EXPECT_EQ(std::vector<double>(res->v_knots, res->v_knots + res->num_of_v_knots),
+              (std::vector<double>{0, 0, 0.5, 1, 1}));
+    EXPECT_EQ(res->u_bounds[1], 2.0);
 }
 
 } // namespace
