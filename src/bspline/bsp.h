@@ -226,3 +226,110 @@ constexpr int GDX_JOIN_ALONG_U = 0x20;
 // codes of the memory services; *out is null on every failure.
 int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol, int model,
                        double *joint, gdx_nurb_surf **out);
+
+// ---- clamping and derived flags ----
+
+// Clamps the unclamped ends of the curve in place by knot insertion: the first p and
+// the last p knots take the domain ends U[p] and U[n + 1], the p - 1 control points next
+// to each clamped end are replaced, and the shape on the domain and the numbers of knots
+// and points stay; periodic is cleared. GDX_BADDATA or GDX_MAXDEGEXCEEDED (ERROR) for an
+// inconsistent record, which is left unchanged. flags is not read.
+int gdx__ClampNurbCurve(int flags, gdx_nurb_curve *rec);
+
+// The same for every unclamped direction of a surface (every row for u, every column
+// for v); the periodic flag of each clamped direction is cleared. GDX_NOMEMORY (FATAL)
+// when a work array cannot be allocated; the surface is then unchanged. flags and model
+// are not read.
+int gdx__ClampNurbSurfKnots(int flags, int model, gdx_nurb_surf *rec);
+
+// planar, xy_planar and plane_normal from a plane fit (mth_FitPlane with tol) of the
+// Euclidean control points: planar when the points lie in a plane and not every three
+// consecutive points are degenerate (so a straight line is never planar); xy_planar
+// when they lie in z = 0; the normal is zero when both flags are 0. GDX_NOMEMORY (FATAL)
+// when the point array cannot be allocated, GDX_BADDATA without points. flags is not
+// read.
+int gdx__SetNurbCurvePlanar(int flags, gdx_nurb_curve *rec, double tol);
+
+// Flag of gdx__SetNurbCurveClosed: make the two ends coincide (at their mid-point, the
+// end weights kept) when they are closed but not equal; when the range lies inside the
+// knots, the record is first replaced by its piece over the range.
+constexpr int GDX_SNAP_CLOSED_ENDS = 0x8000;
+
+// closed = 1 when the points at the two range ends lie within tol (the end control
+// points when the curve is clamped and its range is its knot range, otherwise the
+// evaluated ends); never closed with two control points or fewer. The codes of the
+// evaluation and of the sub-curve extraction. GDX_BADDATA or GDX_MAXDEGEXCEEDED for an
+// inconsistent record.
+int gdx__SetNurbCurveClosed(int flags, gdx_nurb_curve *rec, double tol);
+
+// u_closed (v_closed) = 1 when the iso curves at the two ends of the u (v) range,
+// cut to the other range, have equal control points within tol (gdx__NurbCurvesEqual
+// without the knots). The ranges are taken inside the knot domains. The codes of the
+// iso-curve and sub-curve construction; the flags set so far stay. The record must
+// belong to a model (the curves are allocated for it). flags is not read.
+int gdx__SetNurbSurfClosed(int flags, gdx_nurb_surf *rec, double tol);
+
+// Flag of gdx__NurbCurvesEqual: do not compare the knots.
+constexpr int GDX_EQUAL_SKIP_KNOTS = 0x40;
+
+// 1 when the curves have the same rational flag and degree, (unless
+// GDX_EQUAL_SKIP_KNOTS) the same knots exactly, and as many control points, each pair
+// within tol (over the four homogeneous numbers when rational, x, y, z otherwise);
+// else 0. The control points are compared, not the geometry.
+int gdx__NurbCurvesEqual(int flags, const gdx_nurb_curve *a, const gdx_nurb_curve *b, double tol);
+
+// ---- copies, control points and new records ----
+//
+// Producers of new records take flag GDX_STORE: the result is added to its model
+// (mda_AddEntity, flags 0) and its handle written to out, which is then a db_ptr *
+// (MDA_NULL_PTR when the store fails; the result is freed). Without it out is a
+// pointer to the record pointer (gdx_nurb_curve ** or gdx_nurb_surf **) and receives
+// the in-memory record, allocated for the model, which the caller stores or frees with
+// mda_FreeMem. Every result carries the origin handle of the record it was made from.
+constexpr int GDX_STORE = 0x1;
+
+// In-memory copies for the model (mda_CopyEntityMem with the same arguments).
+int gdx__CopyNurbCurveRecord(int flags, int model, const gdx_nurb_curve *rec, gdx_nurb_curve **copy);
+int gdx__CopyEntityMem(int flags, int model, const void *rec, void **copy);
+
+// The Cartesian control point i (0 ... num_of_ctrl_pts - 1): divided by its weight when
+// the curve is rational; z = 0 when the curve is xy-planar.
+void gdx__GetNurbCtrlPoint(const gdx_nurb_curve *rec, int i, double point[3]);
+// The Cartesian net point (column = u index, row = v index), divided by its weight when
+// the surface is rational.
+void gdx__GetNurbSurfCtrlPoint(const gdx_nurb_surf *rec, int column, int row, double point[3]);
+
+// The straight segment from a to b: type GDX_NURB_LINE, degree 1, knots (0, 0, 1, 1),
+// points (a, 1) and (b, 1), range [0, 1], not planar, closed, rational or periodic;
+// xy_planar when both ends have |z| <= COPLANAR_TOL.
+int gdx_MakeNurbLine(int flags, int model, const double a[3], const double b[3], void *out);
+
+// The piece of the curve over [s0, s1], a clamped curve with the knot range [s0, s1]
+// (each end with p + 1 copies; an end within KNOT_TOL of a knot takes that knot's
+// value), the same shape there: s0 and s1 are inserted p times into a clamped copy and
+// the knots and points between them kept. When both ends are within KNOT_TOL of the
+// ends of the (clamped) knot vector the result is the clamped copy. The range is the
+// source range clipped to the new knot ends; equal weights make the result
+// non-rational; closed (with tol) and planar are recomputed. GDX_BADSUBPARMS (ERROR,
+// with the record's handle) unless s0 + KNOT_TOL < s1 and both lie in the domain within
+// KNOT_TOL; GDX_BADDATA for degree 0 or an inconsistent record; the codes of the copy,
+// the insertions and the store.
+int gdx_ExtractNurbSubCurve(int flags, int model, const gdx_nurb_curve *rec, double s0, double s1, double tol,
+                            void *out);
+
+// The same for a surface over [u0, u1] x [v0, v1] (both ranges checked as the curve's);
+// the closed flags of the result are recomputed with tol; no rational reduction.
+int gdx__ExtractNurbSurfRange(int flags, const gdx_nurb_surf *rec, double u0, double u1, double v0, double v1,
+                              double tol, int model, void *out);
+
+// Flag of gdx_NurbSurfIsoCurve: t is a u value and the curve runs along v; without it t
+// is a v value and the curve runs along u.
+constexpr int GDX_ISO_FIXED_U = 0x20;
+
+// The iso-parameter curve at t: the knots, degree, closed and periodic flags and range
+// of the running direction; its points the net combined with the basis of the fixed
+// direction at t (the border row or column when t is a clamped end); rational only when
+// its weights differ by more than ZERO_TOL; planar and xy_planar from a plane fit;
+// type GDX_NURB_LINE with two points. GDX_BADDATA for t outside the fixed direction's
+// domain by more than KNOT_TOL (a t within it is taken as the end); GDX_NOMEMORY (FATAL).
+int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double t, void *out);

@@ -10,7 +10,7 @@ int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf)
     const bool in_u = (flags & GDX_ELEVATE_U) != 0;
     if ((in_u ? surf->u_degree : surf->v_degree) + 1 > GDX_MAX_DEG)
         return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);
-    if (int rc = bsp__CheckNurbSurf(surf))
+    if (int rc = bsp__CheckSurf(surf))
         return rc;
     const int p = in_u ? surf->u_degree : surf->v_degree;
     const int n = in_u ? surf->num_of_u_ctrl_pts : surf->num_of_v_ctrl_pts;

@@ -5,7 +5,7 @@
 
 int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, int *multiplicity)
 {
-    if (int rc = bsp__CheckNurbSurf(rec))
+    if (int rc = bsp__CheckSurf(rec))
         return rc;
     const bool in_u = (flags & GDX_INSERT_U_KNOT) != 0;
     const int p = in_u ? rec->u_degree : rec->v_degree;

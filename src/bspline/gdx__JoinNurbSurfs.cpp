@@ -40,9 +40,9 @@ int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b
     if (out == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     *out = nullptr;
-    if (int rc = bsp__CheckNurbSurf(a))
+    if (int rc = bsp__CheckSurf(a))
         return rc;
-    if (int rc = bsp__CheckNurbSurf(b))
+    if (int rc = bsp__CheckSurf(b))
         return rc;
     const bool along_u = (flags & GDX_JOIN_ALONG_U) != 0;
     const Direction ja = DirectionOf(a, along_u), jb = DirectionOf(b, along_u);

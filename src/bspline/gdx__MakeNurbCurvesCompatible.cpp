@@ -61,7 +61,8 @@ int gdx__MakeNurbCurvesCompatible(int, int count, gdx_nurb_curve *curves[])
         gdx_nurb_curve *c = W.c[i];
         const int p = c->degree;
         if (c->knots[0] != c->knots[p] || c->knots[c->num_of_ctrl_pts] != c->knots[c->num_of_knots - 1])
-            return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR); // CLAMP-PENDING
+            if (int rc = gdx__ClampNurbCurve(0, c))
+                return rc;
     }
 
     // 1. One knot range.

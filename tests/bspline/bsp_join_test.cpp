@@ -84,8 +84,8 @@ TEST_F(Compatible, SnapsNearKnotsAndInsertsTheMissingOnes)
     EXPECT_LT(MappedGap(b0.c, b.c, 0, 1, false), 1e-9);
 }
 
-// Sets of two or three curves of degrees 1 to 5, rational or not, with interior
-// multiplicities, shared knots and different ranges.
+// Sets of two or three curves of degrees 1 to 5, clamped or not, rational or not, with
+// interior multiplicities, shared knots and different ranges.
 TEST_F(Compatible, OneDegreeOneKnotVectorSameShapes)
 {
     std::mt19937 rng(42);
@@ -98,7 +98,8 @@ TEST_F(Compatible, OneDegreeOneKnotVectorSameShapes)
         for (int i = 0; i < count; ++i) {
             const int p = 1 + (trial + 2 * i) % 5;
             const int n = p + 3 + i;
-            std::vector<double> U = RandomKnots(rng, p, n, true);
+            // Some curves unclamped: they are clamped first.
+            std::vector<double> U = RandomKnots(rng, p, n, (trial + i) % 4 != 1);
             // A knot the curves share, so that multiplicities meet.
             if (n - p >= 1)
                 U[p + 1] = std::min(shared[i % 3], U[p + 2]);

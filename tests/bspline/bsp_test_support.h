@@ -144,11 +144,15 @@ inline std::array<double, 3> CurvePoint(const gdx_nurb_curve *c, double t)
 
 // A curve record in a memory block with its knots and homogeneous points chained to it.
 // Points are given in model space with their weights (1 for a non-rational curve).
+// With a model the record is allocated for it (mda_AllocEntityMem).
 inline gdx_nurb_curve *MakeCurve(int degree, const std::vector<double> &knots, const std::vector<std::array<double, 3>> &pts,
-                                 const std::vector<double> &weights, bool rational)
+                                 const std::vector<double> &weights, bool rational, int model = 0)
 {
     gdx_nurb_curve *c = nullptr;
-    EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_curve)), &c), 0);
+    if (model != 0)
+        EXPECT_EQ(mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_CURVE), reinterpret_cast<void **>(&c)), 0);
+    else
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_curve)), &c), 0);
     c->header.tf = gdx_MakeTF(GDX_NURB_CURVE);
     c->degree = degree;
     c->order = degree + 1;
@@ -171,10 +175,13 @@ inline gdx_nurb_curve *MakeCurve(int degree, const std::vector<double> &knots, c
 
 // A surface record: net[j][i] is point (i, j), i along u.
 inline gdx_nurb_surf *MakeSurf(int pu, int pv, const std::vector<double> &uk, const std::vector<double> &vk,
-                               const std::vector<std::vector<Point4>> &net, bool rational)
+                               const std::vector<std::vector<Point4>> &net, bool rational, int model = 0)
 {
     gdx_nurb_surf *s = nullptr;
-    EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_surf)), &s), 0);
+    if (model != 0)
+        EXPECT_EQ(mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_SURF), reinterpret_cast<void **>(&s)), 0);
+    else
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_surf)), &s), 0);
     s->header.tf = gdx_MakeTF(GDX_NURB_SURF);
     const int nv = static_cast<int>(net.size());
     const int nu = static_cast<int>(net[0].size());

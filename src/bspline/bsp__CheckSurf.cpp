@@ -1,7 +1,7 @@
-// bsp__CheckNurbSurf - the checks a surface record passes before a routine indexes it.
+// bsp__CheckSurf - the checks a surface record passes before a routine indexes it.
 #include "bsp_private.h"
 
-int bsp__CheckNurbSurf(const gdx_nurb_surf *rec)
+int bsp__CheckSurf(const gdx_nurb_surf *rec)
 {
     if (rec == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
