@@ -333,3 +333,27 @@ constexpr int GDX_ISO_FIXED_U = 0x20;
 // type GDX_NURB_LINE with two points. GDX_BADDATA for t outside the fixed direction's
 // domain by more than KNOT_TOL (a t within it is taken as the end); GDX_NOMEMORY (FATAL).
 int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double t, void *out);
+
+// A parameter for a point near leg leg (1 ... num_of_ctrl_pts - 1, from control point
+// leg - 1 to control point leg) of the control polygon: with d0, d1 the distances of the
+// point from the two Cartesian control points (d0 times the weight of point leg - 1 and
+// d1 times that of point leg when the curve is rational), U[leg] + (U[leg + p] -
+// U[leg]) d0 / (d0 + d1). A heuristic between the knots, not a projection. GDX_BADDATA
+// (ERROR) for a leg outside the polygon or an inconsistent record, GDX_DEGNURBCURVE
+// (ERROR) when d0 + d1 is not above the smallest normal double; *t is then not written.
+int gdx__ParmFromCtrlLeg(const gdx_nurb_curve *rec, const double point[3], int leg, double *t);
+
+// One NURB curve (type GDX_NURB_JOINED, range [0, 1]) of the curves placed end to end:
+// each curve over its range (the sub-curve when the range lies inside its knots), the
+// pieces mapped onto consecutive intervals of [0, 1] in proportion to their knot
+// lengths, raised to the highest degree, each joint a knot of multiplicity d at the
+// mid-point of the two ends (a later piece scaled so that its first weight is the one
+// written before). Rational when any piece is; xy-planar (planar, normal (0, 0, 1)) when
+// every piece is, otherwise planar from the plane fit; closed recomputed with tol; the
+// origin of the first curve. flags GDX_STORE as for the sub-curve. GDX_NOCOMPOSITE
+// (ERROR) for a count below 1 (a single curve is a copy on [0, 1]); GDX_BADDATA (ERROR)
+// for a missing or inconsistent curve or when a piece does not start within tol of the
+// end of the one before; GDX_NOMEMORY (FATAL) when a work array cannot be allocated;
+// the codes of the extraction, copy, elevation, flags and store. The pieces and an
+// unfinished result are freed on every failure.
+int gdx_JoinNurbCurves(int flags, int model, int count, gdx_nurb_curve *const curves[], double tol, void *out);

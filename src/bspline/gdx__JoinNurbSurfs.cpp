@@ -93,7 +93,7 @@ int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b
         mda_FreeMem(0, s);
         return rc;
     };
-    if (int rc = mda_SetOrigPtr(0, s, a->header.origin))
+    if (int rc = mda_SetOrigPtr(1, s, a->header.origin))
         return fail(rc);
     s->type = GDX_NSURF_GENERAL;
     s->u_degree = a->u_degree;

@@ -11,6 +11,7 @@
 
 #include "bsp.h"
 #include "bsp_test_support.h"
+#include "bsp_model_support.h"
 #include "gdx_model_support.h"
 #include "mpm.h"
 
@@ -413,6 +414,216 @@ TEST_F(JoinSurfs, ClosedFlagsFromTheBorders)
     EXPECT_EQ(std::vector<double>(res->v_knots, res->v_knots + res->num_of_v_knots),
               (std::vector<double>{0, 0, 0.5, 1, 1}));
     EXPECT_EQ(res->u_bounds[1], 2.0);
+}
+
+// ---- curve join ----
+
+class JoinCurves : public bsp_test::ModelTest {};
+
+// The pieces of a curve between the cuts: each cut inserted p times with the landed
+// insertion, then the knots and points sliced there (a piece ends with the p copies of
+// its cut and one more, and starts with one more copy of the cut before it and the
+// point at it). They are records of the model; piece k keeps the original parameters,
+// its range is its share of the domain, and its points are scaled by scale[k].
+std::vector<gdx_nurb_curve *> SplitCurve(const gdx_nurb_curve *orig, const std::vector<double> &cuts,
+                                         const std::vector<double> &scale, int model)
+{
+    gdx_nurb_curve *c = nullptr;
+    EXPECT_EQ(mda_CopyEntityMem(0, model, orig, &c), 0);
+    const int p = c->degree;
+    for (double t : cuts)
+        EXPECT_EQ(gdx__InsertNurbCurveKnot(0, c, t, p, nullptr), 0);
+    const std::vector<double> U = Knots(c);
+    const int n = c->num_of_ctrl_pts - 1;
+    // f[k]: the index of the first copy of cut k; the piece boundaries in points.
+    std::vector<int> f;
+    for (double t : cuts)
+        f.push_back(static_cast<int>(std::find(U.begin(), U.end(), t) - U.begin()));
+    std::vector<gdx_nurb_curve *> out;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const int first_pt = k == 0 ? 0 : f[k - 1] - 1;
+        const int last_pt = k == cuts.size() ? n : f[k] - 1;
+        std::vector<double> pk(U.begin() + first_pt, U.begin() + last_pt + p + 2);
+        if (k > 0)
+            pk.front() = cuts[k - 1];
+        if (k < cuts.size())
+            pk.back() = cuts[k];
+        std::vector<std::array<double, 3>> pts;
+        std::vector<double> ws;
+        for (int j = first_pt; j <= last_pt; ++j) {
+            const double *q = c->ctrl_pts + 4 * j;
+            pts.push_back({q[0] / q[3], q[1] / q[3], q[2] / q[3]});
+            ws.push_back(q[3] * scale[k]);
+        }
+        gdx_nurb_curve *piece = MakeCurve(p, pk, pts, ws, orig->rational || scale[k] != 1.0, model);
+        piece->bounds[0] = k == 0 ? U[p] : cuts[k - 1];
+        piece->bounds[1] = k == cuts.size() ? U[n + 1] : cuts[k];
+        out.push_back(piece);
+    }
+    mda_FreeMem(0, c);
+    return out;
+}
+
+// A curve cut into two or three pieces (the second scaled) joins into the original:
+// degrees 1 to 5, clamped or not, rational or not, interior multiplicities.
+TEST_F(JoinCurves, PiecesOfASplitCurveJoinIntoTheOriginal)
+{
+    std::mt19937 rng(61);
+    for (const bsp_test::Kind &kind : bsp_test::AllKinds()) {
+        for (int count : {2, 3}) {
+            gdx_nurb_curve *orig = bsp_test::RandomCurve(rng, kind, model_);
+            const std::vector<double> cuts = count == 2 ? std::vector<double>{0.4123} : std::vector<double>{0.3, 0.7071};
+            const std::vector<double> scale = {1.0, 2.5, 1.0};
+            std::vector<gdx_nurb_curve *> pieces = SplitCurve(orig, cuts, scale, model_);
+            const std::string where = "p " + std::to_string(kind.degree) + (kind.clamped ? " clamped" : " unclamped") +
+                                      (kind.rational ? " rational" : "") + " pieces " + std::to_string(count);
+            gdx_nurb_curve *joined = nullptr;
+            ASSERT_EQ(gdx_JoinNurbCurves(0, model_, count, pieces.data(), 1e-9, &joined), 0) << where;
+            EXPECT_EQ(joined->type, GDX_NURB_JOINED);
+            EXPECT_EQ(joined->degree, kind.degree);
+            EXPECT_EQ(joined->knots[0], 0.0);
+            EXPECT_EQ(joined->knots[joined->num_of_knots - 1], 1.0);
+            EXPECT_EQ(joined->bounds[0], 0.0);
+            EXPECT_EQ(joined->bounds[1], 1.0);
+            EXPECT_EQ(joined->num_of_ctrl_pts, joined->num_of_knots - kind.degree - 1);
+            EXPECT_EQ(joined->header.origin, pieces[0]->header.origin);
+            // The pieces' knot lengths are their parameter lengths: the join is the
+            // original at the same parameters.
+            EXPECT_LT(bsp_test::CurveGap(joined, orig, 0, 1, 600), 1e-12) << where;
+            for (double t : cuts)
+                EXPECT_EQ(std::count(joined->knots, joined->knots + joined->num_of_knots, t), kind.degree) << where;
+            mda_FreeMem(0, joined);
+            for (gdx_nurb_curve *c : pieces)
+                mda_FreeMem(0, c);
+            mda_FreeMem(0, orig);
+        }
+    }
+}
+
+TEST_F(JoinCurves, TwoLinesInTheXYPlane)
+{
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {3, 0, 0};
+    gdx_nurb_curve *l1 = nullptr, *l2 = nullptr;
+    ASSERT_EQ(gdx_MakeNurbLine(0, model_, a, b, &l1), 0);
+    ASSERT_EQ(gdx_MakeNurbLine(0, model_, b, c, &l2), 0);
+    gdx_nurb_curve *lines[2] = {l1, l2};
+    gdx_nurb_curve *j = nullptr;
+    ASSERT_EQ(gdx_JoinNurbCurves(0, model_, 2, lines, 1e-9, &j), 0);
+    EXPECT_EQ(j->degree, 1);
+    EXPECT_EQ(Knots(j), (std::vector<double>{0, 0, 0.5, 1, 1}));
+    EXPECT_EQ(std::vector<double>(j->ctrl_pts, j->ctrl_pts + 12), (std::vector<double>{0, 0, 0, 1, 1, 0, 0, 1, 3, 0, 0, 1}));
+    EXPECT_EQ(j->type, GDX_NURB_JOINED);
+    EXPECT_EQ(j->xy_planar, 1);
+    EXPECT_EQ(j->planar, 1);
+    EXPECT_EQ(j->plane_normal[2], 1.0);
+    EXPECT_EQ(j->closed, 0);
+    EXPECT_EQ(j->rational, 0);
+    mda_FreeMem(0, j);
+
+    // Stored: a handle of a curve in the model.
+    db_ptr handle = MDA_NULL_PTR;
+    ASSERT_EQ(gdx_JoinNurbCurves(GDX_STORE, model_, 2, lines, 1e-9, &handle), 0);
+    EXPECT_NE(handle, MDA_NULL_PTR);
+    EXPECT_EQ(mda_GetEntityTF(handle), gdx_MakeTF(GDX_NURB_CURVE));
+
+    // One curve: a copy on [0, 1].
+    ASSERT_EQ(gdx_JoinNurbCurves(0, model_, 1, lines + 1, 1e-9, &j), 0);
+    EXPECT_EQ(Knots(j), (std::vector<double>{0, 0, 1, 1}));
+    EXPECT_EQ(j->ctrl_pts[4], 3.0);
+    EXPECT_EQ(j->type, GDX_NURB_JOINED);
+    mda_FreeMem(0, j);
+    mda_FreeMem(0, l1);
+    mda_FreeMem(0, l2);
+}
+
+// A line and a cubic: the line is raised to degree 3 and each keeps its geometry on its
+// share of [0, 1].
+TEST_F(JoinCurves, LowerDegreesAreRaised)
+{
+    std::mt19937 rng(62);
+    const double a[3] = {-1, 0.5, 0.25};
+    gdx_nurb_curve *cubic = bsp_test::RandomCurve(rng, {3, true, true, 7}, model_);
+    const auto start = CurvePoint(cubic, 0.0);
+    const double b[3] = {start[0], start[1], start[2]};
+    gdx_nurb_curve *line = nullptr;
+    ASSERT_EQ(gdx_MakeNurbLine(0, model_, a, b, &line), 0);
+    gdx_nurb_curve *set[2] = {line, cubic};
+    gdx_nurb_curve *j = nullptr;
+    ASSERT_EQ(gdx_JoinNurbCurves(0, model_, 2, set, 1e-9, &j), 0);
+    EXPECT_EQ(j->degree, 3);
+    EXPECT_EQ(j->rational, 1);
+    for (int i = 0; i <= 200; ++i) {
+        const double s = i / 200.0;
+        const auto on_line = CurvePoint(line, s);
+        const auto on_cubic = CurvePoint(cubic, s);
+        EXPECT_LT(Distance(CurvePoint(j, 0.5 * s), on_line), 1e-12) << s;
+        EXPECT_LT(Distance(CurvePoint(j, 0.5 + 0.5 * s), on_cubic), 1e-12) << s;
+    }
+    mda_FreeMem(0, j);
+    mda_FreeMem(0, line);
+    mda_FreeMem(0, cubic);
+}
+
+TEST_F(JoinCurves, RefusedInput)
+{
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0}, c[3] = {1, 1e-3, 0}, d[3] = {2, 0, 0};
+    gdx_nurb_curve *l1 = nullptr, *l2 = nullptr;
+    ASSERT_EQ(gdx_MakeNurbLine(0, model_, a, b, &l1), 0);
+    ASSERT_EQ(gdx_MakeNurbLine(0, model_, c, d, &l2), 0);
+    gdx_nurb_curve *set[2] = {l1, l2};
+    gdx_nurb_curve *j = reinterpret_cast<gdx_nurb_curve *>(1);
+    mpm_DiscardPending(0);
+    // The pieces do not meet within tol.
+    EXPECT_EQ(gdx_JoinNurbCurves(0, model_, 2, set, 1e-6, &j), GDX_BADDATA);
+    EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
+    // Within a larger tol they do: the joint is the mid-point.
+    ASSERT_EQ(gdx_JoinNurbCurves(0, model_, 2, set, 1e-2, &j), 0);
+    EXPECT_DOUBLE_EQ(j->ctrl_pts[5], 5e-4);
+    mda_FreeMem(0, j);
+    EXPECT_EQ(gdx_JoinNurbCurves(0, model_, 0, set, 1e-6, &j), GDX_NOCOMPOSITE);
+    EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
+    l2->num_of_knots = 5;
+    EXPECT_EQ(gdx_JoinNurbCurves(0, model_, 2, set, 1e-2, &j), GDX_BADDATA);
+    l2->num_of_knots = 4;
+    // Work arrays that cannot be had.
+    for (int allowed : {0, 1}) {
+        FailingHeap heap(FailingHeap::WORK, allowed);
+        EXPECT_EQ(gdx_JoinNurbCurves(0, model_, 2, set, 1e-2, &j), GDX_NOMEMORY);
+    }
+    mda_FreeMem(0, l1);
+    mda_FreeMem(0, l2);
+}
+
+// ---- parameter from a control leg ----
+
+class CtrlLeg : public bsp_test::Started {};
+
+TEST_F(CtrlLeg, ShareOfTheLegBetweenTheKnots)
+{
+    const std::vector<double> U = {0, 0, 0, 0.2, 0.6, 1, 1, 1};
+    const std::vector<std::array<double, 3>> P = {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {6, 3, 0}, {6, 6, 0}};
+    Curve c(MakeCurve(2, U, P, {}, false));
+    // A third of the way along leg 2 (from P1 to P2): a third of the way from U[2] to U[4].
+    const double x[3] = {3, 1, 0};
+    double t = -1;
+    ASSERT_EQ(gdx__ParmFromCtrlLeg(c.c, x, 2, &t), 0);
+    EXPECT_DOUBLE_EQ(t, 0.0 + (0.6 - 0.0) / 3);
+    // Rational: the distances are weighted by their points' weights.
+    Curve r(MakeCurve(2, U, P, {1, 2, 0.5, 1, 1}, true));
+    ASSERT_EQ(gdx__ParmFromCtrlLeg(r.c, x, 2, &t), 0);
+    const double d0 = 1 * 2, d1 = 2 * 0.5;
+    EXPECT_DOUBLE_EQ(t, 0.6 * d0 / (d0 + d1));
+    // Refused legs and a degenerate leg.
+    for (int leg : {0, 5, -1}) {
+        t = -7;
+        EXPECT_EQ(gdx__ParmFromCtrlLeg(c.c, x, leg, &t), GDX_BADDATA) << leg;
+        EXPECT_EQ(t, -7);
+    }
+    const std::vector<std::array<double, 3>> same = {{1, 1, 1}, {1, 1, 1}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    Curve degenerate(MakeCurve(2, U, same, {}, false));
+    const double on[3] = {1, 1, 1};
+    EXPECT_EQ(gdx__ParmFromCtrlLeg(degenerate.c, on, 1, &t), GDX_DEGNURBCURVE);
+    EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
 }
 
 } // namespace
