@@ -82,10 +82,12 @@ void bsp__ElevateLine(const bsp__ElevateDirection &dir, const double *P, std::si
                 const int j = p - k;
                 const double a = U[s - j];
                 const double b = U[s - j + r];
-                const double d = b - a;
+                const double inv = 1.0 / (b - a);
+                const double b2 = (b - T2) * inv, a2 = (T2 - a) * inv;
+                const double b1 = (b - T1) * inv, a1 = (T1 - a) * inv;
                 for (int c = 0; c < 4; ++c) {
-                    B[k][c] = ((b - T2) * B[k - 1][c] + (T2 - a) * B[k][c]) / d;
-                    A[k][c] = ((b - T1) * A[k - 1][c] + (T1 - a) * A[k][c]) / d + B[k][c];
+                    B[k][c] = b2 * B[k - 1][c] + a2 * B[k][c];
+                    A[k][c] = b1 * A[k - 1][c] + a1 * A[k][c] + B[k][c];
                 }
             }
         }

@@ -22,6 +22,8 @@ int gdx__NurbCurveRefineKnots(int, gdx_nurb_curve *rec, const double *X, double 
 
     // The values must rise, lie in the domain, and leave no value with more than p + 1
     // occurrences: otherwise the knot vector would decrease or lose a basis function.
+    // Both lists rise, so one walk over the knots counts the occurrences.
+    int u = 0;
     for (int j = 0; j <= r; ++j) {
         if (!std::isfinite(X[j]) || X[j] < U[p] || X[j] > U[n + 1] || (j > 0 && X[j] < X[j - 1]))
             return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
@@ -30,8 +32,10 @@ int gdx__NurbCurveRefineKnots(int, gdx_nurb_curve *rec, const double *X, double 
         int count = 0;
         for (int i = j; i <= r && X[i] == X[j]; ++i)
             ++count;
-        for (int i = 0; i <= m; ++i)
-            count += U[i] == X[j];
+        while (u <= m && U[u] < X[j])
+            ++u;
+        for (int i = u; i <= m && U[i] == X[j]; ++i)
+            ++count;
         if (count > p + 1)
             return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     }
