@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "bsp.h"
 #include "bsp_model_support.h"
 #include "gcr.h"
+#include "gdx_private.h"
+#include "mda_mem_private.h"
 #include "mpm_test_support.h"
 
 namespace {
@@ -267,6 +270,103 @@ TEST_F(Repair, SurfaceInteriorKnotOfOrderMultiplicityAveragesTheMeetingRows)
             EXPECT_DOUBLE_EQ(rec->ctrl_pts[1][4 * i + c], 0.5 * (net[1][i].c[c] + net[2][i].c[c]));
     EXPECT_EQ(rec->ctrl_pts[2][0], net[3][0].c[0]);
     mda_FreeMem(0, rec);
+}
+
+// ---- allocation failures ----
+
+int g_allowed = 0;
+void *(*g_real)(std::size_t) = nullptr;
+void *Failing(std::size_t bytes)
+{
+    if (g_allowed-- <= 0)
+        return nullptr;
+    return g_real(bytes);
+}
+
+// Every allocation of a repair failing in turn (work arrays, then memory blocks): each
+// failure leaves the record as it was, and once enough succeed the repair completes.
+TEST_F(Repair, AllocationFailuresLeaveTheRecordAsItWas)
+{
+    struct Snapshot {
+        std::vector<double> u, v, net;
+        bool operator==(const Snapshot &) const = default;
+    };
+    auto curve_snapshot = [](void *r) {
+        auto *c = static_cast<gdx_nurb_curve *>(r);
+        return Snapshot{Knots(c), {}, std::vector<double>(c->ctrl_pts, c->ctrl_pts + 4 * c->num_of_ctrl_pts)};
+    };
+    auto surf_snapshot = [](void *r) {
+        auto *s = static_cast<gdx_nurb_surf *>(r);
+        Snapshot snap{UKnots(s), VKnots(s), {}};
+        for (int j = 0; j < s->num_of_v_ctrl_pts; ++j)
+            snap.net.insert(snap.net.end(), s->ctrl_pts[j], s->ctrl_pts[j] + s->u_coords);
+        return snap;
+    };
+    struct Case {
+        const char *name;
+        std::function<void *()> make;
+        std::function<int(void *)> run;
+        bool surface;
+        bool blocks = true; // whether it allocates memory blocks
+    };
+    const std::vector<double> U = {0, 0, 0, 0, 0.25, 0.5, 0.5, 0.5, 0.75, 1, 1, 1, 1};
+    const std::vector<Case> cases = {
+        {"curve cut", [&] {
+             auto *c = MakeCurve(3, U, Points(9, 10), {}, false, model_);
+             c->bounds[0] = 0.5;
+             c->bounds[1] = 0.9;
+             return static_cast<void *>(c);
+         },
+         [](void *r) {
+             int m = 0;
+             return gdx__RestrictNurbCurveToRange(0, static_cast<gdx_nurb_curve *>(r), &m);
+         },
+         false},
+        {"curve reduction", [&] {
+             return static_cast<void *>(MakeCurve(2, {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1}, Points(6, 11), {}, false, model_));
+         },
+         [](void *r) { return gdx__ReduceInteriorKnotMult(0, static_cast<gdx_nurb_curve *>(r)); }, false},
+        {"surface cut", [&] {
+             auto *s = MakeSurf(3, 2, U, {0, 0, 0, 0.5, 1, 1, 1}, Net(9, 4, true, 12), true, model_);
+             s->u_bounds[0] = 0.5;
+             s->v_bounds[1] = 0.8;
+             return static_cast<void *>(s);
+         },
+         [](void *r) {
+             int m = 0;
+             return gdx__RestrictNurbSurfToRange(0, static_cast<gdx_nurb_surf *>(r), &m);
+         },
+         true},
+        {"surface clamp", [&] {
+             return static_cast<void *>(
+                 MakeSurf(2, 2, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5}, Net(4, 3, false, 13), false, model_));
+         },
+         [&](void *r) { return gdx__ClampNurbSurfKnots(0, model_, static_cast<gdx_nurb_surf *>(r)); }, true,
+         false},
+    };
+    for (const auto &c : cases) {
+        for (int hook = 0; hook < 2; ++hook) {
+            SCOPED_TRACE(testing::Message() << c.name << (hook ? " blocks" : " work arrays"));
+            int rc = -1, failures = 0;
+            for (int allowed = 0; allowed < 64 && rc != 0; ++allowed) {
+                void *rec = c.make();
+                const Snapshot before = c.surface ? surf_snapshot(rec) : curve_snapshot(rec);
+                auto &slot = hook ? mda__HeapAlloc : gdx__HeapAlloc;
+                g_real = slot;
+                slot = Failing;
+                g_allowed = allowed;
+                rc = c.run(rec);
+                slot = g_real;
+                failures += rc != 0;
+                if (rc != 0)
+                    EXPECT_EQ(c.surface ? surf_snapshot(rec) : curve_snapshot(rec), before) << "allowed " << allowed;
+                mda_FreeMem(0, rec);
+                mpm_DiscardPending(0);
+            }
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(failures > 0, hook == 0 || c.blocks);
+        }
+    }
 }
 
 } // namespace
