@@ -272,6 +272,52 @@ TEST_F(Repair, SurfaceInteriorKnotOfOrderMultiplicityAveragesTheMeetingRows)
     mda_FreeMem(0, rec);
 }
 
+// Every routine refuses a record whose counts do not match (knots != points + order) or
+// whose degree exceeds 30, before it reads a table, and leaves the record alone.
+TEST_F(Repair, InconsistentRecordsAreRefusedByEveryRoutine)
+{
+    const std::vector<double> U = {0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1};
+    using CurveCall = std::function<int(gdx_nurb_curve *)>;
+    const std::vector<CurveCall> curve_calls = {
+        [](gdx_nurb_curve *c) { int m; return gdx__RestrictNurbCurveToRange(0, c, &m); },
+        [](gdx_nurb_curve *c) { int m; return gdx__LimitNurbCurveKnotMult(0, c, &m); },
+        [](gdx_nurb_curve *c) { return gdx__ReduceInteriorKnotMult(0, c); },
+        [](gdx_nurb_curve *c) { return gdx__RepairNurbCurveKnots(0, c); },
+        [](gdx_nurb_curve *c) { return gdx__SetNurbCurveClosed(0, c, 1e-3); },
+    };
+    for (int bad = 0; bad < 2; ++bad) {
+        for (std::size_t k = 0; k < curve_calls.size(); ++k) {
+            gdx_nurb_curve *c = MakeCurve(3, U, Points(8, 14), {}, false, model_);
+            if (bad == 0) {
+                c->num_of_knots = 13; // one more than the block holds
+            } else {
+                c->degree = 31;
+                c->order = 32;
+            }
+            EXPECT_EQ(curve_calls[k](c), bad == 0 ? GDX_BADDATA : GDX_MAXDEGEXCEEDED) << "call " << k;
+            EXPECT_EQ(std::vector<double>(c->knots, c->knots + U.size()), U);
+            EXPECT_EQ(c->num_of_ctrl_pts, 8);
+            mda_FreeMem(0, c);
+        }
+    }
+    using SurfCall = std::function<int(gdx_nurb_surf *)>;
+    const std::vector<SurfCall> surf_calls = {
+        [](gdx_nurb_surf *s) { int m; return gdx__RestrictNurbSurfToRange(0, s, &m); },
+        [](gdx_nurb_surf *s) { int m; return gdx__LimitNurbSurfKnotMult(0, s, &m); },
+        [](gdx_nurb_surf *s) { return gdx__ReduceSurfInteriorKnotMult(0, s); },
+        [](gdx_nurb_surf *s) { return gdx__RepairNurbSurfKnots(0, s); },
+        [](gdx_nurb_surf *s) { return gdx__SetNurbSurfClosed(0, s, 1e-3); },
+        [](gdx_nurb_surf *s) { return gdx__ClampNurbSurfKnots(0, 0, s); },
+    };
+    for (std::size_t k = 0; k < surf_calls.size(); ++k) {
+        gdx_nurb_surf *s = MakeSurf(3, 1, U, {0, 0, 1, 1}, Net(8, 2, false, 15), false, model_);
+        s->num_of_v_ctrl_pts = 3; // more rows than the net holds
+        EXPECT_EQ(surf_calls[k](s), GDX_BADDATA) << "call " << k;
+        EXPECT_EQ(UKnots(s), U);
+        mda_FreeMem(0, s);
+    }
+}
+
 // ---- allocation failures ----
 
 int g_allowed = 0;
