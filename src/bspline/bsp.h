@@ -160,6 +160,73 @@ double gdx__OneBasisFunc(int degree, int last, const double *knots, int i, doubl
 int gdx__KnotRemovalErrors(int flags, const gdx_nurb_curve *rec, int first, int last, gdx_KnotRemovalError *out,
                            int *count);
 
+// ---- degree elevation ----
+
+// Raises the degree of the curve by one in place without changing its shape over the
+// domain [U[p], U[n + 1]]: every distinct knot value gains one occurrence, and the points
+// follow from the blossom. An unclamped end comes back clamped at the domain end (the
+// curve is the same over the domain, periodic is cleared). The weights of a non-rational
+// curve stay exactly those of its first point; bounds, flags and plane normal are not
+// touched. A degree of 30 or more gives GDX_MAXDEGEXCEEDED (ERROR, argument 30);
+// GDX_BADDATA for an inconsistent record; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx_ElevateNurbCurveDegree(int flags, gdx_nurb_curve *curve);
+
+// Flag of gdx__ElevateNurbSurfDegree: raise the u degree (every row of the net);
+// without it the v degree (every column).
+constexpr int GDX_ELEVATE_U = 0x10;
+
+// The same for one direction of a surface: all four numbers of every point come from the
+// recurrence, rational or not; u_coords, u_order and v_order follow. A direction degree
+// + 1 above 30 is refused (GDX_MAXDEGEXCEEDED); an unclamped direction comes back
+// clamped with its periodic flag cleared. Other bits of flags are not read.
+int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
+
+// ---- knot refinement ----
+
+// Inserts the r + 1 knot values X[0 ... r] into the curve in one pass, in place, without
+// changing its shape; num_of_knots and num_of_ctrl_pts grow by r + 1. Where a knot lies
+// within tol of an inserted value, the point is copied instead of blended (callers pass
+// KNOT_TOL). r = -1 inserts nothing. GDX_BADDATA (ERROR) for an inconsistent record, an
+// r below -1, values that are not finite, decrease or lie outside the domain, or a value
+// that would occur more than p + 1 times; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx__NurbCurveRefineKnots(int flags, gdx_nurb_curve *rec, const double *X, double tol, int r);
+
+// ---- compatible curves and joins ----
+
+// Brings the curves to one knot range, one degree and one knot vector, in place, so that
+// they can serve as the rails of a ruled or lofted surface: unclamped curves are clamped;
+// when the first or last knots differ, every curve is mapped onto [0, 1]; curves of
+// lower degree are raised to the highest; knots of different curves within KNOT_TOL of
+// each other are snapped onto the smallest; then every curve gets the values it lacks,
+// each interior value ending with the largest multiplicity any curve had for it. The
+// shapes are kept (up to the snapping). GDX_BADDATA (ERROR) for a count below 1, a
+// missing or inconsistent curve; GDX_NOMEMORY (FATAL) when a work array cannot be
+// allocated; the codes of the clamp, elevation and refinement. The curves change only
+// when every step succeeded. flags is not read.
+int gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve *curves[]);
+
+// Flag of gdx__JoinNurbSurfs: b follows a in u (they meet along a column of the nets);
+// without it b follows a in v (along a row).
+constexpr int GDX_JOIN_ALONG_U = 0x20;
+
+// One NURB surface of a followed by b in the joined direction, with the joined range
+// [0, 1] (a on [0, r], b on [r, 1], r the share of a's range length, written to *joint
+// when joint is not null) and a's range in the other direction: a's degrees, type 0,
+// both periodic flags 0, rational when either is, the closed flags from the border rows
+// and columns (tol). The result is an in-memory record for the model (not stored), which
+// the caller frees with mda_FreeMem. GDX_BADDATA, returned without a message, and
+// nothing built, when the degrees differ, either is periodic in the joined direction,
+// either is not clamped there or its range there is not its knot range, the knots of
+// the other direction differ, or a's last line and b's first do not coincide within tol
+// with weights that differ by one factor (b's points are scaled by that factor). The
+// codes of the memory services; *out is null on every failure.
+int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol, int model,
+                       double *joint, gdx_nurb_surf **out);
+
 // ---- clamping and derived flags ----
 
 // Clamps the unclamped ends of the curve in place by knot insertion: the first p and
@@ -281,3 +348,87 @@ int gdx__RemoveNurbCurveKnots(int flags, gdx_nurb_curve *rec, double tol, int *r
 // knots (every column); new weights must not fall below ZERO_TOL. *removed: the total of
 // both directions.
 int gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *rec, double tol, int *removed);
+
+// A parameter for a point near leg leg (1 ... num_of_ctrl_pts - 1, from control point
+// leg - 1 to control point leg) of the control polygon: with d0, d1 the distances of the
+// point from the two Cartesian control points (d0 times the weight of point leg - 1 and
+// d1 times that of point leg when the curve is rational), U[leg] + (U[leg + p] -
+// U[leg]) d0 / (d0 + d1). A heuristic between the knots, not a projection. GDX_BADDATA
+// (ERROR) for a leg outside the polygon or an inconsistent record, GDX_DEGNURBCURVE
+// (ERROR) when d0 + d1 is not above the smallest normal double; *t is then not written.
+int gdx__ParmFromCtrlLeg(const gdx_nurb_curve *rec, const double point[3], int leg, double *t);
+
+// One NURB curve (type GDX_NURB_JOINED, range [0, 1]) of the curves placed end to end:
+// each curve over its range (the sub-curve when the range lies inside its knots), the
+// pieces mapped onto consecutive intervals of [0, 1] in proportion to their knot
+// lengths, raised to the highest degree, each joint a knot of multiplicity d at the
+// mid-point of the two ends (a later piece scaled so that its first weight is the one
+// written before). Rational when any piece is; xy-planar (planar, normal (0, 0, 1)) when
+// every piece is, otherwise planar from the plane fit; closed recomputed with tol; the
+// origin of the first curve. flags GDX_STORE as for the sub-curve. GDX_NOCOMPOSITE
+// (ERROR) for a count below 1 (a single curve is a copy on [0, 1]); GDX_BADDATA (ERROR)
+// for a missing or inconsistent curve or when a piece does not start within tol of the
+// end of the one before; GDX_NOMEMORY (FATAL) when a work array cannot be allocated;
+// the codes of the extraction, copy, elevation, flags and store. The pieces and an
+// unfinished result are freed on every failure.
+int gdx_JoinNurbCurves(int flags, int model, int count, gdx_nurb_curve *const curves[], double tol, void *out);
+
+// ---- knot repair of new records ----
+//
+// The routines with a modified argument set *modified (when not null) to 0 on entry and
+// to 1 when they changed the record. The range (bounds, u_bounds, v_bounds) is kept:
+// the knots are fitted to it, with one exception: a range given as the first and last
+// knots of an unclamped curve or surface direction (as hosts pass it) stands for the
+// whole domain, so that direction is clamped and its range set to its domain. Blocks are
+// replaced new-first: a failure leaves either the old or the new arrays in place.
+
+// Snaps knots onto the range ends (from the front, knots within tol of range[0] and
+// below range[1] become range[0], the scan passing knots below it; from the back the
+// same for range[1]) and then every cluster of knots within tol of its first knot onto
+// that knot, clusters starting at a range end excepted. 0. flags is not read.
+int gdx__SnapKnotsToRange(int flags, int n, double *knots, const double range[2], double tol, int *modified);
+
+// Cuts the knot vector at range ends that lie at a knot of multiplicity p or more, at
+// an empty end span, or in the span before or after the domain (which is then
+// extended by one span), so that such an end has p + 1 knots equal to it; a range end
+// at an interior knot of lower multiplicity is cut too when the other end is. The shape
+// on the range is kept. periodic is cleared when both new ends are clamped.
+// GDX_BADDATA, returned without being issued, when the range does not run forward or
+// reaches more than one span beyond the domain; the codes of the insertions and blocks.
+// flags is not read.
+int gdx__RestrictNurbCurveToRange(int flags, gdx_nurb_curve *rec, int *modified);
+// The same in both directions of a surface, both checked before anything changes; the
+// periodic flag of a direction is cleared when both its new ends are clamped.
+int gdx__RestrictNurbSurfToRange(int flags, gdx_nurb_surf *rec, int *modified);
+
+// Caps multiplicities (groups of knots within KNOT_TOL) at the order: a group of m
+// knots loses m - order occurrences with the control points of the same indices (whose
+// basis functions vanish). When an interior group had order occurrences or more,
+// gdx__ReduceInteriorKnotMult follows. GDX_NOMEMORY (ERROR) when a work array cannot be
+// allocated. flags is not read.
+int gdx__LimitNurbCurveKnotMult(int flags, gdx_nurb_curve *rec, int *modified);
+// The same for the u knots (columns) and the v knots (rows) of a surface, then
+// gdx__ReduceSurfInteriorKnotMult when either direction had such an interior group.
+int gdx__LimitNurbSurfKnotMult(int flags, gdx_nurb_surf *rec, int *modified);
+
+// Every run of more than p equal interior knots loses one occurrence, and the two
+// control points that meet there are replaced by their average (over the four
+// homogeneous numbers): a curve broken there becomes continuous (its shape changes).
+// GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__ReduceInteriorKnotMult(int flags, gdx_nurb_curve *rec);
+// The same for every u run (in every row) and every v run (in every column) of a
+// surface.
+int gdx__ReduceSurfInteriorKnotMult(int flags, gdx_nurb_surf *rec);
+
+// The knot repair of a new curve, as the creator runs it unless told to skip its
+// checks: the knots are checked (finite, non-decreasing, a forward finite range:
+// GDX_BADDATA, ERROR), then gdx__SnapKnotsToRange with the bounds and KNOT_TOL,
+// gdx__RestrictNurbCurveToRange and gdx__LimitNurbCurveKnotMult, in this order; after
+// each step that changed the record GCR_MODIFIED_KNOTS is issued with severity ERROR
+// (a report: the repair goes on). The first failing step's code is returned (the
+// creator then frees the record); 0 otherwise, also when a repair was reported.
+int gdx__RepairNurbCurveKnots(int flags, gdx_nurb_curve *rec);
+// The same for a surface: the snap of the u knots with u_bounds, of the v knots with
+// v_bounds, then gdx__RestrictNurbSurfToRange and gdx__LimitNurbSurfKnotMult. The
+// creator runs gdx__SetNurbSurfClosed before this repair.
+int gdx__RepairNurbSurfKnots(int flags, gdx_nurb_surf *rec);

@@ -61,6 +61,56 @@ inline void bsp__InsertedKnots(const double *knots, int num_of_knots, const bsp_
 void bsp__ReparmKnots(double *knots, int num_of_knots, int degree, int num_of_ctrl_pts, double bounds[2],
                       double start, double end);
 
+// ---- degree elevation ----
+
+// The knots of one direction raised by one degree over its domain [U[p], U[n + 1]]:
+// p + 2 copies of U[p], every run of equal values strictly inside the domain with one
+// more occurrence, p + 2 copies of U[n + 1]. A clamped direction so gains one occurrence
+// of every distinct value; an unclamped one comes out clamped at its domain ends. The
+// result is the count; out (null to count only) receives the knots.
+int bsp__ElevatedKnots(const double *knots, int degree, int num_of_ctrl_pts, double *out);
+
+// For each new control point i the span s of the old knots with U[s] <= U'[i] < U[s + 1],
+// searched forward from the previous one; when none is found the previous one stays.
+void bsp__ElevationSpans(const double *knots, int num_of_knots, const double *new_knots, int new_ctrl_pts,
+                         int *spans);
+
+// One direction being elevated: the old knots, degree and point count, the new knots and
+// point count, the spans of bsp__ElevationSpans, and whether each end is clamped (the
+// end point is then copied exactly).
+struct bsp__ElevateDirection {
+    const double *knots;
+    int degree;
+    int num_ctrl_pts;
+    const double *new_knots;
+    int new_ctrl_pts;
+    const int *spans;
+    bool clamped_start;
+    bool clamped_end;
+};
+
+// The new_ctrl_pts homogeneous points of one line raised by one degree: P and Q step
+// in_stride and out_stride doubles from point to point. All four numbers come from the
+// recurrence.
+void bsp__ElevateLine(const bsp__ElevateDirection &dir, const double *P, std::size_t in_stride, double *Q,
+                      std::size_t out_stride);
+
+// ---- work copies of curves ----
+
+// A copy of the curve record whose knots and points lie in blocks chained to it, owned
+// by no model; the caller frees it with mda_FreeMem. The toolkit's in-place routines
+// work on it as on the record. The code of a failed allocation, *copy null then.
+int bsp__ScratchCurve(const gdx_nurb_curve *rec, gdx_nurb_curve **copy);
+
+// Grows the record's knot and point blocks to hold at least the given counts, keeping
+// their values and the counts: a failure leaves the record as it was (its blocks maybe
+// larger).
+int bsp__ReserveCurveArrays(gdx_nurb_curve *rec, int num_of_knots, int num_of_ctrl_pts);
+
+// Writes the work copy's knots, points, degree, order, counts, periodic flag and bounds
+// into the record, whose blocks bsp__ReserveCurveArrays made large enough.
+void bsp__TakeCurveShape(gdx_nurb_curve *rec, const gdx_nurb_curve *work);
+
 // ZERO_TOL and COPLANAR_TOL of the tolerance record, or their defaults.
 inline double bsp__ZeroTol() { return gdx_Tolerances != nullptr ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
 inline double bsp__CoplanarTol()
@@ -163,3 +213,14 @@ struct bsp__RemovalSet {
 // every new weight above the floor (strict: > floor, else >= floor). The knots and
 // points are compacted after each value. Returns the number of knots removed.
 int bsp__RemoveAllKnots(bsp__RemovalSet &set, double bound_sq, double weight_floor, int strict);
+
+// The surplus of a knot vector whose multiplicities are capped at the order (groups of
+// knots within KNOT_TOL, gdx__DistinctKnots): drop[i] = 1 for each of the first
+// m - order occurrences of a group of m > order knots, and for the control point of the
+// same index; *dropped their number; *interior = 1 when an interior group has m >= order.
+// drop holds num_of_knots entries. The code of gdx__DistinctKnots.
+int bsp__KnotSurplus(const double *U, int num_of_knots, int degree, char *drop, int *dropped, int *interior);
+
+// GDX_BADDATA (ERROR) unless every knot is finite and none is below its predecessor, and
+// the range is finite with range[0] < range[1].
+int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double range[2]);
