@@ -432,3 +432,43 @@ int gdx__RepairNurbCurveKnots(int flags, gdx_nurb_curve *rec);
 // v_bounds, then gdx__RestrictNurbSurfToRange and gdx__LimitNurbSurfKnotMult. The
 // creator runs gdx__SetNurbSurfClosed before this repair.
 int gdx__RepairNurbSurfKnots(int flags, gdx_nurb_surf *rec);
+
+// ---- point nets, matrices and surface fits ----
+
+// A net of rows x columns points of dim doubles: net[i][j][k] is coordinate k of point
+// (i, j). Three heap blocks: the row array (row i points at entry i x columns of the next),
+// the rows x columns point pointers, and the data, contiguous in row order (point (i, j)
+// at double (i x columns + j) x dim).
+using gdx_PointNet = double ***;
+// rows x columns doubles in one row-major heap block with an array of row pointers
+// (m[i] = data + i x columns).
+using gdx_RowMatrix = double **;
+
+// *net receives a new net (null on failure). GDX_BADDATA (ERROR) for a count below 1 or a
+// net too large to address; GDX_NOMEMORY (FATAL), with nothing left allocated.
+int gdx__AllocPointNet(int rows, int columns, int dim, gdx_PointNet *net);
+// Frees the three blocks of a net from gdx__AllocPointNet; null is ignored.
+void gdx__FreePointNet(gdx_PointNet net);
+// *m receives a new matrix (null on failure). GDX_BADDATA (ERROR) for a count below 1 or
+// a matrix too large to address; GDX_NOMEMORY (FATAL), with nothing left allocated.
+int gdx__AllocMatrix(int rows, int columns, gdx_RowMatrix *m);
+// Frees the two blocks of a matrix from gdx__AllocMatrix; null is ignored. 0.
+int gdx__FreeMatrix(gdx_RowMatrix m);
+
+// The mean control-polygon lengths of a surface: *u_length over sampled v rows of the
+// polygon of each row's (Cartesian) points, *v_length likewise over sampled u columns.
+// With n rows (columns) the sampled ones are 0, s, 2 s, ... and always the last, with
+// s = (n - 1) / 5 + 1 when n >= 8, else 1. flags is not read. GDX_BADDATA (ERROR) for an
+// inconsistent record; 0.
+int gdx__NurbSurfMeanPolyLengths(int flags, const gdx_nurb_surf *surf, double *u_length, double *v_length);
+
+// Gives each position-continuous segment of a surface (between interior knots of
+// multiplicity at least the degree) a share of the direction's knot range proportional
+// to its mean control-polygon length across the net (all rows when there are at most 5,
+// else 5 spread over the net), u first, then v. The knots inside each segment are mapped
+// affinely with it; the end knots and the bounds keep their values. A direction is left
+// alone unless both its ends are clamped, it has two segments or more and a polygon of
+// non-zero length. *changed = 1 (u), 2 (v), 3 (both) or 0. The bounds must be the first
+// and the last knots: GDX_BADDATA (ERROR) otherwise, or for an inconsistent record;
+// GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__ReparmNurbSurfByChord(int flags, gdx_nurb_surf *surf, int *changed);
