@@ -433,6 +433,97 @@ int gdx__RepairNurbCurveKnots(int flags, gdx_nurb_curve *rec);
 // creator runs gdx__SetNurbSurfClosed before this repair.
 int gdx__RepairNurbSurfKnots(int flags, gdx_nurb_surf *rec);
 
+// ---- curve fitting ----
+//
+// The fits build non-rational clamped curves (w = 1) in memory for a model: the record
+// is allocated for the model but not added to it; the caller stores it or frees it with
+// mda_FreeMem. closed is 1 when the first and the last point lie within tol. Every
+// failure frees what the call allocated and leaves *curve null. Codes described as
+// "returned" are not issued: a caller that reports them issues them itself.
+
+// Flag of gdx__FitNurbCurve: the parameters and knots are given.
+constexpr int GDX_FIT_GIVEN_PARMS = 0x20;
+// Flag of gdx__LsqFitNurbCurve and gdx__FitNurbCurveTol: computed knots are placed by
+// averaging the parameters (gdx__FitKnotsAveraged) instead of uniformly.
+constexpr int GDX_FIT_AVERAGED_KNOTS = 0x400000;
+// Flag of gdx__FitNurbCurveFixedKnots: set up (allocate *work, build and factor).
+constexpr int GDX_FIT_SETUP = 0x1;
+
+// Interpolation: a curve of the given order (2 ... 31) with one control point per point
+// through the count 3-D points, at chord-length parameters with knots averaged from them
+// (or, with GDX_FIT_GIVEN_PARMS, at params (count) with knots (count + order) as given).
+// plane_mode 0: the points are taken to lie in z = 0 (every control-point z is 0,
+// planar and xy_planar 1, normal (0, 0, 1)); 1: no plane information; 2: the plane is
+// found by mth_FitPlane with tol. Order 2 takes the points as control points (form
+// GDX_NURB_LINE with two points). GDX_BADDATA (ERROR) for count < order, an order
+// outside 2 ... 31, a total chord length <= tol, or given knots whose collocation matrix
+// does not fit the band of half width order - 2; MTH_SINGULAREQS (returned) from the
+// factorisation; GDX_NOMEMORY (FATAL); the codes of the record allocation.
+int gdx__FitNurbCurve(int flags, int model, const double *points, int count, int order, double *params,
+                      const double *knots, int plane_mode, double tol, gdx_nurb_curve **curve);
+
+// Least squares with interpolated ends: nctrl control points of the given order for the
+// count points (dim 2: x, y pairs; dim 3: x, y, z). param_mode and knot_mode: 1 given
+// (*params count doubles, *knots nctrl + order doubles); 0 computed and handed back in a
+// malloc array the caller frees with free (kept by the caller also when the fit fails);
+// any other mode computed for this call only, the pointer set to null. Computed
+// parameters are chord-length ones; computed knots uniform over them, or averaged with
+// GDX_FIT_AVERAGED_KNOTS. 3-D points within COPLANAR_TOL of z = 0 are fitted in 2-D
+// (xy_planar 1); planar is cleared when every control point lies on one line.
+// Returned: GDX_BADDATA for order outside 2 ... 31, order > nctrl or nctrl >= count, or
+// dim not 2 or 3; GDX_COINPNTS for given parameters not increasing by more than
+// ZERO_TOL, or for two consecutive points within tol with computed ones; GDX_SINGULAREQS
+// for a knot span without a parameter or a column without rows; MTH_SINGULAREQS from
+// the factorisation. GDX_NOMEMORY (FATAL); the codes of the record allocation.
+int gdx__LsqFitNurbCurve(int flags, const double *points, int count, int dim, double **params, int param_mode,
+                         double **knots, int knot_mode, int nctrl, int order, double tol, int model,
+                         gdx_nurb_curve **curve);
+
+// The entry of the fitting loops: with end_mode 0 exactly gdx__LsqFitNurbCurve (the end
+// derivatives are not read). Other end modes are not supported: GDX_BADDATA (ERROR).
+int gdx__FitNurbCurveTol(int flags, const double *points, int count, int dim, double **params, int param_mode,
+                         double **knots, int knot_mode, const double *end_derivs, int end_mode, int nctrl,
+                         int order, double tol, int model, gdx_nurb_curve **curve);
+
+// The least-squares fit of count 3-D points at given params and knots (nctrl + order),
+// written as nctrl homogeneous points to ctrl_pts. With GDX_FIT_SETUP *work receives a
+// new work area holding the factored normal matrix (an area already in *work is not
+// freed); without it the area of an earlier set-up call for the same count, nctrl and
+// order is reused, so that each further row of points costs three band solves. The
+// caller frees *work with free. nctrl = 2 gives the chord and does not touch *work.
+// Returned: GDX_BADDATA for an order outside 2 ... 31, order > nctrl, nctrl >= count, or
+// a reuse without a matching area; GDX_SINGULAREQS for a column without rows;
+// MTH_SINGULAREQS from the factorisation (a failed set-up leaves *work null).
+// GDX_NOMEMORY (FATAL).
+int gdx__FitNurbCurveFixedKnots(int flags, const double *points, int count, const double *params,
+                                const double *knots, int nctrl, int order, void **work, double *ctrl_pts);
+
+// The check-and-refine step of a fitting loop: the samples 1 ... count - 2 (3-D points
+// at params, the fit's input) are projected onto the fitted curve span by span; a span
+// whose sample lies farther than sqrt(tol2) is split at its midpoint in *new_knots
+// (malloc, num_of_knots + *added doubles; null when nothing is added). *span_flags is
+// owned by the loop: element 0 its capacity, element s the state of the s-th span (2
+// failed or new, lowered by each passed check, <= 0 no longer checked; spans shorter than
+// 1e-5 of the knot range are never split). It is reallocated when the refined spans do
+// not fit, and the new array handed back through *span_flags (the old one is then
+// invalid). *max_dev receives the largest distance measured. GDX_BADDATA (ERROR) for a
+// missing or too small flag array or an inconsistent curve; GDX_NOMEMORY (FATAL); the
+// codes of the projection. flags is not read.
+int gdx__RefineFitKnots(int flags, const gdx_nurb_curve *curve, const double *points, const double *params,
+                        int count, double tol2, int **span_flags, double **new_knots, double *max_dev, int *added);
+
+// The nknots knots of a clamped vector of the given degree for count parameters: the
+// ends t_0 and t_(count-1) degree + 1 times, the interior knots by averaging.
+// GDX_BADDATA (returned) when nknots - degree >= count + 2. flags is not read.
+int gdx__FitKnotsAveraged(int flags, const double *params, int count, int nknots, int degree, double *knots);
+
+// The normal matrix N^T N of compact basis rows (rows x (degree + 1), first columns,
+// row ranges of the columns) in band form of half width h = min(degree, columns - 1).
+// *band is allocated (columns x (2h + 1) doubles, free with free) when null, else
+// filled. GDX_NOMEMORY (FATAL).
+int gdx__FitBandMatrix(int rows, int columns, int degree, const double *basis_rows, const int *first_column,
+                       const int *row_ranges, double **band);
+
 // ---- point nets, matrices and surface fits ----
 
 // A net of rows x columns points of dim doubles: net[i][j][k] is coordinate k of point

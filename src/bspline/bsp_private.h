@@ -224,3 +224,56 @@ int bsp__KnotSurplus(const double *U, int num_of_knots, int degree, char *drop, 
 // GDX_BADDATA (ERROR) unless every knot is finite and none is below its predecessor, and
 // the range is finite with range[0] < range[1].
 int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double range[2]);
+
+// ---- least-squares fitting ----
+
+// COLLINEAR_TOL and MODEL_SPACE_PNT_TOL of the tolerance record, or their defaults.
+inline double bsp__CollinearTol()
+{
+    return gdx_Tolerances != nullptr ? gdx_Tolerances->COLLINEAR_TOL : GDX_DEFAULT_COLLINEAR_TOL;
+}
+inline double bsp__ModelPntTol()
+{
+    return gdx_Tolerances != nullptr ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
+}
+
+// GDX_NOMEMORY issued with severity FATAL.
+inline int bsp__NoMemory() { return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL); }
+
+// Chord-length parameters of count points stride doubles apart over their first dim
+// coordinates: t_0 = 0, t_i = t_(i-1) + |Q_i - Q_(i-1)|, divided by the total, the last
+// exactly 1. *total receives the total length; when it is not above zero the parameters
+// are left unnormalised. With mintol >= 0, two consecutive points whose squared distance
+// is at most mintol^2 give GDX_COINPNTS (returned, not issued).
+int bsp__ChordParams(const double *pts, int count, int stride, int dim, double mintol, double *params,
+                     double *total);
+
+// The least-squares system of M points against N control points of the given order
+// with clamped knots: the first and the last point are interpolated, the N - 2 interior
+// control points are the unknowns and the M - 2 interior points the rows. One heap block
+// (free it with std::free) holding the header and every array:
+// rows   (M - 2) x order compact basis rows (column j = control point j + 1)
+// ends   (M - 2) x 2 basis values of the first and the last control point
+// first  (M - 2) first columns; range (N - 2) x 2 first and last row of each column
+// band   the normal matrix, (N - 2) rows of 2h + 1 doubles, h = min(order - 1, N - 3)
+// res    3 (M - 2) residuals; rhs 3 (N - 2) right-hand sides / solutions.
+struct bsp__FitSystem {
+    int M, N, order, h;
+    double *rows, *ends, *band, *res, *rhs;
+    int *first, *range;
+};
+// Null when the block cannot be allocated (nothing issued) or the sizes overflow. N >= 3.
+bsp__FitSystem *bsp__NewFitSystem(int M, int N, int order);
+
+// Fills rows, ends, first and range from the M parameters and the N + order knots.
+// GDX_SINGULAREQS (returned, not issued) when a column meets no row; the code of the
+// basis evaluation for a parameter outside the knots.
+int bsp__FitRows(bsp__FitSystem *sys, const double *params, const double *knots);
+
+// Builds the normal matrix into sys->band and factors it: the code of mth_BandDecomp.
+int bsp__FitFactor(bsp__FitSystem *sys);
+
+// Solves the factored system for the M points (stride doubles apart, dim 2 or 3
+// coordinates used) and writes the N homogeneous control points (w = 1, z = 0 for dim 2)
+// to ctrl: P_0 = Q_0, P_(N-1) = Q_(M-1).
+void bsp__FitSolve(bsp__FitSystem *sys, const double *pts, int stride, int dim, double *ctrl);
