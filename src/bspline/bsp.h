@@ -563,3 +563,22 @@ int gdx__NurbSurfMeanPolyLengths(int flags, const gdx_nurb_surf *surf, double *u
 // and the last knots: GDX_BADDATA (ERROR) otherwise, or for an inconsistent record;
 // GDX_NOMEMORY (FATAL). flags is not read.
 int gdx__ReparmNurbSurfByChord(int flags, gdx_nurb_surf *surf, int *changed);
+
+// A least-squares surface through the nu x nv grid of 3-D points (point (i, j), i along u,
+// at double (j nu + i) 3), at the given parameters (param_mode 1: *u_params holds nu and
+// *v_params nv increasing values), with u_ctrl x v_ctrl control points of the given
+// orders: a fixed-knot curve fit along v for every u station, then one along u through each
+// column of the resulting control points. knot_mode 1: *u_knots and *v_knots hold the
+// knot vectors (u_ctrl + u_order and v_ctrl + v_order values) and are copied; otherwise
+// clamped uniform knots over the parameters are computed, and with knot_mode 0 handed back
+// through *u_knots and *v_knots (malloc arrays the caller frees; only on success).
+// u_closed when the ends of every control row, v_closed when the first and the last
+// control rows, agree within MODEL_SPACE_PNT_TOL. *surface receives an in-memory record
+// for the model (non-rational, form 0, bounds the end knots). GDX_BADDATA (ERROR) for an
+// order outside 2 ... 31 or above its control count, fewer than control count + 5 grid
+// points in a direction, another parameter mode or missing arrays; GDX_NOMEMORY (FATAL);
+// the codes of the curve fits and of the record allocation, with nothing left allocated.
+// flags is passed to the curve fits (without their set-up flag).
+int gdx__FitNurbSurfToGrid(int flags, const double *grid, int model, int nu, int nv, double **u_params,
+                           double **v_params, int param_mode, double **u_knots, double **v_knots, int knot_mode,
+                           int u_ctrl, int v_ctrl, int u_order, int v_order, gdx_nurb_surf **surface);

@@ -2,9 +2,11 @@
 // reparametrisation of surfaces by segment polygon lengths and the least-squares surface
 // fit to a grid, checked against direct sums and de Boor evaluation.
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "bsp_model_support.h"
 #include "bsp_test_support.h"
 
 namespace {
@@ -15,6 +17,7 @@ using bsp_test::Point4;
 using bsp_test::SurfPoint;
 
 class SurfFit : public bsp_test::Started {};
+class GridFit : public bsp_test::ModelTest {};
 
 struct Surf {
     explicit Surf(gdx_nurb_surf *rec) : s(rec) {}
@@ -195,6 +198,131 @@ TEST_F(SurfFit, ReparmByChordLeavesOrRefuses)
     EXPECT_EQ(gdx__ReparmNurbSurfByChord(0, s.s, &changed), static_cast<int>(GDX_BADDATA));
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(s.s->u_knots[3], 0.5);
+}
+
+
+// The grid fit: a grid sampled from a bicubic surface at given parameters is reproduced at
+// and between the grid points, with the surface's own knots (knot mode 1) or with computed
+// uniform knots equal to the surface's (mode 0, which hands them back); a surface whose
+// rows close up gives u_closed.
+TEST_F(GridFit, GridFitReproducesTheSampledSurface)
+{
+    const std::vector<double> U = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};              // 5 points, uniform
+    const std::vector<double> V = {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1}; // 6 points, uniform
+    for (bool closed_u : {false, true}) {
+        SCOPED_TRACE(closed_u ? "closed in u" : "open");
+        Surf src(NetSurf(3, 3, U, V, [&](int i, int j) {
+            const double a = closed_u ? 2 * M_PI * i / 4 : 0.7 * i;
+            return closed_u ? std::array<double, 3>{std::cos(a) * (1 + 0.1 * j), std::sin(a), 0.4 * j + 0.05 * std::cos(2 * a)}
+                            : std::array<double, 3>{a, 0.5 * j + 0.1 * i * j, std::sin(double(i + 2 * j))};
+        }));
+        const int nu = 11, nv = 13;
+        std::vector<double> up(nu), vp(nv), grid(3 * nu * nv);
+        for (int i = 0; i < nu; ++i)
+            up[i] = std::pow(double(i) / (nu - 1), 1.2);
+        for (int j = 0; j < nv; ++j)
+            vp[j] = 0.5 - 0.5 * std::cos(M_PI * j / (nv - 1));
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                const auto p = SurfPoint(src.s, up[i], vp[j]);
+                std::copy(p.begin(), p.end(), grid.begin() + 3 * (j * nu + i));
+            }
+        for (int knot_mode : {1, 0}) {
+            SCOPED_TRACE(knot_mode);
+            double *upp = up.data(), *vpp = vp.data();
+            std::vector<double> Uc = U, Vc = V;
+            double *ukp = knot_mode == 1 ? Uc.data() : nullptr, *vkp = knot_mode == 1 ? Vc.data() : nullptr;
+            gdx_nurb_surf *fit = nullptr;
+            ASSERT_EQ(gdx__FitNurbSurfToGrid(0, grid.data(), model_, nu, nv, &upp, &vpp, 1, &ukp, &vkp, knot_mode, 5, 6, 4, 4,
+                                             &fit),
+                      0);
+            Surf guard(fit);
+            if (knot_mode == 0) {
+                ASSERT_NE(ukp, nullptr);
+                for (std::size_t k = 0; k < U.size(); ++k)
+                    EXPECT_NEAR(ukp[k], U[k], 1e-15);
+                for (std::size_t k = 0; k < V.size(); ++k)
+                    EXPECT_NEAR(vkp[k], V[k], 1e-15);
+                std::free(ukp);
+                std::free(vkp);
+            }
+            EXPECT_EQ(fit->u_degree, 3);
+            EXPECT_EQ(fit->num_of_u_ctrl_pts, 5);
+            EXPECT_EQ(fit->num_of_v_ctrl_pts, 6);
+            EXPECT_EQ(fit->rational, 0);
+            EXPECT_EQ(fit->u_closed, closed_u ? 1 : 0);
+            EXPECT_EQ(fit->v_closed, 0);
+            EXPECT_EQ(fit->u_bounds[1], 1.0);
+            for (double u = 0; u <= 1.0; u += 0.0625)
+                for (double v = 0; v <= 1.0; v += 0.0625)
+                    EXPECT_LT(bsp_test::Distance(SurfPoint(fit, u, v), SurfPoint(src.s, u, v)), 1e-9) << u << " " << v;
+        }
+    }
+}
+
+// The checks: 10 x 10 points take 5 x 5 control points at order 4, not 6 in a direction
+// (6 + 4 >= 10); orders above 31 or above the control count, and parameters to compute,
+// are refused.
+TEST_F(GridFit, GridFitChecks)
+{
+    const int n = 10;
+    std::vector<double> p(n), grid(3 * n * n);
+    for (int i = 0; i < n; ++i)
+        p[i] = double(i) / (n - 1);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            grid[3 * (j * n + i)] = p[i];
+            grid[3 * (j * n + i) + 1] = p[j];
+            grid[3 * (j * n + i) + 2] = p[i] * p[j];
+        }
+    struct Case {
+        int uc, vc, uo, vo, mode, expect;
+    };
+    const Case cases[] = {
+        {5, 5, 4, 4, 1, 0},
+        {6, 5, 4, 4, 1, static_cast<int>(GDX_BADDATA)},
+        {5, 6, 4, 4, 1, static_cast<int>(GDX_BADDATA)},
+        {5, 5, 32, 4, 1, static_cast<int>(GDX_BADDATA)},
+        {5, 5, 4, 6, 1, static_cast<int>(GDX_BADDATA)},
+        {5, 5, 4, 4, 0, static_cast<int>(GDX_BADDATA)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.uc << " " << c.vc << " " << c.uo << " " << c.vo << " " << c.mode);
+        double *up = p.data(), *vp = p.data(), *uk = nullptr, *vk = nullptr;
+        gdx_nurb_surf *fit = reinterpret_cast<gdx_nurb_surf *>(&up);
+        EXPECT_EQ(gdx__FitNurbSurfToGrid(0, grid.data(), model_, n, n, &up, &vp, c.mode, &uk, &vk, 2, c.uc, c.vc, c.uo, c.vo,
+                                         &fit),
+                  c.expect);
+        EXPECT_EQ(fit == nullptr, c.expect != 0);
+        EXPECT_EQ(uk, nullptr); // knot mode 2: computed, not handed back
+        if (fit != nullptr) {
+            // The bilinear grid lies on the fit.
+            EXPECT_LT(bsp_test::Distance(SurfPoint(fit, 0.3, 0.7), {0.3, 0.7, 0.21}), 1e-12);
+            mda_FreeMem(0, fit);
+        }
+    }
+    // Every failed work or block allocation fails the fit with nothing left behind (the
+    // sanitizer checks the leaks) and the handed-back knots untouched.
+    for (auto which : {FailingHeap::WORK, FailingHeap::BLOCKS})
+        for (int allowed = 0;; ++allowed) {
+            ASSERT_LT(allowed, 100);
+            double *up = p.data(), *vp = p.data(), *uk = nullptr, *vk = nullptr;
+            gdx_nurb_surf *fit = nullptr;
+            int rc;
+            {
+                FailingHeap heap(which, allowed);
+                rc = gdx__FitNurbSurfToGrid(0, grid.data(), model_, n, n, &up, &vp, 1, &uk, &vk, 0, 5, 5, 4, 4, &fit);
+            }
+            mpm_DiscardPending(0);
+            if (rc == 0) {
+                std::free(uk);
+                std::free(vk);
+                mda_FreeMem(0, fit);
+                break;
+            }
+            EXPECT_EQ(fit, nullptr);
+            EXPECT_EQ(uk, nullptr);
+        }
 }
 
 } // namespace
