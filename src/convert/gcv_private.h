@@ -87,3 +87,5 @@ struct gcv__KnotDirection {
 // when the direction is then not in Bezier form (num_ctrl_pts != segments * degree + 1).
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks);
 
+// ---- B-spline toolkit routines the conversions call ----
+#include "bsp.h"

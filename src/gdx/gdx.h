@@ -706,7 +706,8 @@ int gdx_GetSurfaceDegree(int flags, db_ptr surface, int *u_degree, int *v_degree
 // the distinct knot spans (KNOT_TOL) that their bounds meet; splines nsegs; polylines
 // their edges; composites the sum over the members; offset and trim curves their base's.
 // *count is 0 first. GDX_INVALIDENTITYTYPE (ERROR) for other types, GDX_BADDATA for a
-// spline without segments; a failed unlock of a member or base ZOX_CLEANUP_ERR.
+// spline without segments or a NURB without knots; a failed unlock of a member or base
+// ZOX_CLEANUP_ERR.
 int gdx_GetCurveNumSegs(int flags, const void *record, int *count);
 // The same for a surface record in u and v; GDX_ENTITYNOTSURFACE for other types.
 int gdx_GetSurfaceNumSegs(int flags, const void *record, int *u_count, int *v_count);

@@ -134,6 +134,31 @@ TEST_F(Breaks, PolylinesCompositesOffsetsAndTrims)
     EXPECT_EQ(List(Arc(0, 0, 0, 1, 0, 6)), V{});
 }
 
+TEST_F(Breaks, SplinesBreakAtTheirCornersOnly)
+{
+    // Three quadratic segments over [0, 1, 3, 4]: a corner at 1 (the tangent turns), a
+    // smooth joint at 3 (the same tangent on both sides).
+    // Segment 0: (s, s^2) on [0, 1] ends at (1, 1) heading (1, 2).
+    // Segment 1: (1 + 2 s, 1 - s + s^2 / 2) for s in [0, 2]: heading (2, -1), a corner; it
+    // ends at (5, 1) heading (2, 1).
+    // Segment 2: (5 + 2 s, 1 + s + s^2): heading (2, 1) at its start, smooth; it ends at
+    // (7, 3).
+    const db_ptr spline = Spline(2, {0, 1, 3, 4},
+                                 {{0, 1, 0, 0, 0, 1, 0, 0, 0}, {1, 2, 0, 1, -1, 0.5, 0, 0, 0}, {5, 2, 0, 1, 1, 1, 0, 0, 0}});
+    EXPECT_EQ(List(spline), V{1});
+    // A composite of it and a line joined at the spline's end: the corner, the joint.
+    EXPECT_EQ(List(Composite({spline, Line({7, 3, 0}, {8, 3, 0})})), (V{1, 4}));
+}
+
+TEST_F(Breaks, NurbBoundsInsideTheDomain)
+{
+    const std::vector<Hom> pts = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}};
+    const double inner[2] = {0.5, 2.5}, short_range[2] = {1.5, 2.5};
+    // Corners of the degree-1 curve at 1 and 2.
+    EXPECT_EQ(List(Nurb(1, {0, 0, 1, 2, 3, 3}, pts, false, false, inner)), (V{1, 2}));
+    EXPECT_EQ(List(Nurb(1, {0, 0, 1, 2, 3, 3}, pts, false, false, short_range)), (V{2}));
+}
+
 TEST_F(Breaks, RefusedHandles)
 {
     auto *rec = NewRecord<gdx_vertex>(GDX_VERTEX);

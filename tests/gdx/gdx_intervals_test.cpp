@@ -132,6 +132,29 @@ TEST_F(Intervals, ClassifiedPieces)
     EXPECT_EQ(legs.classes, (std::vector<int>{GDX_PIECE_STRAIGHT, GDX_PIECE_STRAIGHT}));
 }
 
+int entities = 0;
+int CountOne(db_ptr)
+{
+    ++entities;
+    return 0;
+}
+
+TEST_F(Intervals, LegsAroundABendAreCutThroughSubCurves)
+{
+    const db_ptr curve =
+        Nurb3(2, {0, 0, 0, 1, 2, 3, 3, 3}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {2, 2, 0}});
+    entities = 0;
+    ASSERT_EQ(mda_ForEachEntity(0, model_, CountOne), 0);
+    const int before = entities;
+    const Classified c = Classify(curve);
+    EXPECT_EQ(c.pieces, (Pairs{{0, 1}, {1, 2}, {2, 3}}));
+    EXPECT_EQ(c.classes, (std::vector<int>{GDX_PIECE_STRAIGHT, GDX_PIECE_CURVED, GDX_PIECE_STRAIGHT}));
+    // The sub-curves made on the way are gone again.
+    entities = 0;
+    ASSERT_EQ(mda_ForEachEntity(0, model_, CountOne), 0);
+    EXPECT_EQ(entities, before);
+}
+
 TEST_F(Intervals, TurnParameters)
 {
     EXPECT_EQ(Turns(Polyline({{0, 0, 0}, {1, 0, 0}})), V{});

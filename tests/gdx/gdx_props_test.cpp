@@ -435,6 +435,94 @@ TEST_F(CurvePlane, CompositesAreFittedThroughTheirPoints)
     }
 }
 
+TEST_F(CurvePlane, NurbCurvesLeaveTheirStoredFlagsAlone)
+{
+    // Control points at z = 5: the plane z = 5, while the stored bytes (which mark the
+    // plane z = 0) stay as they were.
+    const db_ptr level = Nurb(2, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 5, 1}, {1, 0, 5, 1}, {1, 1, 5, 1}, {0, 2, 5, 1}}, false);
+    const Answer a = PlaneOf(level);
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.planar, 1);
+    EXPECT_EQ(a.xy, 1);
+    EXPECT_VEC_EQ(a.n, (Vec3{0, 0, 1}));
+    EXPECT_DOUBLE_EQ(a.d, 5.0);
+    void *rec = nullptr;
+    ASSERT_EQ(mda_Lock(0, level, &rec), 0);
+    const auto *nurb = static_cast<gdx_nurb_curve *>(rec);
+    EXPECT_EQ(nurb->planar, 0);
+    EXPECT_EQ(nurb->xy_planar, 0);
+    EXPECT_EQ(nurb->plane_normal[2], 0.0);
+    mda_Unlock(0, level);
+    // A tilted rational planar curve: its points satisfy the plane.
+    const db_ptr tilted = Nurb(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 1, 1}, {0.5, 0.5, 0.5, 0.5}, {0, 1, 0, 1}}, true);
+    const Answer b = PlaneOf(tilted);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_EQ(b.planar, 1);
+    EXPECT_EQ(b.xy, 0);
+    ExpectOnPlane(tilted, b, 1e-12);
+    // A straight line is never planar.
+    EXPECT_EQ(PlaneOf(Line({0, 0, 0}, {1, 2, 3})).planar, 0);
+}
+
+TEST_F(CurvePlane, SplinesThroughTheirNurbForm)
+{
+    // A parabola in the plane z = 2, and one in the tilted plane y = z.
+    const db_ptr flat = Spline(2, {0, 1}, {{0, 1, 0, 0, 0, 1, 2, 0, 0}});
+    const Answer a = PlaneOf(flat);
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.xy, 1);
+    EXPECT_VEC_EQ(a.n, (Vec3{0, 0, 1}));
+    ExpectOnPlane(flat, a, 1e-12);
+    const db_ptr tilted = Spline(2, {0, 1, 2}, {{0, 1, 0, 0, 0, 1, 0, 0, 1}, {1, 1, 0, 1, 2, 0, 1, 2, 0}});
+    const Answer b = PlaneOf(tilted);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_EQ(b.planar, 1);
+    EXPECT_EQ(b.xy, 0);
+    ExpectOnPlane(tilted, b, 1e-12);
+    // A record that was never stored has no model to convert in.
+    auto *rec = NewRecord<gdx_spline_curve>(GDX_SPLINE_CURVE);
+    int planar, xy;
+    double d, n[3];
+    EXPECT_EQ(gdx__GetCurvePlane(0, rec, 1e-8, &planar, &xy, &d, n), GDX_BADDATA);
+    mda_FreeMem(0, rec);
+}
+
+TEST_F(Props, SplineStraightness)
+{
+    // x = t, y = 2 t + t^2 ... along one direction: (1, 2, 3) (t + t^2).
+    const db_ptr straight = Spline(2, {0, 1, 2}, {{0, 1, 1, 0, 2, 2, 0, 3, 3}, {2, 3, 1, 4, 6, 2, 6, 9, 3}});
+    EXPECT_EQ(Linear(straight), 1);
+    const db_ptr bent = Spline(2, {0, 1}, {{0, 1, 0, 0, 0, 1, 0, 0, 0}});
+    EXPECT_EQ(Linear(bent), 0);
+}
+
+TEST_F(Props, FailingMembersLeaveNothingLocked)
+{
+    // A composite whose second member is a surface: every query stops there with the
+    // member's code, and neither entity stays locked.
+    const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
+    const db_ptr plane = Plane(1, 1);
+    const db_ptr comp = Composite({line, plane});
+    int degree = 0;
+    EXPECT_EQ(gdx_GetCurveDegree(0, comp, &degree), GDX_INVALIDENTITYTYPE);
+    void *rec = nullptr;
+    ASSERT_EQ(mda_Lock(0, comp, &rec), 0);
+    int segs = 0;
+    EXPECT_EQ(gdx_GetCurveNumSegs(0, rec, &segs), GDX_INVALIDENTITYTYPE);
+    mda_Unlock(0, comp);
+    int rational = 0;
+    const db_ptr rational_comp = Composite({line, plane, line});
+    EXPECT_EQ(gdx__IsCurveRational(0, rational_comp, &rational), GDX_ENTITYNOTCURVE);
+    double *breaks = nullptr;
+    int count = -1;
+    // The composite's range already fails on the surface.
+    EXPECT_EQ(gdx_GetCurveBreakParms(0, comp, 1e-3, &breaks, &count), GDX_ENTITYNOTCURVE);
+    EXPECT_EQ(breaks, nullptr);
+    EXPECT_EQ(count, 0);
+    for (db_ptr h : {line, plane, comp, rational_comp})
+        EXPECT_EQ(LockCount(h), 0u);
+}
+
 TEST_F(Props, PolesOfSurfaces)
 {
     const db_ptr on_axis = Line({0, 0, 0}, {1, 0, 1}); // starts on the axis of revolution

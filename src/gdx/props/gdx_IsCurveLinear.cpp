@@ -2,6 +2,7 @@
 // member joints pass the collinearity test, by its type.
 #include <vector>
 
+#include "gcv.h"
 #include "gdx_props_private.h"
 
 namespace {
@@ -68,11 +69,18 @@ int LinearByType(const void *record, double tol, int *linear)
     switch (gdx_RecordType(record)) {
     case GDX_NURB_CURVE:
         return NurbLinear(static_cast<const gdx_nurb_curve *>(record), tol, linear);
-    case GDX_SPLINE_CURVE:
-        // The exact NURB form of a spline comes from the spline conversion, which this
-        // build does not have yet.
-        *linear = 0;
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    case GDX_SPLINE_CURVE: {
+        // The exact NURB form of the spline, in memory only, freed on every path.
+        const auto *rec = static_cast<const gdx_spline_curve *>(record);
+        gdx_nurb_curve *nurb = nullptr;
+        if (int status = gdx__ParmSplToNurbCurve(0, mda_PtrModel(rec->header.self), rec, tol, &nurb)) {
+            *linear = 0;
+            return status;
+        }
+        const int status = NurbLinear(nurb, tol, linear);
+        mda_FreeMem(0, nurb);
+        return status;
+    }
     case GDX_POLYLINE: {
         const auto *rec = static_cast<const gdx_polyline *>(record);
         if (rec->num_of_pnts == 1) {

@@ -3,6 +3,7 @@
 // its break or turn parameters and classified by samples.
 #include <vector>
 
+#include "bsp.h"
 #include "gdx_props_private.h"
 
 namespace {
@@ -26,12 +27,19 @@ struct SubCurve {
 // The sub-curve of the curve over [a, b], stored in the curve's model.
 int ExtractPiece(db_ptr curve, double a, double b, db_ptr *out)
 {
-    (void)curve;
-    (void)a;
-    (void)b;
     *out = MDA_NULL_PTR;
-    // The sub-curve extraction is not part of this build yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    void *record = nullptr;
+    if (int status = mda_Lock(0, curve, &record))
+        return status;
+    int status = 0;
+    if (gdx_RecordType(record) == GDX_NURB_CURVE)
+        status = gdx_ExtractNurbSubCurve(0x1, mda_PtrModel(curve), static_cast<const gdx_nurb_curve *>(record), a, b,
+                                         gdx__ModelSpaceTol(), out);
+    else
+        // Pieces of the other curve types come from the general sub-curve extraction,
+        // which this build does not have yet.
+        status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    return gdx__UnlockReporting(curve, status, "gdx__ClassifyCurveIntervals", __LINE__);
 }
 
 // The cut values of a piece, strictly inside it and ascending.

@@ -2,6 +2,8 @@
 // locked, and on a stored curve.
 #include <vector>
 
+#include "bsp.h"
+#include "gcv.h"
 #include "gdx_props_private.h"
 
 namespace {
@@ -47,9 +49,7 @@ int PlacedPlane(const mth_Matrix34 *matrix, double depth, int *planar, int *xy_p
 int NurbPlanarFlags(const gdx_nurb_curve *rec, double tol, gdx_nurb_curve *flags_out)
 {
     *flags_out = *rec;
-    (void)tol;
-    // The planar flags of the toolkit are not part of this build yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    return gdx__SetNurbCurvePlanar(0, flags_out, tol);
 }
 
 int NurbPlane(const gdx_nurb_curve *rec, double tol, int *planar, int *xy_planar, double *d, double normal[3])
@@ -87,13 +87,38 @@ int NurbPlane(const gdx_nurb_curve *rec, double tol, int *planar, int *xy_planar
     return 0;
 }
 
-int SplinePlane(const gdx_spline_curve *rec, double, int *, int *, double *, double *)
+// A spline: the plane of its exact NURB form, converted from a copy whose xy_planar byte
+// is clear (so that the conversion keeps the z coordinates), freed on every path.
+int SplinePlane(const gdx_spline_curve *rec, double tol, int *planar, int *xy_planar, double *d, double normal[3])
 {
     if (mda_PtrNumber(rec->header.self) == 0)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    // The exact NURB form of a spline comes from the spline conversion, which this build
-    // does not have yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    gdx_spline_curve copy = *rec;
+    copy.xy_planar = 0;
+    gdx_nurb_curve *nurb = nullptr;
+    if (int status = gdx__ParmSplToNurbCurve(0, mda_PtrModel(rec->header.self), &copy, tol, &nurb))
+        return status;
+    struct FreeRecord {
+        void *record;
+        ~FreeRecord() { mda_FreeMem(0, record); }
+    } free_nurb{nurb};
+    const double *p0 = nurb->ctrl_pts;
+    const double *pn = nurb->plane_normal;
+    const bool horizontal = nurb->xy_planar || 1.0 - std::fabs(pn[2]) < gdx__NormalMagTol();
+    *planar = nurb->planar ? 1 : 0;
+    if (nurb->planar) {
+        normal[0] = pn[0];
+        normal[1] = pn[1];
+        normal[2] = pn[2];
+    }
+    if (horizontal)
+        // Parallel to z = 0, so the normal is (0, 0, 1), planar or not.
+        SetHorizontal(xy_planar, d, normal, 1.0, p0[2]);
+    else if (nurb->planar) {
+        *xy_planar = 0;
+        *d = mth_Dot(3, p0, pn);
+    }
+    return 0;
 }
 
 int PolylinePlane(const gdx_polyline *rec, int *planar, int *xy_planar, double *d, double normal[3])

@@ -6,6 +6,8 @@
 int gdx__KnotSpanCount(int n, const double *knots, double b0, double b1, int *count)
 {
     *count = 1;
+    if (knots == nullptr || n < 1)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     int m = 0;
     double *values = nullptr;
     int *mults = nullptr;

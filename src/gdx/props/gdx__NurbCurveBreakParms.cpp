@@ -2,6 +2,7 @@
 // direction jumps, reverses or vanishes, and the ends of its straight stretches.
 #include <vector>
 
+#include "bsp.h"
 #include "gdx_props_private.h"
 
 namespace {
@@ -18,9 +19,13 @@ int WorkingCurve(const gdx_nurb_curve *rec, double tol, const gdx_nurb_curve **w
     const int p = rec->degree, n = rec->num_of_ctrl_pts;
     if (rec->knots[p] == rec->bounds[0] && rec->knots[n] == rec->bounds[1])
         return 0;
-    (void)tol;
-    // The sub-curve extraction of the toolkit is not part of this build yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    void *sub = nullptr;
+    if (int status = gdx_ExtractNurbSubCurve(0, mda_PtrModel(rec->header.self), rec, rec->bounds[0], rec->bounds[1],
+                                             tol, &sub))
+        return status;
+    *owned = sub;
+    *work = static_cast<const gdx_nurb_curve *>(sub);
+    return 0;
 }
 
 struct FreeRecord {
