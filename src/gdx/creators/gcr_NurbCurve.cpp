@@ -22,7 +22,7 @@ int check_args(int degree, int n, const double *knots, const double *ctrl_pts, c
         return rc;
     if (const int rc = gcr__CheckKnots(degree, n, knots))
         return rc;
-    if (const int rc = gcr__CheckFinite(int64_t(n) * 4, ctrl_pts))
+    if (const int rc = gcr__CheckFinitePoints(n, ctrl_pts, 4))
         return rc;
     if (bounds != nullptr)
         if (const int rc = gcr__CheckRange(degree, n, knots, bounds))

@@ -61,6 +61,9 @@ int gcr__CheckBlock(const void *block, int64_t bytes);
 
 // 0 when all n values are finite, else GCR_INVALID_ARG.
 int gcr__CheckFinite(int64_t n, const double *values);
+// 0 when the x, y, z of count points (stride doubles apart) are finite, else
+// GCR_INVALID_ARG; the weights of homogeneous points are left to gcr__CheckWeights.
+int gcr__CheckFinitePoints(int64_t count, const double *points, int stride);
 
 // The knot vector of one direction, num_of_knots = n + degree + 1 values: finite and
 // non-decreasing with a domain knots[degree] < knots[n] of positive length; else
