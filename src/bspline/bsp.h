@@ -417,3 +417,18 @@ int gdx__RepairNurbCurveKnots(int flags, gdx_nurb_curve *rec);
 // v_bounds, then gdx__RestrictNurbSurfToRange and gdx__LimitNurbSurfKnotMult. The
 // creator runs gdx__SetNurbSurfClosed before this repair.
 int gdx__RepairNurbSurfKnots(int flags, gdx_nurb_surf *rec);
+
+// ---- removal of every removable knot ----
+
+// Removes every interior knot value of a curve, in increasing order and as often as the
+// removal keeps the curve within tol (the distance bound over the four homogeneous
+// numbers) and, for a rational curve, every new weight above ZERO_TOL; *removed receives
+// the number of knots removed. Nothing changes when none can go, or without interior
+// knots. The knot and point blocks are replaced at the end. GDX_BADDATA or
+// GDX_MAXDEGEXCEEDED for an inconsistent record, or the code of the block replacement.
+// flags is not read.
+int gdx__RemoveNurbCurveKnots(int flags, gdx_nurb_curve *rec, double tol, int *removed);
+// The same for a surface: first the u knots (every row must stay within tol), then the v
+// knots (every column); new weights must not fall below ZERO_TOL. *removed: the total of
+// both directions.
+int gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *rec, double tol, int *removed);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bsp.h"
 #include "gdx_private.h"
@@ -203,3 +204,23 @@ int bsp__KnotSurplus(const double *U, int num_of_knots, int degree, char *drop, 
 // GDX_BADDATA (ERROR) unless every knot is finite and none is below its predecessor, and
 // the range is finite with range[0] < range[1].
 int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double range[2]);
+
+// One knot direction of the knot removal: the knots, the degree, and lines lines of
+// points (4 doubles each; line l, point i at pts[(l * stride + i) * 4]) that share the
+// knots, count points per line.
+struct bsp__RemovalSet {
+    std::vector<double> knots;
+    int degree;
+    int lines;
+    int stride;
+    int count;
+    std::vector<double> pts;
+    int rational;
+    double first_weight; // the weight every new point of a non-rational set gets
+};
+// Removes every removable interior knot of the set, value after value in increasing
+// order: a value goes as often as the removal recurrence keeps every line within
+// bound_sq (a squared distance over the homogeneous numbers) and, for a rational set,
+// every new weight above the floor (strict: > floor, else >= floor). The knots and
+// points are compacted after each value. Returns the number of knots removed.
+int bsp__RemoveAllKnots(bsp__RemovalSet &set, double bound_sq, double weight_floor, int strict);
