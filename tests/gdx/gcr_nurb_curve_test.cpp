@@ -166,12 +166,13 @@ struct Repair {
     std::vector<double> bounds; // empty: the default
     int reports;                // MODIFIED_KNOTS issued
     int num_of_knots;           // after the repair
+    std::vector<double> stored = {}; // the stored knots, when checked exactly
 };
 
 TEST_F(NurbCurveCreator, RepairedKnotsKeepTheShapeOverTheBounds)
 {
     const Repair cases[] = {
-        {"start knot 1e-11 inside the bounds", 3, {0, 0, 0, 1e-11, 1, 1, 1, 1}, {0, 1}, 1, 8},
+        {"start knot 1e-11 inside the bounds", 3, {0, 0, 0, 1e-11, 1, 1, 1, 1}, {0, 1}, 1, 8, {0, 0, 0, 0, 1, 1, 1, 1}},
         {"nothing to repair", 3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, {}, 0, 9},
         {"interior knots within KNOT_TOL", 3, {0, 0, 0, 0, 0.5, 0.5 + 5e-11, 1, 1, 1, 1}, {}, 1, 10},
         {"surplus start knot", 3, {0, 0, 0, 0, 0, 1, 1, 1, 1}, {}, 1, 8},
@@ -197,6 +198,10 @@ TEST_F(NurbCurveCreator, RepairedKnotsKeepTheShapeOverTheBounds)
                                 model_, &c_handle),
                   0);
         EXPECT_EQ(Issued(GCR_MODIFIED_KNOTS) - reports, c.reports);
+        if (c.reports) { // a report with severity ERROR, and yet the curve is made
+            EXPECT_EQ(mpm_LastCode(), GCR_MODIFIED_KNOTS);
+            EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
+        }
         gdx_CurveRange range;
         ASSERT_EQ(gdx_GetCurveRange(0, c_handle, range), 0);
         {
@@ -205,6 +210,8 @@ TEST_F(NurbCurveCreator, RepairedKnotsKeepTheShapeOverTheBounds)
             EXPECT_EQ(rec->num_of_knots, rec->num_of_ctrl_pts + p + 1);
             for (int i = 1; i < rec->num_of_knots; ++i)
                 EXPECT_LE(rec->knots[i - 1], rec->knots[i]);
+            for (size_t i = 0; i < c.stored.size(); ++i)
+                EXPECT_EQ(rec->knots[i], c.stored[i]) << i;
         }
         // The raw data's domain, where the host's whole-knot range stands for it.
         double lo = c.bounds.empty() ? c.knots[p] : std::max(c.bounds[0], c.knots[p]);
@@ -251,7 +258,7 @@ TEST_F(NurbCurveCreator, EveryFailingAllocationLeavesNothingBehind)
 } // namespace
 
 namespace {
-TEST_F(NurbCurveCreator, SkippedChecksTakeTheCallersWord)
+TEST_F(NurbCurveCreator, OneControlPointIsRefusedWithOrWithoutTheChecks)
 {
     // One control point: refused by the checks; with them skipped the record still
     // cannot pass the flag routines, which refuse counts below the order.
