@@ -47,27 +47,29 @@ TEST_F(CurveCreators, PolylineRefusesBadInput)
 {
     struct Case {
         const char *what;
+        int flags;
         int n;
         std::vector<double> pts;
         int model; // 0: the fixture's
         mpm_MsgCode code;
     };
     const Case cases[] = {
-        {"no points", 0, {0, 0, 0}, 0, GCR_POLY_NUM_OF_PNTS},
-        {"negative count", -3, {0, 0, 0}, 0, GCR_POLY_NUM_OF_PNTS},
-        {"block shorter than the count", 3, {0, 0, 0, 1, 1, 1}, 0, GCR_INVALID_ARG},
-        {"NaN coordinate", 2, {0, 0, 0, 1, kNaN, 1}, 0, GCR_INVALID_ARG},
-        {"model not open", 1, {0, 0, 0}, 11, GCR_INVALID_MODEL},
+        {"no points", 0, 0, {0, 0, 0}, 0, GCR_POLY_NUM_OF_PNTS},
+        {"no points with the checks skipped", 0x10000, 0, {0, 0, 0}, 0, GCR_POLY_NUM_OF_PNTS},
+        {"negative count", 0, -3, {0, 0, 0}, 0, GCR_POLY_NUM_OF_PNTS},
+        {"block shorter than the count", 0, 3, {0, 0, 0, 1, 1, 1}, 0, GCR_INVALID_ARG},
+        {"NaN coordinate", 0, 2, {0, 0, 0, 1, kNaN, 1}, 0, GCR_INVALID_ARG},
+        {"model not open", 0, 1, {0, 0, 0}, 11, GCR_INVALID_MODEL},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         db_ptr out = 99;
-        EXPECT_EQ(gcr_Polyline(0, 0, c.n, Block(c.pts), c.model ? c.model : model_, &out), c.code);
+        EXPECT_EQ(gcr_Polyline(c.flags, 0, c.n, Block(c.pts), c.model ? c.model : model_, &out), c.code);
         EXPECT_EQ(out, MDA_NULL_PTR);
         // The wrapper refuses the same without touching the out-handle.
         db_ptr out2 = 99;
         if (c.code != GCR_INVALID_ARG) {
-            EXPECT_EQ(gcr_Polyline2(0, 0, c.n, reinterpret_cast<const double(*)[3]>(c.pts.data()),
+            EXPECT_EQ(gcr_Polyline2(c.flags, 0, c.n, reinterpret_cast<const double(*)[3]>(c.pts.data()),
                                     c.model ? c.model : model_, &out2),
                       c.code);
             EXPECT_EQ(out2, 99u);

@@ -85,9 +85,12 @@ int gcr_CompCurve(int flags, db_ptr source, const gdx_ContTolerances *tolerances
             }
     if (repeated)
         return owned.Fail(gcr__Refuse(GCR_INVALID_ARG), __LINE__);
-    if (!(flags & GCR_SKIP_CHECKS))
+    if (!(flags & GCR_SKIP_CHECKS)) {
         if (const int rc = check_args(n, curves, senses, parm_range, model))
             return owned.Fail(rc, __LINE__);
+    } else if (n <= 0) {
+        return owned.Fail(gcr__Refuse(GCR_COMP_CURVE_NUM_CURVES), __LINE__);
+    }
 
     if (const int rc = gcr__AllocRecord(owned, model, GDX_COMP_CURVE))
         return owned.Fail(rc, __LINE__);
