@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mda_text_private.h"
 #include "mpm.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mpm.h"
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "mda.h"
-#include "mda_mem_private.h"
 
 struct otm_Tree;
 

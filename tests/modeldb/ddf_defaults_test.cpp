@@ -11,7 +11,7 @@
 #include "ddf_private.h"
 #include "ddf_testdef.h"
 #include "mda.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 #include "mpm.h"
 #include "zox.h"
 
