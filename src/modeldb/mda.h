@@ -285,6 +285,9 @@ constexpr int MDA_DELETE_RESERVE = 0x80000;
 // Flag of mda_ForEachEntity.
 constexpr int MDA_FOREACH_DESCENDING = 0x01;
 
+// Starts the model database: its catalog, the format extensions of handles, type forms
+// and entities (registered only when the message system has been started), the model
+// table, the current model and the debugging stream. Returns 0.
 int mda_Init(int flags);
 int mda_InitModelParms(int flags, mda_ModelParms *parms);
 int mda_OpenModel(int flags, const mda_ModelParms *parms, int *model);

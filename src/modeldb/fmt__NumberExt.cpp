@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "fmt_private.h"
-#include "mda.h"
+#include "fmt.h"
+#include "mda_private.h"
 
 namespace {
 
