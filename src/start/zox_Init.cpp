@@ -1,5 +1,5 @@
 // zox_Init - start the library core: the start clock, the catalog registry and the
-// runtime modules in their fixed order.
+// modules of the base (runtime, model database, math) in their fixed order.
 #include <cstring>
 #include <iterator>
 
