@@ -644,41 +644,26 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
     }
     case DDF_T_ENDSTRUCT:
     case DDF_T_ENDUNION:
-        if (r.stack.empty()) {
-            r.status = mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, "mda_RestoreModel");
-            return MDA_WALK_STOP;
-        }
-        if (--r.stack.back().remaining <= 0)
-            r.stack.pop_back();
-        return 0;
-    case DDF_T_SHORT:
-    case DDF_T_INT:
-    case DDF_T_LONG:
-    case DDF_T_FLOAT:
-    case DDF_T_DOUBLE:
-    case DDF_T_CHAR:
-    case DDF_T_FSTRING:
-    case DDF_T_VSTRING:
-    case DDF_T_PTR: {
-        const int32_t elem = ddf__ElemSize(desc);
-        if (elem <= 0)
-            return fail("a field of %s has no element size", r.type_name);
-        char *data = static_cast<char *>(address);
-        int64_t n = count;
-        if ((desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) && (data == nullptr || count == 0)) {
-            if (open_member(entity, desc, true, elem, &n, &data))
-                return MDA_WALK_STOP;
-            if (data == nullptr)
-                return 0; // no values: the member stays null
-        }
-        for (int64_t i = 0; i < n; ++i)
-            if (read_element(entity, type, data + i * elem, desc))
-                return MDA_WALK_STOP;
-        return 0;
-    }
+        return mda__CloseStructLevel(r.stack, "mda_RestoreModel", &r.status);
     default:
-        return 0;
+        break;
     }
+    if (!ddf__IsValueType(type))
+        return 0;
+    const int32_t elem = ddf__ElemSize(desc);
+    if (elem <= 0)
+        return fail("a field of %s has no element size", r.type_name);
+    char *data = static_cast<char *>(address);
+    int64_t n = count;
+    if ((desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) && (data == nullptr || count == 0)) {
+        if (open_member(entity, desc, true, elem, &n, &data))
+            return MDA_WALK_STOP;
+        if (data == nullptr)
+            return 0; // no values: the member stays null
+    }
+    return ddf__ForEachElement(desc, n, data, [&](char *at, int64_t) {
+        return read_element(entity, type, at, desc) ? MDA_WALK_STOP : 0;
+    });
 }
 
 // Byte-wise order of entity names.

@@ -206,44 +206,28 @@ int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, 
     }
     case DDF_T_ENDSTRUCT:
     case DDF_T_ENDUNION:
-        if (s.stack.empty()) {
-            s.status = mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, "mda_SaveModel");
-            return MDA_WALK_STOP;
-        }
-        if (--s.stack.back().remaining <= 0)
-            s.stack.pop_back();
-        return 0;
+        return mda__CloseStructLevel(s.stack, "mda_SaveModel", &s.status);
     case DDF_T_COUNT:
         mda__SaveInt(ddf__Load<int32_t>(address));
         mda__SaveFlushLine();
         return 0;
-    case DDF_T_SHORT:
-    case DDF_T_INT:
-    case DDF_T_LONG:
-    case DDF_T_FLOAT:
-    case DDF_T_DOUBLE:
-    case DDF_T_CHAR:
-    case DDF_T_FSTRING:
-    case DDF_T_VSTRING:
-    case DDF_T_PTR: {
-        if (desc->flags & DDF_UNSIZED)
-            mda__SaveInt(address ? count : 0);
-        if (count == 0 || address == nullptr) {
-            mda__SaveBlank();
-            mda__SaveFlushLine();
-            return 0;
-        }
-        const int32_t elem = ddf__ElemSize(desc);
-        const char *at = static_cast<const char *>(address);
-        for (int32_t i = 0; i < count; ++i) {
-            mda__SaveElement(type, at + static_cast<int64_t>(i) * elem, desc);
-            mda__SaveFlushLine();
-        }
-        return 0;
-    }
     default:
+        break;
+    }
+    if (!ddf__IsValueType(type))
+        return 0;
+    if (desc->flags & DDF_UNSIZED)
+        mda__SaveInt(address ? count : 0);
+    if (count == 0 || address == nullptr) {
+        mda__SaveBlank();
+        mda__SaveFlushLine();
         return 0;
     }
+    return ddf__ForEachElement(desc, count, address, [&](const char *at, int64_t) {
+        mda__SaveElement(type, at, desc);
+        mda__SaveFlushLine();
+        return 0;
+    });
 }
 
 // Per entity: "#number = name(", the values, ");". A failure stops the save.
