@@ -28,14 +28,14 @@ namespace {
 
 // Longest number or handle token, longest entity name kept for the lookup and for
 // messages, longest string value.
-constexpr size_t MAX_TOKEN = 64;
-constexpr size_t MAX_NAME = 256;
-constexpr size_t SHOWN_NAME = 64;
-constexpr size_t MAX_STRING = size_t{1} << 30;
+constexpr size_t MDA__MAX_TOKEN = 64;
+constexpr size_t MDA__MAX_NAME = 256;
+constexpr size_t MDA__SHOWN_NAME = 64;
+constexpr size_t MDA__MAX_STRING = size_t{1} << 30;
 // Numbers the file may skip (they are reserved one by one): a fixed allowance and more
 // for a larger file.
-constexpr int64_t GAP_ALLOWANCE = int64_t{1} << 20;
-constexpr int64_t GAP_PER_BYTE = 64;
+constexpr int64_t MDA__GAP_ALLOWANCE = int64_t{1} << 20;
+constexpr int64_t MDA__GAP_PER_BYTE = 64;
 
 // The file as a stream of characters with the line and byte position.
 struct Input {
@@ -269,15 +269,15 @@ int read_int(long lo, long hi, const char *what, long *value)
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the %s \"%s\" is too long", what, shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, MDA__MAX_TOKEN))
+        return fail("the %s \"%s\" is too long", what, shown(token, MDA__MAX_TOKEN).c_str());
     if (token.empty())
         return fail("%s where a %s is expected", shown_char(mda__Restore->in.peek()).c_str(), what);
     errno = 0;
     char *end = nullptr;
     const long v = std::strtol(token.c_str(), &end, 10);
     if (end != token.c_str() + token.size() || errno == ERANGE || v < lo || v > hi)
-        return fail("\"%s\" is not a valid %s (%ld to %ld)", shown(token, MAX_TOKEN).c_str(), what, lo, hi);
+        return fail("\"%s\" is not a valid %s (%ld to %ld)", shown(token, MDA__MAX_TOKEN).c_str(), what, lo, hi);
     *value = v;
     return 0;
 }
@@ -288,14 +288,14 @@ int read_real(double *value)
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the number \"%s\" is too long", shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, MDA__MAX_TOKEN))
+        return fail("the number \"%s\" is too long", shown(token, MDA__MAX_TOKEN).c_str());
     if (token.empty())
         return fail("%s where a number is expected", shown_char(mda__Restore->in.peek()).c_str());
     char *end = nullptr;
     const double v = std::strtod(token.c_str(), &end);
     if (end != token.c_str() + token.size())
-        return fail("\"%s\" is not a valid number", shown(token, MAX_TOKEN).c_str());
+        return fail("\"%s\" is not a valid number", shown(token, MDA__MAX_TOKEN).c_str());
     *value = v;
     return 0;
 }
@@ -322,7 +322,7 @@ int read_string(std::string *value)
             if (c == EOF)
                 return in.failed ? fail_end() : fail("the string that begins at line %d is not closed", start_line);
         }
-        if (value->size() >= MAX_STRING)
+        if (value->size() >= MDA__MAX_STRING)
             return fail("the string that begins at line %d is too long", start_line);
         *value += static_cast<char>(c);
     }
@@ -335,8 +335,8 @@ int read_ptr(const ddf_FieldDesc *desc, db_ptr *value)
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the handle \"%s\" is too long", shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, MDA__MAX_TOKEN))
+        return fail("the handle \"%s\" is too long", shown(token, MDA__MAX_TOKEN).c_str());
     if (token == "NULL") {
         *value = MDA_NULL_PTR;
         return 0;
@@ -356,10 +356,10 @@ int read_ptr(const ddf_FieldDesc *desc, db_ptr *value)
         }
     }
     if (!ok)
-        return fail("\"%s\" is not a handle (model:entity or NULL)", shown(token, MAX_TOKEN).c_str());
+        return fail("\"%s\" is not a handle (model:entity or NULL)", shown(token, MDA__MAX_TOKEN).c_str());
     if (model < 1 || model > (1 << (32 - MDA_MODEL_SHIFT)) - 1 || number < 1 ||
         number > static_cast<long>(MDA_ENTITY_MASK))
-        return fail("the handle \"%s\" is out of range", shown(token, MAX_TOKEN).c_str());
+        return fail("the handle \"%s\" is out of range", shown(token, MDA__MAX_TOKEN).c_str());
     *value = mda_MakePtr(r.model, static_cast<int32_t>(number));
     r.references.push_back({r.number, static_cast<int32_t>(number), r.in.line, desc->flags, desc->name_index,
                             desc->target_count, desc->first_target});
@@ -687,7 +687,7 @@ int read_header()
     for (int i = 0; i < 4; ++i) {
         skip_blanks();
         std::string token;
-        const bool fits = read_token(token, i == 1 ? 127 : MAX_TOKEN);
+        const bool fits = read_token(token, i == 1 ? 127 : MDA__MAX_TOKEN);
         if (token.empty())
             return fail("the BEGIN_MODEL line is incomplete"), r.status;
         if (i == 1) {
@@ -698,7 +698,7 @@ int read_header()
         char *end = nullptr;
         const long v = std::strtol(token.c_str(), &end, 10);
         if (!fits || end != token.c_str() + token.size() || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-            return fail("\"%s\" on the BEGIN_MODEL line is not a number", shown(token, MAX_TOKEN).c_str()), r.status;
+            return fail("\"%s\" on the BEGIN_MODEL line is not a number", shown(token, MDA__MAX_TOKEN).c_str()), r.status;
         values[i == 0 ? 0 : i - 1] = v;
     }
     // The rest of the line is not read.
@@ -730,13 +730,13 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
     const int line = in.line;
     in.get(); // "#"
     std::string token;
-    const bool fits = read_token(token, MAX_TOKEN, true);
+    const bool fits = read_token(token, MDA__MAX_TOKEN, true);
     errno = 0;
     char *end = nullptr;
     const long number = token.empty() ? 0 : std::strtol(token.c_str(), &end, 10);
     if (!fits || token.empty() || end != token.c_str() + token.size() || errno == ERANGE ||
         !std::isdigit(static_cast<unsigned char>(token[0])) || number < 1 || number > static_cast<long>(MDA_ENTITY_MASK))
-        return fail("\"%s\" is not an entity number (1 to %ld)", shown(token, MAX_TOKEN).c_str(),
+        return fail("\"%s\" is not an entity number (1 to %ld)", shown(token, MDA__MAX_TOKEN).c_str(),
                     static_cast<long>(MDA_ENTITY_MASK)),
                r.status;
     r.in_statement = true;
@@ -751,7 +751,7 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
     size_t name_length = 0;
     for (int c = in.peek(); c != EOF && !is_space(c) && c != '('; c = in.peek()) {
         in.get();
-        if (name.size() < MAX_NAME)
+        if (name.size() < MDA__MAX_NAME)
             name += static_cast<char>(c);
         ++name_length;
     }
@@ -760,9 +760,9 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
     const TypeName key{name.c_str(), 0};
     auto it = std::lower_bound(names.begin(), names.end(), key,
                                [](const TypeName &a, const TypeName &b) { return mda__CompareNames(&a, &b) < 0; });
-    if (name_length > MAX_NAME || std::strlen(name.c_str()) != name.size() || it == names.end() || std::strcmp(it->name, name.c_str()) != 0) {
-        std::string shown_name = shown(name, SHOWN_NAME);
-        if (name_length > SHOWN_NAME && shown_name.size() == SHOWN_NAME)
+    if (name_length > MDA__MAX_NAME || std::strlen(name.c_str()) != name.size() || it == names.end() || std::strcmp(it->name, name.c_str()) != 0) {
+        std::string shown_name = shown(name, MDA__SHOWN_NAME);
+        if (name_length > MDA__SHOWN_NAME && shown_name.size() == MDA__SHOWN_NAME)
             shown_name += "...";
         char head[96];
         std::snprintf(head, sizeof head, "Line %d: the statement of entity %ld.\n", line, number);
@@ -984,7 +984,7 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
         m->next_number = 0;
         status = mda__ReserveNullPtr(model, 0);
     }
-    int64_t gap_budget = GAP_ALLOWANCE + GAP_PER_BYTE * std::max<int64_t>(state.in.size, 0);
+    int64_t gap_budget = MDA__GAP_ALLOWANCE + MDA__GAP_PER_BYTE * std::max<int64_t>(state.in.size, 0);
     bool ended = false;
     while (status == 0 && !ended) {
         mda__RestoreSkipSpace();

@@ -27,9 +27,9 @@ struct fmt__Entry {
     fmt_Directive *directive;
 };
 
-constexpr int fmt__ENTRIES_PER_BLOCK = 16;
-constexpr char fmt__CONVERSIONS[] = "%cdeEfgGinopsuxX";
-constexpr char fmt__FLAGS[] = " #+-0";
+constexpr int FMT__ENTRIES_PER_BLOCK = 16;
+constexpr char FMT__CONVERSIONS[] = "%cdeEfgGinopsuxX";
+constexpr char FMT__FLAGS[] = " #+-0";
 
 bool fmt__IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -87,7 +87,7 @@ void fmt__RebuildFormat(const fmt__Record *r, const char *length, char conversio
     const bool precision = conversion != 'c' && conversion != 'p';
     char *o = out;
     *o++ = '%';
-    for (const char *f = fmt__FLAGS; *f; ++f) {
+    for (const char *f = FMT__FLAGS; *f; ++f) {
         if ((*f == '#' && !alternate) || (*f == '0' && !numeric))
             continue;
         if ((*f == '-' && r->left) || std::memchr(d->flags, *f, static_cast<size_t>(d->num_flags)))
@@ -252,7 +252,7 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             }
         }
         d.flags = q;
-        while (*q && std::strchr(fmt__FLAGS, *q))
+        while (*q && std::strchr(FMT__FLAGS, *q))
             ++q;
         d.num_flags = static_cast<int32_t>(q - d.flags);
         d.width = -1;
@@ -284,7 +284,7 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             d.conversion = q + 1;
             d.conversion_length = static_cast<int32_t>(close - (q + 1));
             end = close + 1;
-        } else if (*q && std::strchr(fmt__CONVERSIONS, *q)) {
+        } else if (*q && std::strchr(FMT__CONVERSIONS, *q)) {
             d.conversion = q;
             d.conversion_length = 1;
             literal_percent = *q == '%';
@@ -396,7 +396,7 @@ char *fmt__Expand(int flags, const char *format, va_list *args)
         return fmt__CopyText(format);
 
     fmt__Work work;
-    work.list = olm_Create(0, sizeof(fmt__Entry), fmt__ENTRIES_PER_BLOCK, nullptr);
+    work.list = olm_Create(0, sizeof(fmt__Entry), FMT__ENTRIES_PER_BLOCK, nullptr);
     if (!work.list)
         return nullptr;
     // Directives by position, the leading int32 of the record.

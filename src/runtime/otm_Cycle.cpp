@@ -3,25 +3,25 @@
 #include "otm_private.h"
 
 namespace {
-void thread(otm_Node *node, bool descending, otm_Node *&first, otm_Node *&prev)
+void otm__Thread(otm_Node *node, bool descending, otm_Node *&first, otm_Node *&prev)
 {
     if (!node)
         return;
-    thread(descending ? node->right : node->left, descending, first, prev);
+    otm__Thread(descending ? node->right : node->left, descending, first, prev);
     if (prev)
         prev->thread = node;
     else
         first = node;
     node->thread = nullptr;
     prev = node;
-    thread(descending ? node->left : node->right, descending, first, prev);
+    otm__Thread(descending ? node->left : node->right, descending, first, prev);
 }
 } // namespace
 
 otm_Node *otm__Thread(int flags, otm_Node *root)
 {
     otm_Node *first = nullptr, *prev = nullptr;
-    thread(root, (flags & OTM_DESCENDING) != 0, first, prev);
+    otm__Thread(root, (flags & OTM_DESCENDING) != 0, first, prev);
     return first;
 }
 
