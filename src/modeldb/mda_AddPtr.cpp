@@ -8,7 +8,7 @@
 #include "olm.h"
 
 namespace {
-constexpr int MDA__PARENTS_PER_BLOCK = 5;
+constexpr int kParentsPerBlock = 5;
 
 // Appends parent to the parents recorded in entry.
 int record_parent(mda_BackPtr *entry, db_ptr parent)
@@ -20,7 +20,7 @@ int record_parent(mda_BackPtr *entry, db_ptr parent)
         return 0;
     case 1: {
         const db_ptr first = static_cast<db_ptr>(entry->value);
-        olm_List *list = olm_Create(0, sizeof(db_ptr), MDA__PARENTS_PER_BLOCK, nullptr);
+        olm_List *list = olm_Create(0, sizeof(db_ptr), kParentsPerBlock, nullptr);
         if (!list)
             return mpm_IssueMessage(0, MDA_PAR_LIST_ERR, MPM_ERROR);
         if (!olm_Insert(0, list, OLM_TAIL, &first) || !olm_Insert(0, list, OLM_TAIL, &parent)) {

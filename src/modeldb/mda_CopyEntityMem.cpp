@@ -17,7 +17,7 @@ struct Moved {
     uintptr_t start; // the source block's header address
     uintptr_t end;   // one past its last byte
 };
-constexpr int32_t MDA__TABLE_STEP = 32;
+constexpr int32_t kTableStep = 32;
 
 // The copies made so far are freed.
 void free_copies(Moved *table, int32_t count)
@@ -42,9 +42,9 @@ int mda_CopyEntityMem(int /*flags*/, int model, const void *record, void **copy)
         return mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
     const db_ptr source_self = static_cast<const mda_EntityHeader *>(record)->self;
 
-    Moved fixed[MDA__TABLE_STEP];
+    Moved fixed[kTableStep];
     Moved *table = fixed;
-    int32_t capacity = MDA__TABLE_STEP, count = 0;
+    int32_t capacity = kTableStep, count = 0;
     auto fail = [&](int status) {
         free_copies(table, count);
         if (table != fixed)
@@ -59,7 +59,7 @@ int mda_CopyEntityMem(int /*flags*/, int model, const void *record, void **copy)
             (b->kind != MDA_PLAIN_BLOCK && b->kind != MDA_ARRAY_BLOCK))
             return fail(mpm_IssueMessage(0, MDA_BAD_MBLOCK, MPM_ERROR, static_cast<void *>(b)));
         if (count == capacity) {
-            const size_t bytes = static_cast<size_t>(capacity + MDA__TABLE_STEP) * sizeof(Moved);
+            const size_t bytes = static_cast<size_t>(capacity + kTableStep) * sizeof(Moved);
             Moved *grown = nullptr;
             if (table == fixed) {
                 grown = static_cast<Moved *>(std::malloc(bytes));
@@ -72,7 +72,7 @@ int mda_CopyEntityMem(int /*flags*/, int model, const void *record, void **copy)
                     return fail(mpm_IssueMessage(0, MDA_REALLOC_ERR, MPM_ERROR));
             }
             table = grown;
-            capacity += MDA__TABLE_STEP;
+            capacity += kTableStep;
         }
         MBlock *c = nullptr;
         if (const int status = mda__AllocBlock(0, mda__UserBytes(b), &c))

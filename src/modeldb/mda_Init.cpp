@@ -8,7 +8,7 @@
 #include "zox.h"
 
 namespace {
-constexpr fmt_Extension mda__FormatExtensions[] = {
+constexpr fmt_Extension kFormatExtensions[] = {
     {"PTR", fmt__PTR},
     {"PTR2", fmt__PTR2},
     {"TF", fmt__TF},
@@ -29,7 +29,7 @@ int mda_Init(int /*flags*/)
 {
     zox_RegisterCatalog(&mda_Catalog);
     // Into the message state's extension tree: the message system starts first.
-    fmt_RegisterExtensions(0, mda__FormatExtensions, static_cast<int>(std::size(mda__FormatExtensions)));
+    fmt_RegisterExtensions(0, kFormatExtensions, static_cast<int>(std::size(kFormatExtensions)));
     mda_CurrentModel = 0;
     mda_CurrentModelRec = nullptr;
     // A start after a stop finds every model closed, so no slot holds anything.

@@ -7,7 +7,7 @@
 #include "mpm.h"
 
 namespace {
-constexpr int32_t MDA__MAX_PAGES = 65536; // 2^27 numbers
+constexpr int32_t kMaxPages = 65536; // 2^27 numbers
 }
 
 int mda__CreatePagedArray(int flags, int element_size, mda_PagedArray **array)
@@ -36,7 +36,7 @@ int mda__CreatePagedArray(int flags, int element_size, mda_PagedArray **array)
 
 int mda__PagedArrayAddPage(mda_PagedArray *array, int32_t page)
 {
-    if (page < 0 || page >= MDA__MAX_PAGES)
+    if (page < 0 || page >= kMaxPages)
         return mpm_IssueMessage(0, MDA_NO_MORE_PTR, MPM_ERROR);
     if (page >= array->capacity) {
         int32_t capacity = array->capacity;

@@ -5,7 +5,7 @@
 #include "zox.h"
 
 namespace {
-constexpr fmt_Extension fmt__Extensions[] = {
+constexpr fmt_Extension kExtensions[] = {
     {"CurDate", fmt__CurDate},
     {"CurTime", fmt__CurTime},
     {"ElapsedClock", fmt__ElapsedClock},
@@ -20,5 +20,5 @@ constexpr fmt_Extension fmt__Extensions[] = {
 int fmt_Init(int /*flags*/)
 {
     zox_RegisterCatalog(&fmt_Catalog);
-    return fmt_RegisterExtensions(0, fmt__Extensions, static_cast<int>(std::size(fmt__Extensions)));
+    return fmt_RegisterExtensions(0, kExtensions, static_cast<int>(std::size(kExtensions)));
 }

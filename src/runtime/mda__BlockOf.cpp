@@ -6,7 +6,7 @@
 
 namespace {
 template <class T, class F>
-T mda__ReadField(const void *record, F offset)
+T read_field(const void *record, F offset)
 {
     T value;
     std::memcpy(&value, static_cast<const char *>(record) + offset, sizeof value);
@@ -22,15 +22,15 @@ MBlock *mda__BlockOf(const void *user)
     // The 48 bytes in front of the user pointer belong to the block in both kinds: the
     // block header of a plain block, the array header of an array block.
     const char *plain = p - MDA_MBLOCK_SIZE;
-    if (mda__ReadField<uint32_t>(plain, offsetof(MBlock, magic)) == MDA_MBLOCK_MAGIC &&
-        mda__ReadField<uint8_t>(plain, offsetof(MBlock, kind)) == MDA_PLAIN_BLOCK)
+    if (read_field<uint32_t>(plain, offsetof(MBlock, magic)) == MDA_MBLOCK_MAGIC &&
+        read_field<uint8_t>(plain, offsetof(MBlock, kind)) == MDA_PLAIN_BLOCK)
         return reinterpret_cast<MBlock *>(const_cast<char *>(plain));
     const char *array = p - MDA_ARRAY_HEADER_SIZE;
-    if (mda__ReadField<const void *>(array, offsetof(mda_ArrayHeader, self)) != array)
+    if (read_field<const void *>(array, offsetof(mda_ArrayHeader, self)) != array)
         return nullptr;
     const char *block = p - MDA_ARRAY_USER_OFFSET;
-    if (mda__ReadField<uint32_t>(block, offsetof(MBlock, magic)) == MDA_MBLOCK_MAGIC &&
-        mda__ReadField<uint8_t>(block, offsetof(MBlock, kind)) == MDA_ARRAY_BLOCK)
+    if (read_field<uint32_t>(block, offsetof(MBlock, magic)) == MDA_MBLOCK_MAGIC &&
+        read_field<uint8_t>(block, offsetof(MBlock, kind)) == MDA_ARRAY_BLOCK)
         return reinterpret_cast<MBlock *>(const_cast<char *>(block));
     return nullptr;
 }

@@ -10,7 +10,7 @@ namespace {
 
 // Where an address inside the old element data goes in the new array: the element keeps
 // its indices; null when the new extents leave the element out.
-char *mda__MapInto(const mda_ArrayHeader *old_h, char *old_data, const int32_t *dims, char *new_data, const char *address)
+char *map_into(const mda_ArrayHeader *old_h, char *old_data, const int32_t *dims, char *new_data, const char *address)
 {
     const int n = old_h->ndims;
     const int64_t offset = address - old_data;
@@ -74,7 +74,7 @@ int mda__ReallocArrayBlock(int flags, void *owner, void *array, int32_t elem_siz
         const char *l = reinterpret_cast<const char *>(b->link);
         if (l == nullptr || before(l, old_area) || !before(l, old_end))
             continue;
-        if (before(l, old_data) || (flags & 1) != 0 || mda__MapInto(old_h, old_data, extents, old_data, l) == nullptr)
+        if (before(l, old_data) || (flags & 1) != 0 || map_into(old_h, old_data, extents, old_data, l) == nullptr)
             return mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
     }
 
@@ -125,7 +125,7 @@ int mda__ReallocArrayBlock(int flags, void *owner, void *array, int32_t elem_siz
     for (MBlock *b = head; b != nullptr; b = b->next) {
         char *l = reinterpret_cast<char *>(b->link);
         if (l != nullptr && !before(l, old_data) && before(l, old_end))
-            b->link = reinterpret_cast<void **>(mda__MapInto(old_h, old_data, extents, new_data, l));
+            b->link = reinterpret_cast<void **>(map_into(old_h, old_data, extents, new_data, l));
     }
     mda__FreeBlock(old_block);
     *new_array = user;

@@ -24,8 +24,8 @@ otm_Node *otm__NewNode(int /*flags*/, otm_Tree *tree, const void *record)
 
 namespace {
 // The child of a node on side a (-1 left, +1 right).
-otm_Node *&otm__Child(otm_Node *node, int a) { return a < 0 ? node->left : node->right; }
-int otm__Side(int c) { return c < 0 ? -1 : 1; }
+otm_Node *&child(otm_Node *node, int a) { return a < 0 ? node->left : node->right; }
+int side(int c) { return c < 0 ? -1 : 1; }
 } // namespace
 
 void *otm_Insert(int /*flags*/, otm_Tree *tree, const void *record)
@@ -57,7 +57,7 @@ void *otm_Insert(int /*flags*/, otm_Tree *tree, const void *record)
             tree->last = p;
             return p->data;
         }
-        otm_Node *q = otm__Child(p, otm__Side(c));
+        otm_Node *q = child(p, side(c));
         if (!q)
             break;
         if (q->balance != 0) {
@@ -74,18 +74,18 @@ void *otm_Insert(int /*flags*/, otm_Tree *tree, const void *record)
     otm_Node *node = otm__NewNode(0, tree, record);
     if (!node)
         return nullptr;
-    otm__Child(p, otm__Side(c)) = node;
+    child(p, side(c)) = node;
     tree->last = node;
     tree->cycle = 0;
     ++tree->count;
 
     // Nodes strictly between s and the new node lean towards the new node.
-    const int a = otm__Side(tree->compare(record, s->data));
-    otm_Node *r = otm__Child(s, a);
+    const int a = side(tree->compare(record, s->data));
+    otm_Node *r = child(s, a);
     for (otm_Node *t = r; t != node;) {
-        const int b = otm__Side(tree->compare(record, t->data));
+        const int b = side(tree->compare(record, t->data));
         t->balance = b;
-        t = otm__Child(t, b);
+        t = child(t, b);
     }
 
     if (s->balance == 0) {
@@ -100,18 +100,18 @@ void *otm_Insert(int /*flags*/, otm_Tree *tree, const void *record)
     otm_Node *top;
     if (r->balance == a) {
         // Single rotation.
-        otm__Child(s, a) = otm__Child(r, -a);
-        otm__Child(r, -a) = s;
+        child(s, a) = child(r, -a);
+        child(r, -a) = s;
         s->balance = 0;
         r->balance = 0;
         top = r;
     } else {
         // Double rotation through r's inner child g.
-        otm_Node *g = otm__Child(r, -a);
-        otm__Child(r, -a) = otm__Child(g, a);
-        otm__Child(s, a) = otm__Child(g, -a);
-        otm__Child(g, a) = r;
-        otm__Child(g, -a) = s;
+        otm_Node *g = child(r, -a);
+        child(r, -a) = child(g, a);
+        child(s, a) = child(g, -a);
+        child(g, a) = r;
+        child(g, -a) = s;
         if (g->balance == a) {
             s->balance = -a;
             r->balance = 0;
