@@ -10,9 +10,12 @@ struct zox_MsgCatalog;
 
 constexpr int32_t GCR_MODULE_ID = 21;
 
-// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR, INVALID_ARG and the messages of the
-// cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline, torus,
-// offset-curve, mesh, shell, face, loop and solid creators are defined but not issued.
+// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR and INVALID_ARG are the argument
+// checks' refusals (a reference that is not an entity of the right kind, a missing
+// block or out-handle, a block, number, knot vector or range that does not fit). The
+// messages of the cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline,
+// torus, offset-curve, mesh, shell, face, loop and solid creators are defined but not
+// issued.
 constexpr mpm_MsgCode GCR_INVALID_MODEL = 0x150001;
 constexpr mpm_MsgCode GCR_INVALID_PTR = 0x150002;
 constexpr mpm_MsgCode GCR_NULL_MEMPTR = 0x150003;
