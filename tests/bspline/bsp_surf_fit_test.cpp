@@ -166,6 +166,24 @@ TEST_F(SurfFit, ReparmByChordMovesJointsAndKeepsTheShape)
     }
 }
 
+// With more than five rows across, only rows 0, h / 2, h, h + (r - h) / 2 and r are
+// measured (r = 6, h = 3: rows 0, 1, 3, 4, 6): rows 2 and 5, whose halves have the opposite
+// proportions, do not move the joint from 0.25.
+TEST_F(SurfFit, ReparmByChordSamplesFiveRows)
+{
+    const double sampled[7] = {0, 0.25, 0.5, 1.0, 1.5, 2.5, 4.0};  // lengths 1 and 3
+    const double skipped[7] = {0, 1.0, 2.0, 3.0, 3.25, 3.5, 4.0}; // lengths 3 and 1
+    Surf s(NetSurf(2, 1, {0, 0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1, 1}, {0, 0, 0.2, 0.3, 0.5, 0.6, 0.8, 1, 1},
+                   [&](int i, int j) {
+                       return std::array<double, 3>{(j == 2 || j == 5) ? skipped[i] : sampled[i], double(j), 0.0};
+                   }));
+    int changed = -1;
+    ASSERT_EQ(gdx__ReparmNurbSurfByChord(0, s.s, &changed), 0);
+    EXPECT_EQ(changed & 1, 1);
+    EXPECT_NEAR(s.s->u_knots[4], 0.25, 1e-14);
+    EXPECT_NEAR(s.s->u_knots[5], 0.25, 1e-14);
+}
+
 // Left alone: no joint (inner knots of multiplicity below d), an unclamped end, a segment of
 // no polygon length; refused: bounds inside the knot range.
 TEST_F(SurfFit, ReparmByChordLeavesOrRefuses)
