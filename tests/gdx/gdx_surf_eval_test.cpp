@@ -709,9 +709,15 @@ TEST_F(SurfEval, EntitiesThatAreNotSurfacesAreRefused)
         EXPECT_EQ(uc, -1);
         EXPECT_EQ(LastCode(), GDX_ENTITYNOTSURFACE);
     }
-    // A handle that names nothing gives the lock's code.
-    double p[3];
-    EXPECT_NE(gdx_EvalSurfPoint(0, 0x7fff0, 0.5, 0.5, p), 0);
+    // A handle that names nothing gives the lock's code, at every entry point.
+    double p[3], r[4];
+    int uc = -1, vc = -1;
+    Table t;
+    EXPECT_EQ(gdx_EvalSurfPoint(0, 0x7fff0, 0.5, 0.5, p), MDA_INVALID_PTR);
+    EXPECT_EQ(gdx_EvalSurfDerivs(0, 0x7fff0, 0.5, 0.5, 1, t.Out()), MDA_INVALID_PTR);
+    EXPECT_EQ(gdx_GetSurfaceRange(0, 0x7fff0, r), MDA_INVALID_PTR);
+    EXPECT_EQ(gdx_IsSurfaceClosed(0, 0x7fff0, &uc, &vc), MDA_INVALID_PTR);
+    EXPECT_EQ(LastCode(), MDA_INVALID_PTR);
 }
 
 // ---- parameter-space curves ----
