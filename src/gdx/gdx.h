@@ -440,7 +440,8 @@ using gdx_CurveRange = double[2];
 // unlock is reported as ZOX_CLEANUP_ERR. All issued with severity ERROR.
 int gdx_EvalCurveDerivs(int flags, db_ptr curve, double t, int n, gdx_CurveDerivs out);
 // The parameter range of a curve (table above). GDX_ENTITYNOTCURVE, or the code of a
-// member's or a base's lookup.
+// member's or a base's lookup; a failed unlock of the curve is reported as
+// ZOX_CLEANUP_ERR.
 int gdx_GetCurveRange(int flags, db_ptr curve, gdx_CurveRange out);
 // *closed = 1 when the curve's ends coincide within MODEL_SPACE_PNT_TOL (with
 // GDX_CLOSED_PARM_SPACE within PARM_SPACE_PNT_TOL), else 0. Parabolas and hyperbolas, and
@@ -486,18 +487,20 @@ constexpr int GDX_MAX_SURF_ORDER = GDX_MAX_DEG; // 30
 // parameter more than PARM_SPACE_PNT_TOL outside its range), GDX_ENTITYNOTSURFACE (not
 // one of the 12 surface types; a curve-bounded surface is not one), GDX_BADDATA (an
 // inconsistent record), GDX_MAXDEGEXCEEDED (a degree above 30), all ERROR, with point not
-// written; lock failures and the codes of nested evaluations are returned unchanged.
+// written; lock failures and the codes of nested evaluations are returned unchanged, a
+// failed unlock is reported as ZOX_CLEANUP_ERR.
 int gdx_EvalSurfPoint(int flags, db_ptr surface, double u, double v, double point[3]);
 // The point and the partial derivatives up to order (0 ... 30; any other order is refused
 // with GDX_BADDATA before anything is written), as gdx_EvalSurfPoint.
 int gdx_EvalSurfDerivs(int flags, db_ptr surface, double u, double v, int order, gdx_SurfDerivs out);
 // The parameter ranges of a surface; GDX_ENTITYNOTSURFACE, or the code of a base's
-// closed test or range.
+// closed test or range. The surface is locked for the call (a failed unlock: as above).
 int gdx_GetSurfaceRange(int flags, db_ptr surface, gdx_SurfRange out);
 // Whether the surface is closed in u and in v (1 or 0 each). NURB: the stored flags;
 // spline and offset surfaces and revolved surfaces in v: sampled, points within
 // MODEL_SPACE_PNT_TOL; the sampled test of an offset over an unbounded base is refused
-// with its UNBOUNDED code. Evaluation errors are returned.
+// with its UNBOUNDED code. Evaluation errors are returned; a failed unlock of the surface
+// is reported as ZOX_CLEANUP_ERR.
 int gdx_IsSurfaceClosed(int flags, db_ptr surface, int *u_closed, int *v_closed);
 
 // The same on a record that the caller has locked, dispatched on its type code.

@@ -2,7 +2,7 @@
 // stores the copy.
 #include "gdx_private.h"
 #include "gdx_xform_private.h"
-#include "zox.h"
+#include "mda_lock.h"
 
 int gdx_CopyEntity(int /*flags*/, int model, db_ptr entity, db_ptr *out)
 {
@@ -14,7 +14,8 @@ int gdx_CopyEntity(int /*flags*/, int model, db_ptr entity, db_ptr *out)
         return mpm_IssueMessage(0, GDX_INVALIDMODEL, MPM_ERROR);
 
     void *source = nullptr;
-    if (const int status = mda_Lock(0, entity, &source))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, entity, &source))
         return status;
     void *copy = nullptr;
     int status = mda_CopyEntity(0, model, nullptr, source, &copy);
@@ -26,7 +27,5 @@ int gdx_CopyEntity(int /*flags*/, int model, db_ptr entity, db_ptr *out)
             gdx__FreeEntityRecordTree(0, copy);
         }
     }
-    if (mda_Unlock(0, entity) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx_CopyEntity", __LINE__);
-    return status;
+    return lock.Release(status);
 }

@@ -2,7 +2,7 @@
 // else references.
 #include "gdx_private.h"
 #include "gdx_xform_private.h"
-#include "zox.h"
+#include "mda_lock.h"
 
 int gdx_DeleteEntityTree(int flags, db_ptr entity)
 {
@@ -21,14 +21,12 @@ int gdx_DeleteEntityTree(int flags, db_ptr entity)
 
     if (!(flags & GDX_DELETE_NO_WALK) && gdx__HasRefFields(gdx_TypeCode(mda_GetEntityTF(entity)))) {
         void *record = nullptr;
-        if (const int status = mda_Lock(0, entity, &record))
+        mda_LockGuard lock;
+        if (const int status = lock.Lock(0, entity, &record))
             return status;
-        const int walk = gdx__WalkDeleteRefs(record);
         // The walk clears references even when it stops early: the record is written.
-        if (mda_Unlock(MDA_UNLOCK_MODIFIED, entity) != 0)
-            return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx_DeleteEntityTree", __LINE__);
-        if (walk != 0)
-            return walk;
+        if (const int status = lock.Release(gdx__WalkDeleteRefs(record), MDA_UNLOCK_MODIFIED))
+            return status;
     }
     return mda_DeleteEntity(0, entity);
 }

@@ -1,9 +1,10 @@
 // gdx_EvalCurveDerivs - the point and derivatives of any curve at a parameter: locks the
 // curve and dispatches on its type.
 #include "gdx_eval_private.h"
+#include "mda_lock.h"
 
 namespace {
-// The source position reported when the curve cannot be unlocked.
+// The source position that a failed unlock of the curve has always been reported with.
 constexpr const char *kSourceName = "gdx_EvalCurveDerivs";
 constexpr int kUnlockLine = 270;
 
@@ -68,10 +69,8 @@ int EvalByType(int flags, const void *record, double t, int n, gdx_CurveDerivs o
 int gdx_EvalCurveDerivs(int flags, db_ptr curve, double t, int n, gdx_CurveDerivs out)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
-    int status = EvalByType(flags, record, t, n, out);
-    if (mda_Unlock(0, curve) != 0)
-        status = mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kSourceName, kUnlockLine);
-    return status;
+    return lock.Release(EvalByType(flags, record, t, n, out), 0, kSourceName, kUnlockLine);
 }

@@ -1,5 +1,6 @@
 // gdx_GetCurveRange - the parameter range of a curve, by its type.
 #include "gdx_eval_private.h"
+#include "mda_lock.h"
 
 int gdx__CurveRangeByType(int flags, const void *record, gdx_CurveRange out)
 {
@@ -64,9 +65,8 @@ int gdx__CurveRangeByType(int flags, const void *record, gdx_CurveRange out)
 int gdx_GetCurveRange(int flags, db_ptr curve, gdx_CurveRange out)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
-    const int status = gdx__CurveRangeByType(flags, record, out);
-    mda_Unlock(0, curve);
-    return status;
+    return lock.Release(gdx__CurveRangeByType(flags, record, out));
 }

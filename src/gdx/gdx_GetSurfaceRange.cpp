@@ -1,12 +1,12 @@
 // gdx_GetSurfaceRange - the parameter ranges of a surface entity.
 #include "gdx.h"
+#include "mda_lock.h"
 
 int gdx_GetSurfaceRange(int flags, db_ptr surface, gdx_SurfRange out)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, surface, &record))
         return status;
-    const int status = gdx__SurfaceRangeByType(flags, record, out);
-    mda_Unlock(0, surface);
-    return status;
+    return lock.Release(gdx__SurfaceRangeByType(flags, record, out));
 }

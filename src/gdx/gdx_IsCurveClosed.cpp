@@ -1,6 +1,7 @@
 // gdx_IsCurveClosed - whether a curve's ends coincide.
 #include "gdx_eval_private.h"
 #include "mth.h"
+#include "mda_lock.h"
 
 namespace {
 // 1 for a conic of an open form (parabola, hyperbola).
@@ -16,24 +17,24 @@ int IsOpenConic(const void *record)
 int OpenConicTest(db_ptr curve, int *open)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     int result = IsOpenConic(record);
     int status = 0;
     if (!result && gdx_RecordType(record) == GDX_OFFSET_CURVE) {
         const db_ptr base = static_cast<const gdx_offset_curve *>(record)->curve;
         void *base_record = nullptr;
+        mda_LockGuard base_lock;
         if (base != MDA_NULL_PTR) {
-            status = mda_Lock(0, base, &base_record);
+            status = base_lock.Lock(0, base, &base_record);
             if (status == 0) {
                 result = IsOpenConic(base_record);
-                if (mda_Unlock(0, base) != 0)
-                    status = mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx_IsCurveClosed", __LINE__);
+                status = base_lock.Release(status);
             }
         }
     }
-    if (mda_Unlock(0, curve) != 0)
-        status = mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx_IsCurveClosed", __LINE__);
+    status = lock.Release(status);
     *open = result;
     return status;
 }

@@ -4,7 +4,7 @@
 #include "gdx_eval_private.h"
 #include "gdx_offset_private.h"
 #include "mth.h"
-#include "zox.h"
+#include "mda_lock.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ void cross_sum(const double a[3], const double b[3], const double *c, const doub
 int eval_offset_of_offset(int flags, const gdx_offset_surf *rec, int order, double u, double v, gdx_SurfDerivs out)
 {
     void *locked = nullptr;
-    if (int status = mda_Lock(0, rec->surface, &locked))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, rec->surface, &locked))
         return status;
     const auto *inner = static_cast<const gdx_offset_surf *>(locked);
     double I[2 * kS][3] = {}; // the inner offset and its first partials
@@ -44,9 +45,7 @@ int eval_offset_of_offset(int flags, const gdx_offset_surf *rec, int order, doub
         folded.off_distance = inner->off_distance + s * rec->off_distance;
         status = gdx__EvalOffsetSurfDerivs(flags, &folded, order, u, v, out);
     }
-    if (mda_Unlock(0, rec->surface) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx__EvalOffsetSurfDerivs", __LINE__);
-    return status;
+    return lock.Release(status);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // locked base.
 #include "gdx_eval_private.h"
 #include "gdx_offset_private.h"
-#include "zox.h"
+#include "mda_lock.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ int gdx__OffsetSurfPoint(int flags, const gdx_offset_surf *rec, double u, double
         return status;
 
     void *base = nullptr;
-    if (int status = mda_Lock(0, rec->surface, &base))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, rec->surface, &base))
         return status;
-    const int status = offset_point_by_type(flags, base, rec->off_distance, u, v, point);
-    if (mda_Unlock(0, rec->surface) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx__OffsetSurfPoint", __LINE__);
-    return status;
+    return lock.Release(offset_point_by_type(flags, base, rec->off_distance, u, v, point));
 }

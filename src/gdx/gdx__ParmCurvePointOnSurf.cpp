@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gdx_eval_private.h"
+#include "mda_lock.h"
 
 namespace {
 // (x - lo) / (hi - lo), exactly 0 and 1 near the ends; 0 for a range of zero length.
@@ -29,12 +30,11 @@ int gdx__ParmCurvePointOnSurf(int flags, db_ptr surface, const gdx_SurfRange *ra
     if ((flags & GDX_NORMALISED) && !(std::isfinite(r[1] - r[0]) && std::isfinite(r[3] - r[2]))) {
         // A normalised position in an unbounded direction does not exist.
         void *record = nullptr;
-        if (int status = mda_Lock(0, surface, &record))
+        mda_LockGuard lock;
+        if (int status = lock.Lock(0, surface, &record))
             return status;
         int code = 0;
-        const int status = gdx__UnboundedSurfCode(record, &code);
-        mda_Unlock(0, surface);
-        if (status)
+        if (const int status = lock.Release(gdx__UnboundedSurfCode(record, &code)))
             return status;
         return mpm_IssueMessage(0, code != 0 ? code : GDX_BADDATA, MPM_ERROR);
     }

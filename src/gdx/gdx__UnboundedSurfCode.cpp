@@ -1,6 +1,7 @@
 // gdx__UnboundedSurfCode - whether a surface record is unbounded in a direction, and
 // the message that refuses a normalised evaluation or a sampled test of it.
 #include "gdx.h"
+#include "mda_lock.h"
 
 int gdx__UnboundedSurfCode(const void *record, int *code)
 {
@@ -26,11 +27,10 @@ int gdx__UnboundedSurfCode(const void *record, int *code)
     case GDX_OFFSET_SURF: {
         const db_ptr base = static_cast<const gdx_offset_surf *>(record)->surface;
         void *base_rec = nullptr;
-        if (int status = mda_Lock(0, base, &base_rec))
+        mda_LockGuard lock;
+        if (int status = lock.Lock(0, base, &base_rec))
             return status;
-        const int status = gdx__UnboundedSurfCode(base_rec, code);
-        mda_Unlock(0, base);
-        return status;
+        return lock.Release(gdx__UnboundedSurfCode(base_rec, code));
     }
     default:
         return 0;
