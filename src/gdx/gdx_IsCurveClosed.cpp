@@ -1,7 +1,7 @@
 // gdx_IsCurveClosed - whether a curve's ends coincide.
 #include "gdx_eval_private.h"
-#include "mth.h"
 #include "mda_lock.h"
+#include "mth.h"
 
 namespace {
 // 1 for a conic of an open form (parabola, hyperbola).

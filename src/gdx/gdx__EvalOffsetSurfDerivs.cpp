@@ -3,8 +3,8 @@
 // base's derivatives one order higher.
 #include "gdx_eval_private.h"
 #include "gdx_offset_private.h"
-#include "mth.h"
 #include "mda_lock.h"
+#include "mth.h"
 
 namespace {
 
