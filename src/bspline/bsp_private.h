@@ -6,12 +6,7 @@
 #include <memory>
 
 #include "bsp.h"
-
-// KNOT_TOL of the tolerance record, or its default while GDX is not started.
-inline double bsp__KnotTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL;
-}
+#include "gdx_private.h"
 
 // A work array of doubles from gdx__HeapAlloc, freed on every return.
 struct bsp__FreeDeleter {

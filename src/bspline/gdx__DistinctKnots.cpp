@@ -21,7 +21,7 @@ int gdx__DistinctKnots(int, int n, const double *knots, int *count, double **val
         std::free(v);
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_ERROR);
     }
-    const double tol = bsp__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     int groups = 0;
     for (int i = 0; i < n; ++groups) {
         // Each knot is measured against the group's first knot.

@@ -118,50 +118,45 @@ constexpr mpm_MsgCode GDX_INVALID_OPTION = 0xE0061;
 struct zox_MsgCatalog;
 extern const zox_MsgCatalog gdx_Catalog;
 
+// The 17 tolerances in the record's field order, each with its default (exactly these
+// decimal values). The list generates the record's fields, the GDX_DEFAULT_ constants,
+// the table of names and defaults (gdx__TolDefaults) and the tolerance options of the
+// mapping parameters (gmp_Options).
+#define GDX_TOLERANCES(X) \
+    X(ZERO_TOL, 1e-13) \
+    X(MODEL_SPACE_PNT_TOL, 1e-3) \
+    X(PARM_SPACE_PNT_TOL, 1e-8) \
+    X(ISO_PARM_TOL, 1e-8) \
+    X(CONVERGE_TOL, 1e-12) \
+    X(KNOT_TOL, 1e-10) \
+    X(INTERSECT_TOL, 1e-12) \
+    X(PARALLEL_LINES_TOL, 1e-7) \
+    X(ANGLE_TOL, 1e-7) \
+    X(PNT_PROJ_TOL, 1e-10) \
+    X(COLLINEAR_TOL, 1e-7) \
+    X(COPLANAR_TOL, 1e-8) \
+    X(NORMAL_MAG_TOL, 1e-6) \
+    X(SINGULAR_TOL, 1e-10) \
+    X(TANGENT_TOL, 1e-4) \
+    X(CURVATURE_TOL, 1e-4) \
+    X(DERIVATIVE_TOL, 1e-3)
+
 // The tolerance record: one per process, allocated by gdx_Init and freed by the last
 // gdx_Terminate; gdx_Tolerances is null while GDX is not started. All geometry code
 // reads the fields directly; the record is reset to its defaults at start and at every
 // opening of a GDX model, and a change made in between holds for the whole process.
 struct gdx_TolRecord {
-    double ZERO_TOL;
-    double MODEL_SPACE_PNT_TOL;
-    double PARM_SPACE_PNT_TOL;
-    double ISO_PARM_TOL;
-    double CONVERGE_TOL;
-    double KNOT_TOL;
-    double INTERSECT_TOL;
-    double PARALLEL_LINES_TOL;
-    double ANGLE_TOL;
-    double PNT_PROJ_TOL;
-    double COLLINEAR_TOL;
-    double COPLANAR_TOL;
-    double NORMAL_MAG_TOL;
-    double SINGULAR_TOL;
-    double TANGENT_TOL;
-    double CURVATURE_TOL;
-    double DERIVATIVE_TOL;
+#define GDX__TOL_FIELD(name, value) double name;
+    GDX_TOLERANCES(GDX__TOL_FIELD)
+#undef GDX__TOL_FIELD
     int32_t use_count; // gdx_Init calls not yet matched by gdx_Terminate
 };
 extern gdx_TolRecord *gdx_Tolerances;
 
-// The tolerance defaults, exactly these decimal values.
-constexpr double GDX_DEFAULT_ZERO_TOL = 1e-13;
-constexpr double GDX_DEFAULT_MODEL_SPACE_PNT_TOL = 1e-3;
-constexpr double GDX_DEFAULT_PARM_SPACE_PNT_TOL = 1e-8;
-constexpr double GDX_DEFAULT_ISO_PARM_TOL = 1e-8;
-constexpr double GDX_DEFAULT_CONVERGE_TOL = 1e-12;
-constexpr double GDX_DEFAULT_KNOT_TOL = 1e-10;
-constexpr double GDX_DEFAULT_INTERSECT_TOL = 1e-12;
-constexpr double GDX_DEFAULT_PARALLEL_LINES_TOL = 1e-7;
-constexpr double GDX_DEFAULT_ANGLE_TOL = 1e-7;
-constexpr double GDX_DEFAULT_PNT_PROJ_TOL = 1e-10;
-constexpr double GDX_DEFAULT_COLLINEAR_TOL = 1e-7;
-constexpr double GDX_DEFAULT_COPLANAR_TOL = 1e-8;
-constexpr double GDX_DEFAULT_NORMAL_MAG_TOL = 1e-6;
-constexpr double GDX_DEFAULT_SINGULAR_TOL = 1e-10;
-constexpr double GDX_DEFAULT_TANGENT_TOL = 1e-4;
-constexpr double GDX_DEFAULT_CURVATURE_TOL = 1e-4;
-constexpr double GDX_DEFAULT_DERIVATIVE_TOL = 1e-3;
+// The tolerance defaults: GDX_DEFAULT_ZERO_TOL and the others.
+#define GDX__TOL_DEFAULT(name, value) constexpr double GDX_DEFAULT_##name = value;
+GDX_TOLERANCES(GDX__TOL_DEFAULT)
+#undef GDX__TOL_DEFAULT
 
 // Derivative workspaces: process-wide arrays of 3-vectors laid out as surface
 // derivative tables (entry (i, j) at index i + 31 j), allocated by gdx_Init and freed by

@@ -55,7 +55,8 @@ int gdx_IsCurveClosed(int flags, db_ptr curve, int *closed)
         return status;
     if (int status = gdx_EvalCurveDerivs(GDX_NORMALISED, curve, 1.0, 0, end))
         return status;
-    const double tol = (flags & GDX_CLOSED_PARM_SPACE) ? gdx__ParmSpaceTol() : gdx__ModelSpaceTol();
+    const double tol = gdx__Tol((flags & GDX_CLOSED_PARM_SPACE) ? &gdx_TolRecord::PARM_SPACE_PNT_TOL
+                                                                : &gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     *closed = mth_Distance(3, start[0], end[0]) <= tol ? 1 : 0;
     return 0;
 }

@@ -16,7 +16,7 @@ int gdx__BaseToTrimParm(int flags, double b, int closed, int sense, const double
     const double P = base[1] - base[0];
     // On a closed base, whole periods into [0, P].
     if (closed && P > 0.0 && std::isfinite(P) && std::isfinite(d)) {
-        const double tol = gdx__ParmSpaceTol();
+        const double tol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
         if (d < -tol) {
             const double k = std::floor((-tol - d) / P);
             if (k > 1.0)

@@ -8,7 +8,7 @@ int gdx__CheckParm(int flags, double *t, double lo, double hi)
         lo = 0.0;
         hi = 1.0;
     }
-    const double tol = gdx__ParmSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
     const double v = *t;
     // Written so that a parameter that is not a number is refused too.
     if (!(v >= lo - tol && v <= hi + tol))

@@ -70,7 +70,7 @@ int gdx__EvalConic(int flags, const gdx_conic *rec, double t, int n, gdx_CurveDe
         }
     }
     out[0][2] = c[4];
-    if (std::fabs(rec->angle) > gdx__AngleTol())
+    if (std::fabs(rec->angle) > gdx__Tol(&gdx_TolRecord::ANGLE_TOL))
         for (int k = 0; k <= n; ++k)
             mth_Rotate2D(rec->angle, out[k], out[k]);
     if (rec->matrix != nullptr) {

@@ -12,6 +12,6 @@ int gdx__IsSurfRecClosedDir(int flags, const void *record, int direction, int *c
         return status;
     if (int status = gdx__EvalSurfPointByType(GDX_NORMALISED, record, in_u ? 1.0 : 0.5, in_u ? 0.5 : 1.0, b))
         return status;
-    *closed = mth_IsCoincident(0, gdx__ModelSpaceTol(), 3, a, b);
+    *closed = mth_IsCoincident(0, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), 3, a, b);
     return 0;
 }

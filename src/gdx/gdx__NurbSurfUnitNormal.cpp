@@ -56,8 +56,8 @@ int gdx__NurbSurfUnitNormal(int /*flags*/, const gdx_nurb_surf *rec, double u, d
     const double *V = rec->v_knots;
     const int nU = rec->num_of_u_knots;
     const int nV = rec->num_of_v_knots;
-    const double tolP = gdx__ModelSpaceTol();
-    const double tolN = gdx__OffsetNormalMagTol();
+    const double tolP = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
+    const double tolN = gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL);
     double localA[kLocal][3];
     double localB[kLocal][3];
     const gdx_SurfDerivs A = gdx__WorkspaceOr(gdx_DerivWorkA, localA);

@@ -16,7 +16,7 @@ void gdx__OffsetFromPartials(int mode, const double S[3], const double Su[3], co
     double N[3];
     mth_Cross(a, b, N);
     double n[3] = {0.0, 0.0, 0.0};
-    if (mth_Length(3, N) > gdx__OffsetNormalMagTol())
+    if (mth_Length(3, N) > gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL))
         mth_Normalize(3, N, n);
     else if (mode == GDX__OFFSET_ANALYTIC)
         mth_Scale(3, N, 1.0, n);

@@ -11,7 +11,7 @@ int gdx__RotationMatrixAboutAxis(int /*flags*/, const double point[3], const dou
     if (!out)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     *out = gdx_IdentityTransform;
-    const double tol = gdx__ZeroTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     if (std::fabs(angle) <= tol)
         return 0;
     // A rotation needs an axis: without a point or a direction of some length there is

@@ -33,7 +33,7 @@ int gdx__SurfaceClosedByType(int flags, const void *record, int *u_closed, int *
     (void)flags;
     if (record == nullptr || u_closed == nullptr || v_closed == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     int uc = 0, vc = 0;
     switch (gdx_RecordType(record)) {
     case GDX_NURB_SURF: {
@@ -105,7 +105,7 @@ int gdx__SurfaceClosedByType(int flags, const void *record, int *u_closed, int *
             return status;
         if (int status = gdx_GetSurfaceRange(0, rec->surface, r))
             return status;
-        const double ptol = gdx__ParmSpaceTol();
+        const double ptol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
         if (uc && !(std::fabs(r[1] - r[0]) - std::fabs(rec->u1 - rec->u0) <= ptol))
             uc = 0;
         if (vc && !(std::fabs(r[3] - r[2]) - std::fabs(rec->v1 - rec->v0) <= ptol))

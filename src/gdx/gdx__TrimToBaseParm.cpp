@@ -18,7 +18,7 @@ int gdx__TrimToBaseParm(int flags, double t, int closed, int sense, const double
     const double P = hi - lo;
     // On a closed base, whole periods towards the range.
     if (closed && P > 0.0 && std::isfinite(P) && std::isfinite(b)) {
-        const double tol = gdx__ParmSpaceTol();
+        const double tol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
         if (b < lo - tol) {
             const double k = std::floor((lo - tol - b) / P);
             if (k > 1.0)

@@ -6,20 +6,9 @@
 #pragma once
 
 #include "gdx.h"
+#include "gdx_private.h"
 
 // ---- tolerances ----
-
-// The tolerances that evaluation reads at every call: the tolerance record's, or the
-// defaults while GDX is not started.
-inline double gdx__ParmSpaceTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->PARM_SPACE_PNT_TOL : GDX_DEFAULT_PARM_SPACE_PNT_TOL;
-}
-inline double gdx__ModelSpaceTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
-}
-inline double gdx__AngleTol() { return gdx_Tolerances ? gdx_Tolerances->ANGLE_TOL : GDX_DEFAULT_ANGLE_TOL; }
 
 // ---- parameters ----
 

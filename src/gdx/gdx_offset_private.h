@@ -5,12 +5,7 @@
 #pragma once
 
 #include "gdx.h"
-
-// NORMAL_MAG_TOL of the tolerance record, or its default while GDX is not started.
-inline double gdx__OffsetNormalMagTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->NORMAL_MAG_TOL : GDX_DEFAULT_NORMAL_MAG_TOL;
-}
+#include "gdx_private.h"
 
 // A process-wide derivative workspace, or the caller's own table while GDX is not
 // started (the workspaces exist only between gdx_Init and the last gdx_Terminate).

@@ -29,9 +29,23 @@ struct gdx__TolDefault {
     double gdx_TolRecord::*field;
     double value;
 };
-constexpr int GDX_NUM_TOLERANCES = 17;
+#define GDX__TOL_ONE(name, value) +1
+constexpr int GDX_NUM_TOLERANCES = 0 GDX_TOLERANCES(GDX__TOL_ONE);
+static_assert(GDX_NUM_TOLERANCES == 17);
+#undef GDX__TOL_ONE
 // The tolerances in the record's field order.
 extern const gdx__TolDefault gdx__TolDefaults[GDX_NUM_TOLERANCES];
+
+// A record of the defaults (use count 0).
+#define GDX__TOL_VALUE(name, value) value,
+inline constexpr gdx_TolRecord gdx__DefaultTolerances = {GDX_TOLERANCES(GDX__TOL_VALUE) 0};
+#undef GDX__TOL_VALUE
+// One tolerance of the record, or its default while GDX is not started:
+// gdx__Tol(&gdx_TolRecord::KNOT_TOL).
+inline double gdx__Tol(double gdx_TolRecord::*field)
+{
+    return gdx_Tolerances != nullptr ? gdx_Tolerances->*field : gdx__DefaultTolerances.*field;
+}
 
 // The allocator behind the module's own heap blocks (the derivative workspaces, the
 // tolerance record, the approximation workspaces); tests replace it to make an

@@ -3,13 +3,7 @@
 #pragma once
 
 #include "gdx.h"
-
-// The zero tolerance of the geometry code: the tolerance record's, or its default while
-// GDX is not started.
-inline double gdx__ZeroTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
-}
+#include "gdx_private.h"
 
 // Entry (row, col) of a placement: col 0..2 the linear part, col 3 the translation.
 inline double &gdx__M34(mth_Matrix34 &m, int row, int col) { return m.m[4 * row + col]; }
