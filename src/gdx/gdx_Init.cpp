@@ -2,7 +2,6 @@
 // (checked against the entity records), the derivative workspaces, the tolerance
 // record, an empty approximation workspace stack, and the sub-modules GMP, GCR, GCC and
 // GDB.
-#include <cstdlib>
 #include <cstring>
 
 #include "gcc.h"
@@ -31,17 +30,6 @@ double (*gdx__NewDerivWork(int n))[3]
         std::memset(block, 0, bytes);
     return static_cast<double(*)[3]>(block);
 }
-
-void gdx__ReleaseAll()
-{
-    std::free(gdx_DerivWorkA);
-    std::free(gdx_DerivWorkB);
-    std::free(gdx_DerivWorkC);
-    std::free(gdx_OffsetDerivWork);
-    std::free(gdx_Tolerances);
-    gdx_DerivWorkA = gdx_DerivWorkB = gdx_DerivWorkC = gdx_OffsetDerivWork = nullptr;
-    gdx_Tolerances = nullptr;
-}
 } // namespace
 
 int gdx_Init(int /*flags*/)
@@ -65,7 +53,7 @@ int gdx_Init(int /*flags*/)
         !(gdx_DerivWorkC = gdx__NewDerivWork(GDX_DERIV_WORK_C_ENTRIES)) ||
         !(gdx_OffsetDerivWork = gdx__NewDerivWork(GDX_OFFSET_DERIV_WORK_ENTRIES)) ||
         !(gdx_Tolerances = static_cast<gdx_TolRecord *>(gdx__HeapAlloc(sizeof(gdx_TolRecord))))) {
-        gdx__ReleaseAll();
+        gdx__ReleaseWorkspaces();
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
     }
     std::memset(static_cast<void *>(gdx_Tolerances), 0, sizeof *gdx_Tolerances);

@@ -1,7 +1,5 @@
 // gdx_Terminate - counts one GDX user less; the last one releases what gdx_Init took and
 // pops the approximation workspaces still open.
-#include <cstdlib>
-
 #include "gdx_private.h"
 
 int gdx_Terminate(int /*flags*/)
@@ -11,13 +9,7 @@ int gdx_Terminate(int /*flags*/)
     if (--gdx_Tolerances->use_count != 0)
         return 0;
 
-    std::free(gdx_DerivWorkA);
-    std::free(gdx_DerivWorkB);
-    std::free(gdx_DerivWorkC);
-    std::free(gdx_OffsetDerivWork);
-    std::free(gdx_Tolerances);
-    gdx_DerivWorkA = gdx_DerivWorkB = gdx_DerivWorkC = gdx_OffsetDerivWork = nullptr;
-    gdx_Tolerances = nullptr;
+    gdx__ReleaseWorkspaces();
 
     if (gdx_ApproxWorkspaceStack) {
         // Printed at once; the messages still pending are printed with it rather than

@@ -13,6 +13,9 @@
 // deletion and approximation: GDX_INVALIDMODEL; both ERROR).
 int gdx__IsGdxModel(int model);
 
+// Frees the derivative workspaces and the tolerance record (gdx_Init on a failed start,
+// the last gdx_Terminate) and clears their pointers.
+void gdx__ReleaseWorkspaces();
 // Writes the 17 defaults into the tolerance record (nothing while GDX is not started).
 void gdx__SetDefaultTolerances();
 // Resets the tolerance record and defines the 17 tolerances as named double parameters
