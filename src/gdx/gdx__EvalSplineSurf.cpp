@@ -28,12 +28,9 @@ int gdx__EvalSplineSurf(int flags, const gdx_spline_surf *rec, int u_order, int 
         u = gdx__NormalisedParm(u, ub[0], ub[nu]);
         v = gdx__NormalisedParm(v, vb[0], vb[nv]);
     }
-    const int i = gdx__FindBreakpoint(flags & GDX_LEFT_U, nu + 1, ub, u);
-    const int j = gdx__FindBreakpoint(flags & GDX_LEFT_V, nv + 1, vb, v);
-    if (i < 0 || j < 0)
-        return mpm_IssueMessage(0, GDX_PARMOUTOFRANGE, MPM_ERROR);
-    if (rec->poly_surf[i] == nullptr || rec->poly_surf[i][j].patches == nullptr)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    int i = 0, j = 0;
+    if (int status = gdx__FindSplinePatch(flags, rec, u, v, &i, &j))
+        return status;
 
     const int du = p < u_order ? p : u_order;
     const int dv = q < v_order ? q : v_order;

@@ -63,6 +63,11 @@ int gdx__RationalDerivs(const double *Aders, const double *wders, int n, int xy_
 void gdx__EvalPowerPoly(const double coef[][3], double t, int degree, double out[3]);
 // The coefficients of the derivative: dcoef[i] = (i + 1) coef[i + 1], i = 0 ... degree - 1.
 void gdx__DerivPowerPoly(int degree, const double coef[][3], double dcoef[][3]);
+// The patch (i, j) of a spline surface record that holds (u, v), raw parameters: the
+// breakpoint searches take GDX_LEFT_U and GDX_LEFT_V. The record's degrees, counts and
+// arrays must have been checked. GDX_PARMOUTOFRANGE, or GDX_BADDATA for a missing patch
+// (ERROR).
+int gdx__FindSplinePatch(int flags, const gdx_spline_surf *rec, double u, double v, int *i, int *j);
 // The value and the derivatives 1 ... nd of one power-basis polynomial of 3-vector
 // coefficients at s, into out[0 ... nd]; derivatives above the degree are zero.
 // GDX_MAXDEGEXCEEDED above degree 30, GDX_BADDATA for a negative degree or nd (ERROR;
