@@ -7,6 +7,7 @@
 #include "gcc.h"
 #include "gcr.h"
 #include "gdb.h"
+#include "gdx_approx.h"
 #include "gdx_def_private.h"
 #include "gdx_private.h"
 #include "gmp.h"

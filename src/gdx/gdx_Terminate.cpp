@@ -1,5 +1,6 @@
 // gdx_Terminate - counts one GDX user less; the last one releases what gdx_Init took and
 // pops the approximation workspaces still open.
+#include "gdx_approx.h"
 #include "gdx_private.h"
 
 int gdx_Terminate(int /*flags*/)
