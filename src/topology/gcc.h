@@ -1,5 +1,5 @@
-// gcc.h - the curve-chain sub-module of GDX: its message codes and catalog, and its
-// start.
+// gcc.h - the curve-chain module of the topology (a sub-module of GDX): its message codes
+// and catalog, and its start.
 #pragma once
 
 #include <cstdint>
