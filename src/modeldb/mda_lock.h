@@ -4,24 +4,18 @@
 
 #include <cstddef>
 #include <cstring>
-#include <source_location>
 
 #include "mda.h"
 #include "mpm.h"
 #include "zox.h"
 
 // Issues the core clean-up message ZOX_CLEANUP_ERR (ERROR) naming a source file and a
-// line; returns its code. The source-file name is the base name of the file without its
+// line; returns its code. The source-file name is the base name of file without its
 // extension, which is the name of the public function the file defines.
-inline int mda_CleanupError(const char *source, int line)
+inline int mda_CleanupError(const char *file, int line)
 {
-    return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, source, line);
-}
-inline int mda_CleanupError(const std::source_location &where)
-{
-    const char *path = where.file_name();
-    const char *base = std::strrchr(path, '/');
-    base = base ? base + 1 : path;
+    const char *base = std::strrchr(file, '/');
+    base = base ? base + 1 : file;
     const char *dot = std::strchr(base, '.');
     std::size_t length = dot ? static_cast<std::size_t>(dot - base) : std::strlen(base);
     char name[128];
@@ -29,7 +23,7 @@ inline int mda_CleanupError(const std::source_location &where)
         length = sizeof name - 1;
     std::memcpy(name, base, length);
     name[length] = '\0';
-    return mda_CleanupError(name, static_cast<int>(where.line()));
+    return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, name, line);
 }
 
 // Holds at most one lock of one entity:
@@ -50,45 +44,40 @@ public:
     ~mda_LockGuard()
     {
         if (held_ && mda_Unlock(0, handle_) != 0)
-            mda_CleanupError(where_);
+            mda_CleanupError(file_, line_);
     }
 
     // mda_Lock(flags, handle, record); 0 or the lock's code (nothing held then). A guard
     // that holds a lock already is released first, as by Release(0).
-    int Lock(int flags, db_ptr handle, void **record,
-             const std::source_location &where = std::source_location::current())
+    int Lock(int flags, db_ptr handle, void **record, const char *file = __builtin_FILE(),
+             int line = __builtin_LINE())
     {
         if (held_)
-            if (int status = Release(0, 0, where_))
+            if (int status = Release(0, 0, file_, line_))
                 return status;
         if (int status = mda_Lock(flags, handle, record))
             return status;
         held_ = true;
         handle_ = handle;
-        where_ = where;
+        file_ = file;
+        line_ = line;
         return 0;
     }
     // mda_Unlock(flags, handle) when a lock is held; status, or ZOX_CLEANUP_ERR in its place
-    // when the unlock fails. Nothing is held afterwards.
-    int Release(int status, int flags = 0, const std::source_location &where = std::source_location::current())
+    // when the unlock fails, naming the file and line of the call (or the source name and
+    // line given). Nothing is held afterwards.
+    int Release(int status, int flags = 0, const char *file = __builtin_FILE(), int line = __builtin_LINE())
     {
         if (!held_)
             return status;
         held_ = false;
-        return mda_Unlock(flags, handle_) != 0 ? mda_CleanupError(where) : status;
-    }
-    // The same, reporting a failure with the source name and line given.
-    int Release(int status, int flags, const char *source, int line)
-    {
-        if (!held_)
-            return status;
-        held_ = false;
-        return mda_Unlock(flags, handle_) != 0 ? mda_CleanupError(source, line) : status;
+        return mda_Unlock(flags, handle_) != 0 ? mda_CleanupError(file, line) : status;
     }
     bool Held() const { return held_; }
 
 private:
     bool held_ = false;
     db_ptr handle_ = MDA_NULL_PTR;
-    std::source_location where_;
+    const char *file_ = "";
+    int line_ = 0;
 };
