@@ -1,18 +1,11 @@
 // bsp_private.h - internals shared by the routines of the B-spline toolkit.
 #pragma once
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "bsp.h"
 #include "gdx_private.h"
 
-// A work array of doubles from gdx__HeapAlloc, freed on every return.
-struct bsp__FreeDeleter {
-    void operator()(void *block) const { std::free(block); }
-};
-using bsp__HeapDoubles = std::unique_ptr<double[], bsp__FreeDeleter>;
 
 // Checks one knot direction of a record before a routine indexes it: degree 0 ... 30
 // (GDX_MAXDEGEXCEEDED with 30 above), order = degree + 1, at least order control points,

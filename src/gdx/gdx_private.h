@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "gdx.h"
 
@@ -55,3 +56,51 @@ inline double gdx__Tol(double gdx_TolRecord::*field)
 // allocation fail. Blocks are released with std::free.
 extern void *(*gdx__HeapAlloc)(std::size_t bytes);
 extern void *(*gdx__HeapRealloc)(void *block, std::size_t bytes);
+
+// Scratch memory of the geometry code: an array of T that is freed on every path. Alloc
+// takes n elements from gdx__HeapAlloc, or from the holder's own N elements when n <= N
+// (none by default), and maps a failed allocation to GDX_NOMEMORY, issued with the
+// severity given. Release hands a heap array over to the caller.
+//     gdx__Scratch<double> q;
+//     if (int status = q.Alloc(4 * count))
+//         return status;
+template <class T, std::size_t N = 0>
+class gdx__Scratch {
+public:
+    gdx__Scratch() = default;
+    gdx__Scratch(const gdx__Scratch &) = delete;
+    gdx__Scratch &operator=(const gdx__Scratch &) = delete;
+    ~gdx__Scratch() { std::free(heap_); }
+
+    // 0, or GDX_NOMEMORY (severity, FATAL unless given) with nothing held.
+    int Alloc(std::size_t n, mpm_MsgCode severity = MPM_FATAL)
+    {
+        std::free(heap_);
+        heap_ = nullptr;
+        data_ = nullptr;
+        if (n <= N) {
+            data_ = local_;
+            return 0;
+        }
+        heap_ = static_cast<T *>(gdx__HeapAlloc(n * sizeof(T)));
+        if (heap_ == nullptr)
+            return mpm_IssueMessage(0, GDX_NOMEMORY, severity);
+        data_ = heap_;
+        return 0;
+    }
+    T *get() const { return data_; }
+    T &operator[](std::size_t i) const { return data_[i]; }
+    // The heap array, no longer freed by the holder (null for the holder's own elements).
+    T *Release()
+    {
+        T *heap = heap_;
+        heap_ = nullptr;
+        data_ = nullptr;
+        return heap;
+    }
+
+private:
+    T local_[N > 0 ? N : 1];
+    T *heap_ = nullptr;
+    T *data_ = nullptr;
+};

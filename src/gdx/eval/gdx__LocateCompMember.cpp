@@ -1,18 +1,12 @@
 // gdx__LocateCompMember - the member of a composite curve that holds a composite
 // parameter, its position in the member list, its own parameter there and its sense.
-#include <cstdlib>
-
 #include "gdx_eval_private.h"
+#include "gdx_private.h"
 
 namespace {
 // Running sums of this many members live on the stack; longer composites allocate.
 constexpr int kStackMembers = 32;
 
-struct SumBuffer {
-    double local[kStackMembers];
-    double *heap = nullptr;
-    ~SumBuffer() { std::free(heap); }
-};
 } // namespace
 
 int gdx__LocateCompMember(int flags, const gdx_comp_curve *rec, double t, int *index, double *local,
@@ -21,14 +15,10 @@ int gdx__LocateCompMember(int flags, const gdx_comp_curve *rec, double t, int *i
     if (rec == nullptr || rec->num_of_curves < 1 || rec->curves == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int count = rec->num_of_curves;
-    SumBuffer buffer;
-    double *cum = buffer.local;
-    if (count > kStackMembers) {
-        buffer.heap = static_cast<double *>(std::malloc(sizeof(double) * static_cast<std::size_t>(count)));
-        if (buffer.heap == nullptr)
-            return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-        cum = buffer.heap;
-    }
+    gdx__Scratch<double, kStackMembers> buffer;
+    if (int status = buffer.Alloc(static_cast<std::size_t>(count)))
+        return status;
+    double *cum = buffer.get();
 
     // Member lengths: the parm_range entries, or the lengths of the member ranges.
     double sum = 0.0;
