@@ -10,7 +10,7 @@ constexpr int kUnlockLine = 270;
 
 // A trim curve: its parameter is the distance along the base from t0, in the base's
 // direction (sense 1) or against it (sense 0).
-int EvalTrimCurve(int flags, const gdx_trim_curve *rec, double t, int n, gdx_CurveDerivs out)
+int eval_trim_curve(int flags, const gdx_trim_curve *rec, double t, int n, gdx_CurveDerivs out)
 {
     if (out == nullptr || n < 0)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
@@ -41,7 +41,7 @@ int EvalTrimCurve(int flags, const gdx_trim_curve *rec, double t, int n, gdx_Cur
     return 0;
 }
 
-int EvalByType(int flags, const void *record, double t, int n, gdx_CurveDerivs out)
+int eval_by_type(int flags, const void *record, double t, int n, gdx_CurveDerivs out)
 {
     switch (gdx_RecordType(record)) {
     case GDX_CONIC:
@@ -59,7 +59,7 @@ int EvalByType(int flags, const void *record, double t, int n, gdx_CurveDerivs o
     case GDX_OFFSET_CURVE:
         return gdx__EvalOffsetCurve(flags, static_cast<const gdx_offset_curve *>(record), t, n, out);
     case GDX_TRIM_CURVE:
-        return EvalTrimCurve(flags, static_cast<const gdx_trim_curve *>(record), t, n, out);
+        return eval_trim_curve(flags, static_cast<const gdx_trim_curve *>(record), t, n, out);
     default:
         return mpm_IssueMessage(0, GDX_ENTITYNOTCURVE, MPM_ERROR);
     }
@@ -72,5 +72,5 @@ int gdx_EvalCurveDerivs(int flags, db_ptr curve, double t, int n, gdx_CurveDeriv
     mda_LockGuard lock;
     if (int status = lock.Lock(0, curve, &record))
         return status;
-    return lock.Release(EvalByType(flags, record, t, n, out), 0, kSourceName, kUnlockLine);
+    return lock.Release(eval_by_type(flags, record, t, n, out), 0, kSourceName, kUnlockLine);
 }

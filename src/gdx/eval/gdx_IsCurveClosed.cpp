@@ -5,7 +5,7 @@
 
 namespace {
 // 1 for a conic of an open form (parabola, hyperbola).
-int IsOpenConic(const void *record)
+int is_open_conic(const void *record)
 {
     if (gdx_RecordType(record) != GDX_CONIC)
         return 0;
@@ -14,13 +14,13 @@ int IsOpenConic(const void *record)
 }
 
 // Whether the curve, or the base of an offset curve, is an open conic.
-int OpenConicTest(db_ptr curve, int *open)
+int open_conic_test(db_ptr curve, int *open)
 {
     void *record = nullptr;
     mda_LockGuard lock;
     if (int status = lock.Lock(0, curve, &record))
         return status;
-    int result = IsOpenConic(record);
+    int result = is_open_conic(record);
     int status = 0;
     if (!result && gdx_RecordType(record) == GDX_OFFSET_CURVE) {
         const db_ptr base = static_cast<const gdx_offset_curve *>(record)->curve;
@@ -29,7 +29,7 @@ int OpenConicTest(db_ptr curve, int *open)
         if (base != MDA_NULL_PTR) {
             status = base_lock.Lock(0, base, &base_record);
             if (status == 0) {
-                result = IsOpenConic(base_record);
+                result = is_open_conic(base_record);
                 status = base_lock.Release(status);
             }
         }
@@ -43,7 +43,7 @@ int OpenConicTest(db_ptr curve, int *open)
 int gdx_IsCurveClosed(int flags, db_ptr curve, int *closed)
 {
     int open = 0;
-    if (int status = OpenConicTest(curve, &open))
+    if (int status = open_conic_test(curve, &open))
         return status;
     if (open) {
         *closed = 0;

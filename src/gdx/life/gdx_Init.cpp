@@ -23,7 +23,7 @@ int gdx_Started = 0;
 
 namespace {
 // A zeroed block of n 3-vectors, or null.
-double (*gdx__NewDerivWork(int n))[3]
+double (*new_deriv_work(int n))[3]
 {
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double[3]);
     void *block = gdx__HeapAlloc(bytes);
@@ -49,10 +49,10 @@ int gdx_Init(int /*flags*/)
         return status;
 
     // The first allocation that fails undoes the others.
-    if (!(gdx_DerivWorkA = gdx__NewDerivWork(GDX_DERIV_WORK_ENTRIES)) ||
-        !(gdx_DerivWorkB = gdx__NewDerivWork(GDX_DERIV_WORK_ENTRIES)) ||
-        !(gdx_DerivWorkC = gdx__NewDerivWork(GDX_DERIV_WORK_C_ENTRIES)) ||
-        !(gdx_OffsetDerivWork = gdx__NewDerivWork(GDX_OFFSET_DERIV_WORK_ENTRIES)) ||
+    if (!(gdx_DerivWorkA = new_deriv_work(GDX_DERIV_WORK_ENTRIES)) ||
+        !(gdx_DerivWorkB = new_deriv_work(GDX_DERIV_WORK_ENTRIES)) ||
+        !(gdx_DerivWorkC = new_deriv_work(GDX_DERIV_WORK_C_ENTRIES)) ||
+        !(gdx_OffsetDerivWork = new_deriv_work(GDX_OFFSET_DERIV_WORK_ENTRIES)) ||
         !(gdx_Tolerances = static_cast<gdx_TolRecord *>(gdx__HeapAlloc(sizeof(gdx_TolRecord))))) {
         gdx__ReleaseWorkspaces();
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
