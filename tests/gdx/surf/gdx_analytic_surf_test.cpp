@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdx.h"
+#include "gdx_surf_fd_support.h"
 #include "mpm.h"
 #include "zox.h"
 
@@ -249,15 +250,6 @@ struct FdCase {
     int produced; // highest total order the type produces
 };
 
-// Entry (i, j) of an order-3 evaluation at (u, v).
-void Entry3(const Eval &f, double u, double v, int i, int j, double out[3])
-{
-    double t[S * 4][3];
-    ASSERT_EQ(f(0, 3, u, v, t), 0);
-    for (int k = 0; k < 3; ++k)
-        out[k] = t[i + S * j][k];
-}
-
 TEST_F(AnalyticSurf, EveryPartialMatchesCentralDifferences)
 {
     gdx_plane plane = MakePlane(10, 10);
@@ -291,30 +283,21 @@ TEST_F(AnalyticSurf, EveryPartialMatchesCentralDifferences)
         {"torus", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalTorus(f, &tor, o, u, v, t); },
          2.9, 4.4, 3},
     };
-    const double h = 1e-5;
     for (const FdCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const gdx_surf_fd::TableEval f = [&](double u, double v, int order, double (*out)[3]) {
+            return c.eval(0, order, u, v, out);
+        };
+        EXPECT_TRUE(gdx_surf_fd::MatchesCentralDifferences(f, c.u, c.v, {3, 1e-5, 1e-7, 0.0, true}));
+        // Above the orders a type produces, the entries are zero.
         double t[S * 4][3];
         ASSERT_EQ(c.eval(0, 3, c.u, c.v, t), 0);
-        for (int n = 1; n <= 3; ++n) {
+        for (int n = c.produced + 1; n <= 3; ++n)
             for (int i = 0; i <= n; ++i) {
                 const int j = n - i;
-                SCOPED_TRACE("entry (" + std::to_string(i) + ", " + std::to_string(j) + ")");
-                double lo[3], hi[3];
-                if (i > 0) {
-                    Entry3(c.eval, c.u - h, c.v, i - 1, j, lo);
-                    Entry3(c.eval, c.u + h, c.v, i - 1, j, hi);
-                } else {
-                    Entry3(c.eval, c.u, c.v - h, 0, j - 1, lo);
-                    Entry3(c.eval, c.u, c.v + h, 0, j - 1, hi);
-                }
-                for (int k = 0; k < 3; ++k)
-                    EXPECT_NEAR(t[i + S * j][k], (hi[k] - lo[k]) / (2 * h), 1e-7);
-                if (n > c.produced) {
-                    EXPECT_TRUE(t[i + S * j][0] == 0 && t[i + S * j][1] == 0 && t[i + S * j][2] == 0);
-                }
+                EXPECT_TRUE(t[i + S * j][0] == 0 && t[i + S * j][1] == 0 && t[i + S * j][2] == 0)
+                    << "entry (" << i << ", " << j << ")";
             }
-        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "gdx_surf_fd_support.h"
 #include "gdx_surf_support.h"
 
 namespace {
@@ -173,28 +174,11 @@ TEST_F(SurfEval, PartialsAgreeWithCentralDifferences)
                          : c.kind == kSpline ? spline
                          : c.kind == kTrimU ? trim_u
                                             : trim_both;
-        const double h = 1e-5;
+        const gdx_surf_fd::TableEval f = [&](double u, double v, int order, double (*out)[3]) {
+            return gdx_EvalSurfDerivs(0, s, u, v, order, out);
+        };
+        EXPECT_TRUE(gdx_surf_fd::MatchesCentralDifferences(f, c.u, c.v, {c.order, 1e-5, 2e-5, 2e-5, true}));
         const Table t = Derivs(0, s, c.u, c.v, c.order);
-        const Table up = Derivs(0, s, c.u + h, c.v, c.order);
-        const Table um = Derivs(0, s, c.u - h, c.v, c.order);
-        const Table vp = Derivs(0, s, c.u, c.v + h, c.order);
-        const Table vm = Derivs(0, s, c.u, c.v - h, c.order);
-        for (int j = 0; j <= c.order; ++j)
-            for (int i = 0; i + j <= c.order; ++i) {
-                if (i + j == 0)
-                    continue;
-                SCOPED_TRACE(testing::Message() << "entry (" << i << ", " << j << ")");
-                const Vec3 e = t.At(i, j);
-                const double tol = 2e-5 * (1.0 + Norm(e));
-                if (i > 0) {
-                    const Vec3 fd = Scale(Sub(up.At(i - 1, j), um.At(i - 1, j)), 0.5 / h);
-                    EXPECT_TRUE(Near(e, fd, tol));
-                }
-                if (j > 0) {
-                    const Vec3 fd = Scale(Sub(vp.At(i, j - 1), vm.At(i, j - 1)), 0.5 / h);
-                    EXPECT_TRUE(Near(e, fd, tol));
-                }
-            }
         // The point entry is the point.
         EXPECT_TRUE(Near(t.At(0, 0), Point(0, s, c.u, c.v), 1e-12 * (1 + Norm(t.At(0, 0)))));
     }

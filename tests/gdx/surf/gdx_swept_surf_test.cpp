@@ -13,6 +13,7 @@
 
 #include "gdx.h"
 #include "gdx_curve_support.h"
+#include "gdx_surf_fd_support.h"
 #include "mpm.h"
 
 namespace {
@@ -564,27 +565,13 @@ TEST_F(SweptSurf, EveryPartialMatchesCentralDifferences)
         {"unbounded extrusion", [&](int f, int o, double u, double v, double (*t)[3]) { return gdx__EvalExtSurfDerivs(f, &ext_unb, o, u, v, t); },
          [&](double u, double v, double p[3]) { return gdx__ExtSurfPoint(0, &ext_unb, u, v, p); }, 1.4, -2.5},
     };
-    const double h = 1e-5;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const gdx_surf_fd::TableEval f = [&](double u, double v, int order, double (*out)[3]) {
+            return c.f(0, order, u, v, out);
+        };
+        EXPECT_TRUE(gdx_surf_fd::MatchesCentralDifferences(f, c.u, c.v, {3, 1e-5, 2e-6, 0.0, true}));
         double t[S * 4][3];
-        ASSERT_EQ(c.f(0, 3, c.u, c.v, t), 0);
-        for (int n = 1; n <= 3; ++n) {
-            for (int i = 0; i <= n; ++i) {
-                const int j = n - i;
-                Vec3 lo, hi;
-                if (i > 0) {
-                    lo = Entry(c.f, 0, c.u - h, c.v, i - 1, j);
-                    hi = Entry(c.f, 0, c.u + h, c.v, i - 1, j);
-                } else {
-                    lo = Entry(c.f, 0, c.u, c.v - h, 0, j - 1);
-                    hi = Entry(c.f, 0, c.u, c.v + h, 0, j - 1);
-                }
-                const Vec3 fd{(hi.x - lo.x) / (2 * h), (hi.y - lo.y) / (2 * h), (hi.z - lo.z) / (2 * h)};
-                const double *e = t[i + S * j];
-                EXPECT_VEC_NEAR((Vec3{e[0], e[1], e[2]}), fd, 2e-6) << "entry (" << i << ", " << j << ")";
-            }
-        }
         // Point routines agree with the evaluators.
         double p[3];
         ASSERT_EQ(c.f(0, 0, c.u, c.v, t), 0);
