@@ -9,6 +9,7 @@
 #include "zox.h"
 
 #include "gcv.h"
+#include "gdx_private.h"
 
 // Frees an unstored record's memory chain.
 struct gcv__RecordDeleter {
@@ -33,19 +34,6 @@ using gcv__Matrix = std::unique_ptr<double *, gcv__MatrixDeleter>;
 // taken over on success; on failure it stays with the caller. 0 or the model database's
 // code.
 int gcv__HandBack(int flags, gcv__Record<void> &record, db_ptr origin, void *out);
-
-// The tolerances the conversions read: the tolerance record's, or the defaults while
-// GDX is not started.
-inline double gcv__ZeroTol() { return gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
-inline double gcv__KnotTol() { return gdx_Tolerances ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL; }
-inline double gcv__CoplanarTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->COPLANAR_TOL : GDX_DEFAULT_COPLANAR_TOL;
-}
-inline double gcv__ModelSpaceTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
-}
 
 // h^k for k = 0 ... p into pw.
 inline void gcv__Powers(double h, int p, double *pw)

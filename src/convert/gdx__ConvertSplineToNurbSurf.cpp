@@ -133,7 +133,7 @@ int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *re
             dst[3] = 1.0;
         }
 
-    if ((status = gdx__SetNurbSurfClosed(0, nurb, gcv__ModelSpaceTol())))
+    if ((status = gdx__SetNurbSurfClosed(0, nurb, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL))))
         return status;
     return gcv__HandBack(flags, result, rec->header.origin, out);
 }

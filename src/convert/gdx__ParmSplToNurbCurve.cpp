@@ -92,9 +92,9 @@ int gdx__ParmSplToNurbCurve(int flags, int model, const gdx_spline_curve *rec, d
     }
 
     if (!rec->xy_planar)
-        if (const int status = gdx__SetNurbCurvePlanar(0, nurb, gcv__CoplanarTol()))
+        if (const int status = gdx__SetNurbCurvePlanar(0, nurb, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL)))
             return status;
-    if (const int status = gdx__SetNurbCurveClosed(0, nurb, gcv__ModelSpaceTol()))
+    if (const int status = gdx__SetNurbCurveClosed(0, nurb, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL)))
         return status;
     return gcv__HandBack(flags, result, rec->header.origin, out);
 }

@@ -59,7 +59,7 @@ int BreaksByType(const void *record, double tol, double **parms, int *count)
             return gdx__BaseToTrimParm(0, b, closed, rec->sense, trim, base, s);
         };
         // Breaks closer than PARM_SPACE_PNT_TOL to the trim's ends would cut off nothing.
-        const double ptol = gdx__ParmSpaceTol();
+        const double ptol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
         if (int status = BaseBreaks(rec->curve, tol, ptol, length - ptol, to_trim, values))
             return status;
         break;

@@ -20,7 +20,7 @@ int gdx__FindSurfacePoles(int, const void *record, int *poles)
                            {GDX_POLE_U1, {u1, vm}, {u1, v1}},
                            {GDX_POLE_V1, {um, v1}, {u0, v1}},
                            {GDX_POLE_U0, {u0, vm}, {u0, v0}}};
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     double start[3];
     if (int status = gdx__EvalSurfPointByType(0, record, u0, v0, start))
         return status;

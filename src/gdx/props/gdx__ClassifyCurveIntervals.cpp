@@ -34,7 +34,7 @@ int ExtractPiece(db_ptr curve, double a, double b, db_ptr *out)
     int status = 0;
     if (gdx_RecordType(record) == GDX_NURB_CURVE)
         status = gdx_ExtractNurbSubCurve(0x1, mda_PtrModel(curve), static_cast<const gdx_nurb_curve *>(record), a, b,
-                                         gdx__ModelSpaceTol(), out);
+                                         gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), out);
     else
         // Pieces of the other curve types come from the general sub-curve extraction,
         // which this build does not have yet.
@@ -56,7 +56,7 @@ int CutValues(db_ptr curve, const gdx_CurveRange whole, const Piece &piece, std:
     int n = 0;
     const int status = piece.cls == GDX_PIECE_STRAIGHT_DATA
                            ? gdx__CurveTurnBreakParms(0, target, kTurnCosLimit, &list, &n)
-                           : gdx_GetCurveBreakParms(0, target, gdx__ModelSpaceTol(), &list, &n);
+                           : gdx_GetCurveBreakParms(0, target, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), &list, &n);
     gdx__MallocGuard free_list(list);
     if (status)
         return status;
@@ -94,7 +94,7 @@ int Reclassify(db_ptr curve, double tol, Piece &piece)
         length += mth_Distance(3, pts[i], pts[i + 1]);
     if (length <= tol)
         piece.cls = GDX_PIECE_DEGENERATE;
-    else if (mth_IsPolylineLinear(&pts[0][0], 9, 3, tol, gdx__AngleTol()))
+    else if (mth_IsPolylineLinear(&pts[0][0], 9, 3, tol, gdx__Tol(&gdx_TolRecord::ANGLE_TOL)))
         piece.cls = GDX_PIECE_STRAIGHT;
     return 0;
 }

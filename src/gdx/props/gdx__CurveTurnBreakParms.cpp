@@ -15,7 +15,7 @@ int gdx__PolygonTurnParms(int n, const double (*P)[3], const double *u, double c
             found.push_back(v);
     };
     if (n > 2) {
-        const double collinear = gdx__CollinearTol();
+        const double collinear = gdx__Tol(&gdx_TolRecord::COLLINEAR_TOL);
         int r = 0;
         for (int t = 1; t <= n - 2; ++t) {
             double c0[3], c1[3];

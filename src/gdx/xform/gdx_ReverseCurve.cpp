@@ -94,7 +94,7 @@ int ReverseSpline(gdx_spline_curve *rec)
     if (rec->nsegs <= 0)
         return 0;
     const int model = mda_PtrModel(rec->header.self);
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     int status = 0;
     {
         TempEntity nurb{MDA_NULL_PTR, &status};

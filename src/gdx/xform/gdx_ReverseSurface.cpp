@@ -35,7 +35,7 @@ struct TempRecord {
 int ReverseSpline(int flags, gdx_spline_surf *rec)
 {
     const int model = mda_PtrModel(rec->header.self);
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     TempRecord nurb, spline;
     if (const int status = gdx__ConvertSplineToNurbSurf(0, model, rec, tol, &nurb.record))
         return status;

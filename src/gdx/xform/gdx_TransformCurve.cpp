@@ -30,7 +30,7 @@ int TransformNurb(gdx_nurb_curve *rec, const mth_Matrix34 *m)
 {
     auto *pts = reinterpret_cast<double(*)[4]>(rec->ctrl_pts);
     gdx__TransformHomogPoints(0, rec->num_of_ctrl_pts, m, rec->rational, pts, pts);
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int i = 0; i < rec->num_of_ctrl_pts; ++i)
         if (std::fabs(pts[i][2]) > zero)
@@ -45,7 +45,7 @@ int TransformPolyline(gdx_polyline *rec, const mth_Matrix34 *m)
     gdx__TransformPoints(0, rec->num_of_pnts, m, rec->points, rec->points);
     if (rec->planar || rec->xy_planar)
         gdx__TransformPlaneNormal(m, rec->plane_normal);
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int i = 0; i < rec->num_of_pnts; ++i)
         if (std::fabs(rec->points[i][2]) > zero)
@@ -63,7 +63,7 @@ int TransformComposite(gdx_comp_curve *rec, const mth_Matrix34 *m)
     }
     if (rec->planar || rec->xy_planar) {
         gdx__TransformPlaneNormal(m, rec->plane_normal);
-        const double zero = gdx__ZeroTol();
+        const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
         const double *n = rec->plane_normal;
         rec->xy_planar = std::fabs(n[0]) <= zero && std::fabs(n[1]) <= zero && std::fabs(n[2] - 1.0) <= zero ? 1 : 0;
     }
@@ -137,7 +137,7 @@ int TransformRecord(void *record, const mth_Matrix34 *m, int *changed)
 int gdx__TransformSplineCurve(int /*flags*/, gdx_spline_curve *rec, const mth_Matrix34 *m)
 {
     const int order = rec->order;
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int s = 0; s < rec->nsegs; ++s) {
         double *coef = rec->xyz_coefs[s];

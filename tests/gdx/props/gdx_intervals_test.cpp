@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gdx.h"
+#include "gdx_approx.h"
 #include "gdx_curve_support.h"
 #include "mpm.h"
 
