@@ -10,6 +10,7 @@
 
 #include "gcv.h"
 #include "gdx_private.h"
+#include "mda_lock.h"
 
 // Frees an unstored record's memory chain.
 struct gcv__RecordDeleter {
@@ -50,13 +51,12 @@ template <class R, class F>
 int gcv__WithLockedRecord(db_ptr entity, int code, const char *name, F convert)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, entity, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, entity, &record))
         return status;
     const int status = gdx_RecordType(record) == code ? convert(static_cast<const R *>(record))
                                                       : mpm_IssueMessage(0, GDX_ENTITYNOTCURVE, MPM_ERROR);
-    if (mda_Unlock(0, entity) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, name, __LINE__);
-    return status;
+    return lock.Release(status, 0, name, __LINE__);
 }
 
 // One knot direction being brought into Bezier form: its degree, its knots and control

@@ -8,11 +8,10 @@
 #include "gcv.h"
 #include "gdx_eval_private.h"
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
-#include "zox.h"
 
 namespace {
-constexpr const char *kName = "gdx_ReverseSurface";
 
 void Negate(double v[3])
 {
@@ -246,10 +245,9 @@ int gdx_ReverseSurface(int flags, db_ptr surface)
     if (!gdx_IsSurfaceType(gdx_TypeCode(mda_GetEntityTF(surface))))
         return GDX_BADDATA;
     void *record = nullptr;
-    if (const int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, surface, &record))
         return status;
     const int status = ReverseRecord(flags, record);
-    if (mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : 0, surface) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, status == 0 ? MDA_UNLOCK_MODIFIED : 0);
 }

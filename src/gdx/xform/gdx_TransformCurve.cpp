@@ -2,11 +2,10 @@
 #include <cmath>
 
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
-#include "zox.h"
 
 namespace {
-constexpr const char *kName = "gdx_TransformCurve";
 
 // The placement of an arc or conic after m: a null one becomes a block holding m,
 // otherwise m after it; a result equal to the identity is freed and set to null.
@@ -157,11 +156,10 @@ int gdx__TransformSplineCurve(int /*flags*/, gdx_spline_curve *rec, const mth_Ma
 int gdx_TransformCurve(int /*flags*/, db_ptr curve, const mth_Matrix34 *m)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, curve, &record))
         return status;
     int changed = 0;
     const int status = TransformRecord(record, m, &changed);
-    if (mda_Unlock(changed ? MDA_UNLOCK_MODIFIED : 0, curve) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, changed ? MDA_UNLOCK_MODIFIED : 0);
 }
