@@ -5,6 +5,7 @@
 
 #include "bsp.h"
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 constexpr double kTurnCosLimit = 0.866;
@@ -29,7 +30,8 @@ int ExtractPiece(db_ptr curve, double a, double b, db_ptr *out)
 {
     *out = MDA_NULL_PTR;
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     int status = 0;
     if (gdx_RecordType(record) == GDX_NURB_CURVE)
@@ -39,7 +41,7 @@ int ExtractPiece(db_ptr curve, double a, double b, db_ptr *out)
         // Pieces of the other curve types come from the general sub-curve extraction,
         // which this build does not have yet.
         status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
-    return gdx__UnlockReporting(curve, status, "gdx__ClassifyCurveIntervals", __LINE__);
+    return lock.Release(status, 0, "gdx__ClassifyCurveIntervals", __LINE__);
 }
 
 // The cut values of a piece, strictly inside it and ascending.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 using Interval = std::array<double, 2>;
@@ -196,10 +197,11 @@ int IntervalsOfRecord(const void *record, db_ptr curve, std::vector<Interval> &o
 int Intervals(db_ptr curve, std::vector<Interval> &out)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = IntervalsOfRecord(record, curve, out);
-    return gdx__UnlockReporting(curve, status, "gdx__CurveLinearIntervals", __LINE__);
+    return lock.Release(status, 0, "gdx__CurveLinearIntervals", __LINE__);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "bsp.h"
 #include "gcv.h"
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 // Points per segment of the sampled plane fit of a composite.
@@ -145,11 +146,12 @@ int CompPlane(const gdx_comp_curve *rec, double tol, int *planar, int *xy_planar
     std::vector<double> pts;
     for (int i = 0; i < rec->num_of_curves; ++i) {
         void *member = nullptr;
-        if (int status = mda_Lock(0, rec->curves[i], &member))
+        mda_LockGuard lock;
+        if (int status = lock.Lock(0, rec->curves[i], &member))
             return status;
         int segs = 1;
         int status = gdx_GetCurveNumSegs(0, member, &segs);
-        status = gdx__UnlockReporting(rec->curves[i], status, "gdx__GetCurvePlane", __LINE__);
+        status = lock.Release(status, 0, "gdx__GetCurvePlane", __LINE__);
         if (status)
             return status;
         const int n = kPointsPerSeg * (segs < 1 ? 1 : segs);
@@ -223,8 +225,9 @@ int gdx__CurvePlaneDb(int flags, db_ptr curve, double tol, int *planar, int *xy_
                       double normal[3])
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx__GetCurvePlane(flags, record, tol, planar, xy_planar, d, normal);
-    return gdx__UnlockReporting(curve, status, "gdx__CurvePlaneDb", __LINE__);
+    return lock.Release(status, 0, "gdx__CurvePlaneDb", __LINE__);
 }

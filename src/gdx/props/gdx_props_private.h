@@ -1,6 +1,6 @@
 // gdx_props_private.h - internals of the curve and surface property queries, the break
-// parameters and the straight intervals: the counting rules, the unlock-on-exit helper
-// and the turn rule of a chord polygon.
+// parameters and the straight intervals: the counting rules and the turn rule of a chord
+// polygon.
 #pragma once
 
 #include <cmath>
@@ -10,10 +10,6 @@
 #include "gdx.h"
 #include "gdx_eval_private.h"
 #include "gdx_private.h"
-
-// Unlocks handle and returns status, or, when the unlock fails, issues ZOX_CLEANUP_ERR
-// (ERROR) with the source name and line and returns its code instead.
-int gdx__UnlockReporting(db_ptr handle, int status, const char *source, int line);
 
 // The quarter rule: 1 for a span below pi/2 + ANGLE_TOL, 2 below pi + ANGLE_TOL, 3 below
 // 3 pi/2 + ANGLE_TOL, else 4.
