@@ -7,7 +7,7 @@
 # zolqa_module_sources(OUT ROOT dir DIRS d...) sets OUT to every .cpp below ROOT/src/<d>.
 # zolqa_include_dirs(OUT ROOT dir) sets OUT to ROOT/include and every folder of the modules.
 
-set(ZOLQA_MODULE_DIRS runtime modeldb math gdx bspline approx topology facet projection convert host)
+set(ZOLQA_MODULE_DIRS runtime modeldb math start gdx bspline approx topology facet projection convert host)
 
 function(zolqa_module_sources out)
   cmake_parse_arguments(S "" "ROOT" "DIRS" ${ARGN})
