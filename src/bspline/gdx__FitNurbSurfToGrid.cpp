@@ -96,7 +96,7 @@ int gdx__FitNurbSurfToGrid(int flags, const double *grid, int model, int nu, int
     net_guard.reset();
 
     // Closure: the ends of every row, and the first and last rows, within the tolerance.
-    const double tol = gdx_Tolerances ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     auto near = [&](const double *a, const double *b) {
         double s = 0.0;
         for (int k = 0; k < 3; ++k)

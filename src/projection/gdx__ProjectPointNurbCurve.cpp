@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gdx_eval_private.h"
+#include "gdx_private.h"
 #include "gpj.h"
 
 namespace {
@@ -24,7 +25,7 @@ int gdx__ProjectPointNurbCurve(int /*flags*/, const gdx_nurb_curve *curve, const
     const bool closed = curve->closed != 0 && L > 0.0;
     const double e1sq = point_tol * point_tol;
     const double e2sq = cos_tol * cos_tol;
-    const double zero_tol = gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
+    const double zero_tol = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
 
     // A parameter outside the bounds moves by whole periods into them on a closed curve
     // and onto the nearer bound otherwise (the evaluator refuses parameters outside).
