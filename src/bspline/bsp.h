@@ -334,6 +334,21 @@ constexpr int GDX_ISO_FIXED_U = 0x20;
 // domain by more than KNOT_TOL (a t within it is taken as the end); GDX_NOMEMORY (FATAL).
 int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double t, void *out);
 
+// ---- removal of every removable knot ----
+
+// Removes every interior knot value of a curve, in increasing order and as often as the
+// removal keeps the curve within tol (the distance bound over the four homogeneous
+// numbers) and, for a rational curve, every new weight above ZERO_TOL; *removed receives
+// the number of knots removed. Nothing changes when none can go, or without interior
+// knots. The knot and point blocks are replaced at the end. GDX_BADDATA or
+// GDX_MAXDEGEXCEEDED for an inconsistent record, or the code of the block replacement.
+// flags is not read.
+int gdx__RemoveNurbCurveKnots(int flags, gdx_nurb_curve *rec, double tol, int *removed);
+// The same for a surface: first the u knots (every row must stay within tol), then the v
+// knots (every column); new weights must not fall below ZERO_TOL. *removed: the total of
+// both directions.
+int gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *rec, double tol, int *removed);
+
 // A parameter for a point near leg leg (1 ... num_of_ctrl_pts - 1, from control point
 // leg - 1 to control point leg) of the control polygon: with d0, d1 the distances of the
 // point from the two Cartesian control points (d0 times the weight of point leg - 1 and
@@ -509,7 +524,47 @@ int gdx__FitKnotsAveraged(int flags, const double *params, int count, int nknots
 int gdx__FitBandMatrix(int rows, int columns, int degree, const double *basis_rows, const int *first_column,
                        const int *row_ranges, double **band);
 
-// ---- knot removal ----
+// ---- point nets, matrices and surface fits ----
+
+// A net of rows x columns points of dim doubles: net[i][j][k] is coordinate k of point
+// (i, j). Three heap blocks: the row array (row i points at entry i x columns of the next),
+// the rows x columns point pointers, and the data, contiguous in row order (point (i, j)
+// at double (i x columns + j) x dim).
+using gdx_PointNet = double ***;
+// rows x columns doubles in one row-major heap block with an array of row pointers
+// (m[i] = data + i x columns).
+using gdx_RowMatrix = double **;
+
+// *net receives a new net (null on failure). GDX_BADDATA (ERROR) for a count below 1 or a
+// net too large to address; GDX_NOMEMORY (FATAL), with nothing left allocated.
+int gdx__AllocPointNet(int rows, int columns, int dim, gdx_PointNet *net);
+// Frees the three blocks of a net from gdx__AllocPointNet; null is ignored.
+void gdx__FreePointNet(gdx_PointNet net);
+// *m receives a new matrix (null on failure). GDX_BADDATA (ERROR) for a count below 1 or
+// a matrix too large to address; GDX_NOMEMORY (FATAL), with nothing left allocated.
+int gdx__AllocMatrix(int rows, int columns, gdx_RowMatrix *m);
+// Frees the two blocks of a matrix from gdx__AllocMatrix; null is ignored. 0.
+int gdx__FreeMatrix(gdx_RowMatrix m);
+
+// The mean control-polygon lengths of a surface: *u_length over sampled v rows of the
+// polygon of each row's (Cartesian) points, *v_length likewise over sampled u columns.
+// With n rows (columns) the sampled ones are 0, s, 2 s, ... and always the last, with
+// s = (n - 1) / 5 + 1 when n >= 8, else 1. flags is not read. GDX_BADDATA (ERROR) for an
+// inconsistent record; 0.
+int gdx__NurbSurfMeanPolyLengths(int flags, const gdx_nurb_surf *surf, double *u_length, double *v_length);
+
+// Gives each position-continuous segment of a surface (between interior knots of
+// multiplicity at least the degree) a share of the direction's knot range proportional
+// to its mean control-polygon length across the net (all rows when there are at most 5,
+// else 5 spread over the net), u first, then v. The knots inside each segment are mapped
+// affinely with it; the end knots and the bounds keep their values. A direction is left
+// alone unless both its ends are clamped, it has two segments or more and a polygon of
+// non-zero length. *changed = 1 (u), 2 (v), 3 (both) or 0. The bounds must be the first
+// and the last knots: GDX_BADDATA (ERROR) otherwise, or for an inconsistent record;
+// GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__ReparmNurbSurfByChord(int flags, gdx_nurb_surf *surf, int *changed);
+
+// ---- knot removal within a tolerance ----
 //
 // The routines change the record in place (clamped directions): knots and points move
 // down, the counts drop and the blocks are shrunk. Distances are taken on the four
@@ -523,12 +578,6 @@ int gdx__FitBandMatrix(int rows, int columns, int degree, const double *basis_ro
 // Where the two estimates of the new point meet, their mean is taken. GDX_BADDATA for
 // an inconsistent record; the code of the block operation. flags is not read.
 int gdx__RemoveNurbCurveKnot(int flags, gdx_nurb_curve *curve, double u, int times, double tol, int *removed);
-
-// Removes every removable interior knot, value after value in increasing order, each
-// removal within tol (no averaging); new weights of a rational curve must exceed
-// ZERO_TOL, a non-rational curve's new points take the weight of its first point.
-// *removed receives the total.
-int gdx__RemoveNurbCurveKnots(int flags, gdx_nurb_curve *curve, double tol, int *removed);
 
 // Data reduction of a curve fitted to count data points at params (non-decreasing,
 // inside the domain) whose accumulated errors are errors: removes, one occurrence at a
