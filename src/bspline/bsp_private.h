@@ -216,16 +216,6 @@ int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double ran
 
 // ---- least-squares fitting ----
 
-// COLLINEAR_TOL and MODEL_SPACE_PNT_TOL of the tolerance record, or their defaults.
-inline double bsp__CollinearTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->COLLINEAR_TOL : GDX_DEFAULT_COLLINEAR_TOL;
-}
-inline double bsp__ModelPntTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
-}
-
 // GDX_NOMEMORY issued with severity FATAL.
 inline int bsp__NoMemory() { return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL); }
 

@@ -70,7 +70,7 @@ int gdx__LsqFitNurbCurve(int flags, const double *points, int count, int dim, do
         rec->plane_normal[2] = 1.0;
     } else {
         double normal[3] = {0.0, 0.0, 0.0}, offset = 0.0;
-        const int plane = mth_FitPlane(0, points, M, bsp__CoplanarTol(), normal, &offset);
+        const int plane = mth_FitPlane(0, points, M, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL), normal, &offset);
         rec->planar = plane >= 1 ? 1 : 0;
         if (plane == 2 || plane == -2) {
             rec->plane_normal[0] = normal[0];
@@ -97,7 +97,7 @@ int gdx__LsqFitNurbCurve(int flags, const double *points, int count, int dim, do
     const double *t = nullptr;
     if (param_mode == 1) {
         t = *params;
-        const double ztol = bsp__ZeroTol();
+        const double ztol = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
         for (int i = 1; i < M; ++i)
             if (!(t[i] - t[i - 1] > ztol))
                 return GDX_COINPNTS;
@@ -158,7 +158,7 @@ int gdx__LsqFitNurbCurve(int flags, const double *points, int count, int dim, do
         bsp__FitSolve(sys.get(), pts, wd, wd, rec->ctrl_pts);
         // Line test: planar is cleared when every control-point triple is degenerate.
         bool line = true;
-        const double ctol = bsp__CollinearTol();
+        const double ctol = gdx__Tol(&gdx_TolRecord::COLLINEAR_TOL);
         for (int i = 0; i + 2 < N && line; ++i)
             line = mth_IsDegenerateTriangle(3, ctol, rec->ctrl_pts + 4 * i, rec->ctrl_pts + 4 * (i + 1),
                                             rec->ctrl_pts + 4 * (i + 2)) != 0;

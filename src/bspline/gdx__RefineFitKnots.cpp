@@ -16,7 +16,7 @@ int ProjectSample(const gdx_nurb_curve *curve, const double *point, double t, do
 {
     foot[0] = foot[1] = foot[2] = NAN;
     double at = t;
-    gdx__ProjectPointNurbCurve(0, curve, point, t, 8, 4.0 * bsp__ModelPntTol(), 4e-05, &at, foot);
+    gdx__ProjectPointNurbCurve(0, curve, point, t, 8, 4.0 * gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), 4e-05, &at, foot);
     if (std::isnan(foot[0]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     return 0;

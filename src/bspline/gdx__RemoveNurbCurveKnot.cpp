@@ -26,7 +26,7 @@ int gdx__RemoveNurbCurveKnot(int /*flags*/, gdx_nurb_curve *curve, double u, int
     bsp__RemovalRule rule{};
     rule.bound = tol > std::sqrt(1.7976931348623158e307) ? DBL_MAX : (tol * tol) / (double(times) * times);
     rule.average = true;
-    rule.weight_floor = curve->rational ? bsp__ZeroTol() * 1e4 : -1.0;
+    rule.weight_floor = curve->rational ? gdx__Tol(&gdx_TolRecord::ZERO_TOL) * 1e4 : -1.0;
     double temp[4 * BSP_REMOVAL_TEMP];
     const bsp__RemovalLines lines{curve->ctrl_pts, 1, 0, 4};
     const int t = bsp__RemoveKnotLines(U, m, n, p, u, r, s, num, rule, lines, temp);
