@@ -582,3 +582,27 @@ int gdx__ReparmNurbSurfByChord(int flags, gdx_nurb_surf *surf, int *changed);
 int gdx__FitNurbSurfToGrid(int flags, const double *grid, int model, int nu, int nv, double **u_params,
                            double **v_params, int param_mode, double **u_knots, double **v_knots, int knot_mode,
                            int u_ctrl, int v_ctrl, int u_order, int v_order, gdx_nurb_surf **surface);
+
+// ---- knot removal within a tolerance ----
+//
+// The routines change the record in place (clamped directions): knots and points move
+// down, the counts drop and the blocks are shrunk. Distances are taken on the four
+// homogeneous numbers. A knot that cannot go within the bound is no failure. A run of
+// more than p equal interior knots (a break of the curve) is never removed.
+
+// Removes the interior value u up to times times, each removal within tol / times (no
+// bound for tol above 1.34e153); for a rational curve the new weights must exceed
+// ZERO_TOL x 1e4. *removed receives the number of occurrences removed (0 for a value
+// that is not an interior knot); it is not written when shrinking the blocks fails.
+// Where the two estimates of the new point meet, their mean is taken. GDX_BADDATA for
+// an inconsistent record; the code of the block operation. flags is not read.
+int gdx__RemoveNurbCurveKnot(int flags, gdx_nurb_curve *curve, double u, int times, double tol, int *removed);
+
+// Data reduction of a curve fitted to count data points at params (non-decreasing,
+// inside the domain) whose accumulated errors are errors: removes, one occurrence at a
+// time, the knot with the smallest removal bound while every data point it affects
+// stays within tol, updating errors. GDX_BADDATA (returned, not issued) when a control
+// point's support holds no data point; GDX_NOMEMORY (FATAL); the codes of the error
+// table and of the removal (the removals made before a failure stay). flags is not read.
+int gdx__RemoveKnotsWithinTol(int flags, gdx_nurb_curve *curve, const double *params, double *errors, int count,
+                              double tol);

@@ -216,16 +216,6 @@ int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double ran
 
 // ---- least-squares fitting ----
 
-// COLLINEAR_TOL and MODEL_SPACE_PNT_TOL of the tolerance record, or their defaults.
-inline double bsp__CollinearTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->COLLINEAR_TOL : GDX_DEFAULT_COLLINEAR_TOL;
-}
-inline double bsp__ModelPntTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
-}
-
 // GDX_NOMEMORY issued with severity FATAL.
 inline int bsp__NoMemory() { return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL); }
 
@@ -266,3 +256,38 @@ int bsp__FitFactor(bsp__FitSystem *sys);
 // coordinates used) and writes the N homogeneous control points (w = 1, z = 0 for dim 2)
 // to ctrl: P_0 = Q_0, P_(N-1) = Q_(M-1).
 void bsp__FitSolve(bsp__FitSystem *sys, const double *pts, int stride, int dim, double *ctrl);
+
+// ---- knot removal ----
+
+// The lines of control points one knot direction runs along: nl lines, point i of line
+// l at P + l line_stride + i pt_stride (doubles, homogeneous points).
+struct bsp__RemovalLines {
+    double *P;
+    int nl;
+    std::size_t line_stride, pt_stride;
+};
+// How a removal is tested: bound is the squared distance (on the four homogeneous
+// numbers) a removal may move a point; average replaces the two estimates met in the
+// middle by their mean; weight_floor >= 0 checks the new weights (above it, or with
+// floor_inclusive at or above it); weight_from_first gives every new point the weight of
+// the line's first point.
+struct bsp__RemovalRule {
+    double bound;
+    bool average;
+    double weight_floor;
+    bool floor_inclusive;
+    bool weight_from_first;
+};
+// The most points a line's removal recurrence keeps.
+constexpr int BSP_REMOVAL_TEMP = 2 * GDX_MAX_DEG + 2;
+
+// Removes the value u (its run ending at knot index r, multiplicity s) up to num times
+// from the knots U (last index m) and every line of n points of degree p, as long as
+// every line passes the rule; the knots and the points are compacted in place (the
+// counts are the caller's). temp holds nl x BSP_REMOVAL_TEMP points. The number removed.
+int bsp__RemoveKnotLines(double *U, int m, int n, int p, double u, int r, int s, int num,
+                         const bsp__RemovalRule &rule, const bsp__RemovalLines &lines, double *temp);
+
+// Shrinks a curve's knot and point blocks to its counts (mda_ReallocMem); the code of a
+// failure, the record then keeps its larger blocks.
+int bsp__ShrinkCurveArrays(gdx_nurb_curve *rec);

@@ -158,7 +158,7 @@ int gdx__LsqFitNurbCurve(int flags, const double *points, int count, int dim, do
         bsp__FitSolve(sys.get(), pts, wd, wd, rec->ctrl_pts);
         // Line test: planar is cleared when every control-point triple is degenerate.
         bool line = true;
-        const double ctol = bsp__CollinearTol();
+        const double ctol = gdx__Tol(&gdx_TolRecord::COLLINEAR_TOL);
         for (int i = 0; i + 2 < N && line; ++i)
             line = mth_IsDegenerateTriangle(3, ctol, rec->ctrl_pts + 4 * i, rec->ctrl_pts + 4 * (i + 1),
                                             rec->ctrl_pts + 4 * (i + 2)) != 0;

@@ -3,16 +3,23 @@
 #include <cmath>
 
 #include "bsp_private.h"
+#include "gpj.h"
 #include "mth.h"
 
 namespace {
 
 // The curve point nearest to the sample, by point inversion from the sample's fit
 // parameter (8 steps, point tolerance 4 MODEL_SPACE_PNT_TOL, cosine tolerance 4e-05).
-// The point-inversion service is not part of this build yet: the check is refused.
-int ProjectSample(const gdx_nurb_curve * /*curve*/, const double * /*point*/, double /*t*/, double /*foot*/[3])
+// Whatever the inversion's status, the nearest point it reached is used; only a call
+// that wrote nothing is refused.
+int ProjectSample(const gdx_nurb_curve *curve, const double *point, double t, double foot[3])
 {
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    foot[0] = foot[1] = foot[2] = NAN;
+    double at = t;
+    gdx__ProjectPointNurbCurve(0, curve, point, t, 8, 4.0 * gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), 4e-05, &at, foot);
+    if (std::isnan(foot[0]))
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    return 0;
 }
 
 // A span marked during the walk as failed in this call.
@@ -38,47 +45,63 @@ int gdx__RefineFitKnots(int /*flags*/, const gdx_nurb_curve *curve, const double
     const double lambda = 1e-5 * (K[L] - K[0]);
     double worst2 = 0.0;
     int failed = 0;
-    int s = 1, k = d + 1, j = 1;
-    // Skips the samples of the current span.
-    auto pastSpan = [&] {
-        while (j < count - 1 && params[j] < K[k])
-            ++j;
-    };
-    while (j < count - 1 && k <= L - d) {
-        if (params[j] >= K[k]) {
-            F[s] -= 1;
-            ++s;
-            ++k;
-        } else if (F[s] <= 0 || K[k] - K[k - 1] <= lambda) {
-            F[s] = 0;
-            if (k >= L - d)
-                break;
-            pastSpan();
-            ++s;
-            ++k;
-        } else {
-            double foot[3];
-            if (int rc = ProjectSample(curve, points + 3 * static_cast<std::size_t>(j), params[j], foot)) {
-                for (int i = 1; i <= spans; ++i) // the walk's marks must not outlive the call
-                    if (F[i] == FAILED_NOW)
-                        F[i] = 2;
-                return rc;
-            }
-            const double dev2 = mth_DistanceSq(3, points + 3 * static_cast<std::size_t>(j), foot);
-            worst2 = std::max(worst2, dev2);
-            if (dev2 > tol2) {
-                F[s] = FAILED_NOW;
-                ++failed;
+    // One walk over the spans. A settling walk checks only the spans still marked and
+    // lowers the mark of each that passes; a final walk (all) checks every span that is
+    // not too short and changes only the marks of the spans that fail.
+    auto walk = [&](bool all) -> int {
+        int s = 1, k = d + 1, j = 1;
+        auto pastSpan = [&] { // skips the samples of the current span
+            while (j < count - 1 && params[j] < K[k])
+                ++j;
+        };
+        while (j < count - 1 && k <= L - d) {
+            if (params[j] >= K[k]) {
+                if (!all)
+                    F[s] -= 1;
+                ++s;
+                ++k;
+            } else if ((!all && F[s] <= 0) || K[k] - K[k - 1] <= lambda) {
+                if (!all)
+                    F[s] = 0;
                 if (k >= L - d)
                     break;
                 pastSpan();
                 ++s;
                 ++k;
-            } else if (++j == count - 1) {
-                F[s] -= 1;
-                break;
+            } else {
+                double foot[3];
+                if (int rc = ProjectSample(curve, points + 3 * static_cast<std::size_t>(j), params[j], foot))
+                    return rc;
+                const double dev2 = mth_DistanceSq(3, points + 3 * static_cast<std::size_t>(j), foot);
+                worst2 = std::max(worst2, dev2);
+                if (dev2 > tol2) {
+                    F[s] = FAILED_NOW;
+                    ++failed;
+                    if (k >= L - d)
+                        break;
+                    pastSpan();
+                    ++s;
+                    ++k;
+                } else if (++j == count - 1) {
+                    if (!all)
+                        F[s] -= 1;
+                    break;
+                }
             }
         }
+        return 0;
+    };
+    int rc = walk(false);
+    // Spans settled in earlier rounds are not checked while others fail; before the
+    // loop is told that nothing failed they are checked once more, since every refit
+    // moves the whole curve.
+    if (rc == 0 && failed == 0)
+        rc = walk(true);
+    if (rc != 0) {
+        for (int i = 1; i <= spans; ++i) // the walk's marks must not outlive the call
+            if (F[i] == FAILED_NOW)
+                F[i] = 2;
+        return rc;
     }
     *max_dev = std::sqrt(worst2);
     if (failed == 0)

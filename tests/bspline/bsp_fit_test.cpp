@@ -524,45 +524,140 @@ TEST(FitHelpers, BandMatrixIsTheNormalMatrix)
     std::free(band);
 }
 
-// The refinement walk: spans no longer checked or too short are never projected (the
-// point-inversion service is not in this build, so a projection is refused with
-// GDX_ENTITYNOTSUPPORTED and nothing is handed back).
-TEST_F(FitTest, RefineWalkSkipsSettledAndShortSpans)
+// The refinement walk: settled spans are not checked again, a failing span is split at
+// its midpoint with both halves marked, the flag array grows when needed.
+TEST_F(FitTest, RefineSplitsFailingSpansAndSkipsSettledOnes)
 {
     Pts Q;
     for (int i = 0; i < 40; ++i) {
         const double s = i / 39.0;
         Q.insert(Q.end(), {s, s * s, 0.0});
     }
-    double *tp = nullptr, *kp = nullptr;
+    // At uniform parameters the samples lie on a polynomial curve the fit reproduces.
+    double *tp = static_cast<double *>(std::malloc(sizeof(double) * 40)), *kp = nullptr;
+    for (int i = 0; i < 40; ++i)
+        tp[i] = i / 39.0;
     gdx_nurb_curve *c = nullptr;
-    ASSERT_EQ(gdx__LsqFitNurbCurve(0, Q.data(), 40, 3, &tp, 0, &kp, -1, 7, 4, 1e-9, model_, &c), 0);
+    ASSERT_EQ(gdx__LsqFitNurbCurve(0, Q.data(), 40, 3, &tp, 1, &kp, -1, 7, 4, 1e-9, model_, &c), 0);
     Keep(c);
     const int spans = 7 - 3;
     int *flags = static_cast<int *>(std::malloc(sizeof(int) * (spans + 2)));
     flags[0] = spans + 2;
     for (int s = 1; s <= spans; ++s)
-        flags[s] = 0;
-    double *nk = reinterpret_cast<double *>(&flags);
+        flags[s] = 2;
+    double *nk = nullptr;
     double dev = -1.0;
     int added = -1;
+    // A parabola is reproduced: everything passes, every flag drops by one.
     EXPECT_EQ(gdx__RefineFitKnots(0, c, Q.data(), tp, 40, 1e-12, &flags, &nk, &dev, &added), 0);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(nk, nullptr);
-    EXPECT_EQ(dev, 0.0);
+    EXPECT_LT(dev, 1e-9);
     for (int s = 1; s <= spans; ++s)
-        EXPECT_EQ(flags[s], 0);
-    flags[2] = 2;
-    mpm_DiscardPending(0);
-    EXPECT_EQ(gdx__RefineFitKnots(0, c, Q.data(), tp, 40, 1e-12, &flags, &nk, &dev, &added), GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(added, 0);
-    EXPECT_EQ(nk, nullptr);
-    EXPECT_EQ(flags[2], 2);
+        EXPECT_EQ(flags[s], 1);
+    // Move one sample of span 2 off the curve by 0.01: only that span is split.
+    const std::vector<double> U = Knots(c);
+    int j = 1;
+    while (tp[j] <= U[4])
+        ++j;
+    Pts off = Q;
+    off[3 * j + 2] = 0.01;
+    EXPECT_EQ(gdx__RefineFitKnots(0, c, off.data(), tp, 40, 1e-6, &flags, &nk, &dev, &added), 0);
+    ASSERT_EQ(added, 1);
+    ASSERT_NE(nk, nullptr);
+    EXPECT_NEAR(dev, 0.01, 1e-3);
+    std::vector<double> expect = U;
+    expect.insert(expect.begin() + 5, 0.5 * (U[4] + U[5]));
+    EXPECT_EQ(std::vector<double>(nk, nk + c->num_of_knots + 1), expect);
+    std::free(nk);
+    // Five spans and two spare elements no longer fit in 6: the array has grown.
+    EXPECT_EQ(flags[0], 14);
+    const int after[6] = {0, 0, 2, 2, 0, 0};
+    for (int s = 1; s <= 5; ++s)
+        EXPECT_EQ(flags[s], after[s]) << s;
+    // Settled spans (flag 0) are not checked while another span fails; when none does,
+    // they are checked once more before nothing is reported.
+    Pts two = off;
+    int j3 = j;
+    while (tp[j3] <= U[5])
+        ++j3;
+    two[3 * j3 + 2] = 0.02;
+    for (int s = 1; s <= spans; ++s)
+        flags[s] = s == 3 ? 2 : 0;
+    EXPECT_EQ(gdx__RefineFitKnots(0, c, two.data(), tp, 40, 1e-6, &flags, &nk, &dev, &added), 0);
+    EXPECT_EQ(added, 1);
+    ASSERT_NE(nk, nullptr);
+    EXPECT_EQ(nk[6], 0.5 * (U[5] + U[6])); // span 3 split, span 2 left alone
+    std::free(nk);
+    for (int s = 1; s <= spans; ++s)
+        flags[s] = 0;
+    EXPECT_EQ(gdx__RefineFitKnots(0, c, off.data(), tp, 40, 1e-6, &flags, &nk, &dev, &added), 0);
+    EXPECT_EQ(added, 1);
+    std::free(nk);
     // A flag array too small for the curve's spans is refused.
     flags[0] = spans;
     EXPECT_EQ(gdx__RefineFitKnots(0, c, Q.data(), tp, 40, 1e-12, &flags, &nk, &dev, &added), GDX_BADDATA);
     std::free(flags);
     std::free(tp);
+}
+
+// The fitting loop of the callers (fit, check, refine, fit again) ends with a curve
+// within tol of every sample, measured by dense sampling of the curve.
+TEST_F(FitTest, FittingLoopEndsWithinToleranceOfEverySample)
+{
+    const int m = 300;
+    Pts Q;
+    for (int i = 0; i < m; ++i) {
+        const double s = 6.0 * i / (m - 1);
+        Q.insert(Q.end(), {std::cos(s), std::sin(s), 0.2 * s + 0.1 * std::sin(3 * s)});
+    }
+    const double tol = 1e-4;
+    int nctrl = 4;
+    double *tp = nullptr, *kp = nullptr;
+    int *flags = static_cast<int *>(std::malloc(sizeof(int) * 8));
+    flags[0] = 8;
+    for (int s = 1; s < 8; ++s)
+        flags[s] = 2;
+    gdx_nurb_curve *c = nullptr;
+    ASSERT_EQ(gdx__FitNurbCurveTol(0, Q.data(), m, 3, &tp, 0, &kp, 0, nullptr, 0, nctrl, 4, 1e-9, model_, &c), 0);
+    int rounds = 0;
+    for (;; ++rounds) {
+        ASSERT_LT(rounds, 30);
+        double *nk = nullptr, dev = 0.0;
+        int added = 0;
+        ASSERT_EQ(gdx__RefineFitKnots(0, c, Q.data(), tp, m, tol * tol, &flags, &nk, &dev, &added), 0);
+        if (added == 0)
+            break;
+        mda_FreeMem(0, c);
+        std::free(kp);
+        kp = nk;
+        nctrl += added;
+        ASSERT_EQ(gdx__FitNurbCurveTol(0, Q.data(), m, 3, &tp, 1, &kp, 1, nullptr, 0, nctrl, 4, 1e-9, model_, &c), 0);
+    }
+    Keep(c);
+    // The distance from a point to the curve, by fine sampling of the parameters
+    // between lo and hi.
+    auto near = [&](const std::array<double, 3> &x, double lo, double hi) {
+        double best = 1e30;
+        for (int q = 0; q <= 400; ++q)
+            best = std::min(best, Distance(CurvePoint(c, lo + (hi - lo) * q / 400.0), x));
+        return best;
+    };
+    double worst = 0.0, worst_mid = 0.0;
+    for (int i = 0; i < m; ++i) {
+        const double lo = tp[std::max(i - 1, 0)], hi = tp[std::min(i + 1, m - 1)];
+        worst = std::max(worst, near(At(Q, i), lo, hi));
+        if (i + 1 < m) { // the sampled curve between two samples
+            const double s = 6.0 * (i + 0.5) / (m - 1);
+            worst_mid = std::max(worst_mid, near({std::cos(s), std::sin(s), 0.2 * s + 0.1 * std::sin(3 * s)}, lo, hi));
+        }
+    }
+    EXPECT_LE(worst, tol * 1.001);
+    EXPECT_LE(worst_mid, 2 * tol); // tol and the chord sag between samples (< 1e-4)
+    EXPECT_LT(nctrl, m / 3);
+    std::free(flags);
+    std::free(tp);
+    std::free(kp);
 }
 
 } // namespace

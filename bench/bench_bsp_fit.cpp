@@ -1,0 +1,166 @@
+// Benchmarks of curve fitting and knot removal: a cubic fitted within 1e-4 to 1,000 and
+// 10,000 samples of a space curve by the callers' loop (least squares, check and refine
+// until nothing is added), and knot removal on a cubic of 1,000 spans made by refining
+// a cubic of 10 spans (every one of the 990 added knots removed one value at a time,
+// and the data reduction over 3,000 data points). Removal works on a fresh copy per
+// iteration.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bsp.h"
+#include "bsp_private.h"
+#include "gdx.h"
+#include "mda.h"
+#include "zox.h"
+
+namespace {
+
+// The core and GDX started once with one open model.
+int Model()
+{
+    static int model = [] {
+        static std::string dir = "/tmp/bench_bsp_fit_" + std::to_string(getpid());
+        std::system(("mkdir -p " + dir).c_str());
+        setenv("ZOLLIB_TMP", dir.c_str(), 1);
+        zox_Init(0);
+        gdx_Init(0);
+        mda_ModelParms parms;
+        mda_InitModelParms(0, &parms);
+        gdx_SetModelTypeDefaults(0, &parms);
+        int m = 0;
+        mda_OpenModel(0, &parms, &m);
+        return m;
+    }();
+    return model;
+}
+
+std::vector<double> Samples(int m)
+{
+    std::vector<double> Q;
+    for (int i = 0; i < m; ++i) {
+        const double s = 6.0 * i / (m - 1);
+        Q.insert(Q.end(), {std::cos(s), std::sin(s), 0.2 * s + 0.1 * std::sin(3 * s)});
+    }
+    return Q;
+}
+
+void BM_FitCubicWithinTol(benchmark::State &state)
+{
+    const int m = static_cast<int>(state.range(0));
+    const auto Q = Samples(m);
+    const int model = Model();
+    int nctrl = 0;
+    for (auto _ : state) {
+        nctrl = 4;
+        double *tp = nullptr, *kp = nullptr;
+        int cap = 64;
+        int *flags = static_cast<int *>(std::malloc(sizeof(int) * cap));
+        flags[0] = cap;
+        for (int s = 1; s < cap; ++s)
+            flags[s] = 2;
+        gdx_nurb_curve *c = nullptr;
+        gdx__FitNurbCurveTol(0, Q.data(), m, 3, &tp, 0, &kp, 0, nullptr, 0, nctrl, 4, 1e-9, model, &c);
+        for (int round = 0; round < 40 && c != nullptr; ++round) {
+            double *nk = nullptr, dev = 0.0;
+            int added = 0;
+            if (gdx__RefineFitKnots(0, c, Q.data(), tp, m, 1e-8, &flags, &nk, &dev, &added) != 0 || added == 0)
+                break;
+            mda_FreeMem(0, c);
+            std::free(kp);
+            kp = nk;
+            nctrl += added;
+            gdx__FitNurbCurveTol(0, Q.data(), m, 3, &tp, 1, &kp, 1, nullptr, 0, nctrl, 4, 1e-9, model, &c);
+        }
+        benchmark::DoNotOptimize(c);
+        if (c != nullptr)
+            mda_FreeMem(0, c);
+        std::free(tp);
+        std::free(kp);
+        std::free(flags);
+    }
+    state.counters["ctrl_pts"] = nctrl;
+}
+BENCHMARK(BM_FitCubicWithinTol)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A cubic of 10 spans refined to 1,000 spans; *added receives the added values.
+gdx_nurb_curve *RefinedCurve(std::vector<double> *added)
+{
+    std::vector<double> U(4, 0.0);
+    for (int i = 1; i < 10; ++i)
+        U.push_back(i);
+    U.resize(U.size() + 4, 10.0);
+    const int n = static_cast<int>(U.size()) - 4;
+    gdx_nurb_curve *c = nullptr;
+    mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_curve)), &c);
+    c->header.tf = gdx_MakeTF(GDX_NURB_CURVE);
+    c->degree = 3;
+    c->order = 4;
+    c->num_of_knots = static_cast<int32_t>(U.size());
+    c->num_of_ctrl_pts = n;
+    mda_AllocMem(0, c, static_cast<int32_t>(sizeof(double) * U.size()), &c->knots);
+    mda_AllocMem(0, c, static_cast<int32_t>(sizeof(double) * 4 * n), &c->ctrl_pts);
+    std::copy(U.begin(), U.end(), c->knots);
+    for (int i = 0; i < n; ++i) {
+        const double p[4] = {double(i), std::sin(i), std::cos(0.7 * i), 1.0};
+        std::copy(p, p + 4, c->ctrl_pts + 4 * i);
+    }
+    c->bounds[0] = 0;
+    c->bounds[1] = 10;
+    added->clear();
+    for (int s = 0; s < 10; ++s)
+        for (int j = 1; j < 100; ++j)
+            added->push_back(s + j / 100.0);
+    gdx__NurbCurveRefineKnots(0, c, added->data(), 1e-10, static_cast<int>(added->size()) - 1);
+    return c;
+}
+
+void BM_RemoveKnotsOneByOne(benchmark::State &state)
+{
+    std::vector<double> added;
+    gdx_nurb_curve *base = RefinedCurve(&added);
+    int total = 0;
+    for (auto _ : state) {
+        gdx_nurb_curve *c = nullptr;
+        bsp__ScratchCurve(base, &c);
+        total = 0;
+        for (double u : added) {
+            int removed = 0;
+            gdx__RemoveNurbCurveKnot(0, c, u, 1, 1e-9, &removed);
+            total += removed;
+        }
+        benchmark::DoNotOptimize(c);
+        mda_FreeMem(0, c);
+    }
+    state.counters["removed"] = total;
+    mda_FreeMem(0, base);
+}
+BENCHMARK(BM_RemoveKnotsOneByOne)->Unit(benchmark::kMillisecond);
+
+void BM_DataReduction(benchmark::State &state)
+{
+    std::vector<double> added;
+    gdx_nurb_curve *base = RefinedCurve(&added);
+    const int m = 3000;
+    std::vector<double> t(m);
+    for (int i = 0; i < m; ++i)
+        t[i] = 10.0 * i / (m - 1);
+    int left = 0;
+    for (auto _ : state) {
+        gdx_nurb_curve *c = nullptr;
+        bsp__ScratchCurve(base, &c);
+        std::vector<double> errors(m, 0.0);
+        gdx__RemoveKnotsWithinTol(0, c, t.data(), errors.data(), m, 1e-6);
+        left = c->num_of_ctrl_pts;
+        benchmark::DoNotOptimize(c);
+        mda_FreeMem(0, c);
+    }
+    state.counters["ctrl_pts_left"] = left;
+    mda_FreeMem(0, base);
+}
+BENCHMARK(BM_DataReduction)->Unit(benchmark::kMillisecond);
+
+} // namespace
