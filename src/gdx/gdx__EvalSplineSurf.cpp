@@ -19,7 +19,7 @@ int gdx__EvalSplineSurf(int flags, const gdx_spline_surf *rec, int u_order, int 
     const int nv = rec->nvsegs;
     const double *ub = rec->ubrkpt;
     const double *vb = rec->vbrkpt;
-    if (p < 0 || q < 0 || nu < 1 || nv < 1 || ub == nullptr || vb == nullptr || rec->poly_surf == nullptr)
+    if (p < 0 || q < 0 || !gdx__SplineSurfShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
     if (int status = gdx__CheckUV(flags, &u, &v, ub[0], ub[nu], vb[0], vb[nv]))
@@ -32,7 +32,7 @@ int gdx__EvalSplineSurf(int flags, const gdx_spline_surf *rec, int u_order, int 
     const int j = gdx__FindBreakpoint(flags & GDX_LEFT_V, nv + 1, vb, v);
     if (i < 0 || j < 0)
         return mpm_IssueMessage(0, GDX_PARMOUTOFRANGE, MPM_ERROR);
-    if (rec->poly_surf[i] == nullptr || rec->poly_surf[i][j].patches == nullptr)
+    if (!gdx__SplinePatchShapeOk(rec, rec->poly_surf[i][j]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
     const int du = p < u_order ? p : u_order;

@@ -13,8 +13,7 @@ int gdx__OffsetPointSplineSurf(int flags, const gdx_spline_surf *rec, double d, 
     const int nu = rec->nusegs;
     const int nv = rec->nvsegs;
     // A record without patches has no point to offset.
-    if (p < 0 || q < 0 || nu < 1 || nv < 1 || rec->ubrkpt == nullptr || rec->vbrkpt == nullptr ||
-        rec->poly_surf == nullptr)
+    if (p < 0 || q < 0 || !gdx__SplineSurfShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     if (p > GDX_MAX_DEG || q > GDX_MAX_DEG)
         return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);
@@ -29,7 +28,7 @@ int gdx__OffsetPointSplineSurf(int flags, const gdx_spline_surf *rec, double d, 
     const int j = gdx__FindBreakpoint(flags & GDX_LEFT_V, nv + 1, vb, v);
     if (i < 0 || j < 0)
         return mpm_IssueMessage(0, GDX_PARMOUTOFRANGE, MPM_ERROR);
-    if (rec->poly_surf[i] == nullptr || rec->poly_surf[i][j].patches == nullptr)
+    if (!gdx__SplinePatchShapeOk(rec, rec->poly_surf[i][j]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     gdx__SplinePatchOffsetPoint(rec->poly_surf[i][j].patches, p, q, d, u - ub[i], v - vb[j], point);
     return 0;
