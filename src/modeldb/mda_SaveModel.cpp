@@ -171,10 +171,33 @@ void mda__SaveElement(int type, const char *at, const ddf_FieldDesc *desc)
     }
 }
 
-// Per field: values in walk order; struct and union openings push the field once for
-// all its elements (an UNSIZED array writes its element count first, a union each
-// element's tag), closings pop it after the last element.
+// The save ends for lack of memory (the line text or the struct stack could not grow):
+// MALLOC_ERR, kept as the save's status unless one was set before.
+int mda__SaveMemoryFailure()
+{
+    SaveState &s = *mda__Save;
+    if (s.status == 0)
+        s.status = mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    return s.status;
+}
+
+int mda__SaveField(int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+
+// Per field, through mda__SaveField; nothing thrown passes back into the walk.
 int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
+{
+    try {
+        return mda__SaveField(count, type, address, desc);
+    } catch (...) {
+        mda__SaveMemoryFailure();
+        return MDA_WALK_STOP;
+    }
+}
+
+// Values in walk order; struct and union openings push the field once for all its
+// elements (an UNSIZED array writes its element count first, a union each element's
+// tag), closings pop it after the last element.
+int mda__SaveField(int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
     SaveState &s = *mda__Save;
     switch (type) {
@@ -263,21 +286,25 @@ int mda__SaveEntityCB(db_ptr handle)
     if (index < 0) {
         status = mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
     } else {
-        s.values = 0;
-        s.entity = handle;
-        char head[64];
-        std::snprintf(head, sizeof head, "#%ld = ", static_cast<long>(mda_PtrNumber(handle)));
-        s.line = head;
-        s.line += s.ddf->ent_names[index];
-        s.line += '(';
-        s.column = static_cast<int32_t>(s.line.size()) + 1;
-        const int rc = mda_TraverseEntity(0, record, mda__SaveFieldCB);
-        if (rc == MDA_WALK_STOP || rc == MDA_UNKNOWN_TYPE)
-            status = s.status ? s.status : mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
-        else
-            status = rc;
-        s.line += ");\n";
-        mda__SaveFlushLine();
+        try {
+            s.values = 0;
+            s.entity = handle;
+            char head[64];
+            std::snprintf(head, sizeof head, "#%ld = ", static_cast<long>(mda_PtrNumber(handle)));
+            s.line = head;
+            s.line += s.ddf->ent_names[index];
+            s.line += '(';
+            s.column = static_cast<int32_t>(s.line.size()) + 1;
+            const int rc = mda_TraverseEntity(0, record, mda__SaveFieldCB);
+            if (rc == MDA_WALK_STOP || rc == MDA_UNKNOWN_TYPE)
+                status = s.status ? s.status : mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
+            else
+                status = rc;
+            s.line += ");\n";
+            mda__SaveFlushLine();
+        } catch (...) {
+            status = mda__SaveMemoryFailure();
+        }
     }
     const int unlocked = mda_Unlock(0, handle);
     s.status = status ? status : unlocked;
@@ -330,11 +357,11 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
     const int saved_errno = errno;
     const bool close_failed = std::fclose(file) != 0;
     if (state.status == 0 && (write_failed || close_failed)) {
-        std::string text = "Writing the saved model file failed: ";
-        text += std::strerror(write_failed ? saved_errno : errno);
-        text += ".\n";
+        char text[256];
+        std::snprintf(text, sizeof text, "Writing the saved model file failed: %s.\n",
+                      std::strerror(write_failed ? saved_errno : errno));
         state.status =
-            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text.c_str()), MPM_TAG_END, path);
+            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text), MPM_TAG_END, path);
     }
     // A file that does not hold the whole model is not left behind.
     if (state.status != 0)
