@@ -98,7 +98,7 @@ TEST_F(RecordShape, MembersThatDoNotHoldTheCountsAreRefused)
         {"u knots shorter than their count", true, &RecordShape::Bilinear,
          [](void *r) {
              auto *s = static_cast<gdx_nurb_surf *>(r);
-             Resize(r, &s->u_knots, 3);
+             Resize(r, &s->u_knots, 2); // the check itself reads the knot at the degree
          }},
         {"patch grid of a lower degree", true, &RecordShape::TwoPatches,
          [](void *r) {
