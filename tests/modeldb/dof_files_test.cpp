@@ -74,15 +74,20 @@ protected:
     dof_File *file = nullptr;
 };
 
-TEST_F(DofFiles, TemporaryFileIsPrivateNamedInTheFolderAndGoneAfterClose)
+// The file is made under its name in the folder and unlinked at once: only the
+// descriptor holds it, so nothing is left behind even by a process that never closes it.
+TEST_F(DofFiles, TemporaryFileIsPrivateAndHasNoNameWhileOpen)
 {
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, "ignored.dat", 0, 0, &file), 0);
     const std::string path = file->path;
     EXPECT_EQ(path, TempName(dir.path(), 0));
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(fstat(file->descriptor, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(dir.Files().size(), 0u);
     EXPECT_FALSE(Exists("ignored.dat"));
     int32_t offset = 0;
     ASSERT_EQ(dof_AllocBlock(file, 10, &offset), 0);

@@ -8,13 +8,37 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include "mda_test_support.h"
 #include "olm.h"
 
 namespace {
 using namespace mda_test;
 
-class MdaModel : public Library {};
+class MdaModel : public Library {
+protected:
+    // Paging files of the folder this process holds open: they have no name in the
+    // folder (it is removed once the file is made), only a descriptor, so they are
+    // counted by the descriptors' links; the folder itself must stay empty.
+    size_t PagingFiles() const
+    {
+        EXPECT_TRUE(folder_.Files().empty()) << "a paging file left its name in the folder";
+        size_t held = 0;
+        if (DIR *fds = opendir("/proc/self/fd")) {
+            while (const dirent *e = readdir(fds)) {
+                char link[4096];
+                const std::string fd = std::string("/proc/self/fd/") + e->d_name;
+                const ssize_t n = readlink(fd.c_str(), link, sizeof link - 1);
+                if (n > 0 && std::string(link, static_cast<size_t>(n)).rfind(folder_.path() + "/", 0) == 0)
+                    ++held;
+            }
+            closedir(fds);
+        }
+        return held;
+    }
+};
 
 // ---- slots and paging files ----
 
@@ -25,7 +49,7 @@ TEST_F(MdaModel, SixteenSlotsThenNoMoreModelAndFreedSlotReused)
         const int model = Open();
         ASSERT_EQ(model, i);
         models.push_back(model);
-        EXPECT_EQ(folder_.Files().size(), static_cast<size_t>(i)) << "one paging file per open model";
+        EXPECT_EQ(PagingFiles(), static_cast<size_t>(i)) << "one paging file per open model";
     }
     mda_ModelParms parms;
     mda_InitModelParms(0, &parms);
@@ -35,14 +59,14 @@ TEST_F(MdaModel, SixteenSlotsThenNoMoreModelAndFreedSlotReused)
     EXPECT_EQ(model, 0);
     EXPECT_EQ(mpm_LastCode(), MDA_NO_MORE_MODEL);
     EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
-    EXPECT_EQ(folder_.Files().size(), 16u);
+    EXPECT_EQ(PagingFiles(), 16u);
 
     EXPECT_EQ(mda_CloseModel(0, 3), 0);
-    EXPECT_EQ(folder_.Files().size(), 15u);
+    EXPECT_EQ(PagingFiles(), 15u);
     EXPECT_EQ(Open(), 3);
 
     EXPECT_EQ(mda_CloseAllModels(0), 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     for (int i = 1; i <= MDA_MAX_MODELS; ++i)
         EXPECT_EQ(mda_Models[i].in_use, 0);
 }
@@ -51,7 +75,7 @@ TEST_F(MdaModel, MemoryModelHasNoPagingFile)
 {
     const int model = Open(MDA_OPEN_MEMORY_MODEL);
     ASSERT_NE(model, 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_Models[model].cache_size, 0);
     EXPECT_EQ(mda_CloseModel(0, model), 0);
 }
@@ -64,7 +88,7 @@ TEST_F(MdaModel, OpenWithoutDefinitionIsRefusedBeforeAnything)
     EXPECT_EQ(mda_OpenModel(0, &parms, &model), MDA_NO_DDF);
     EXPECT_EQ(mda_OpenModel(0, nullptr, &model), MDA_NO_DDF);
     EXPECT_EQ(model, 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_CurrentModel, 0);
     EXPECT_EQ(Open(), 1) << "slot 1 is still free";
 }
@@ -83,7 +107,7 @@ TEST_F(MdaModel, FailedOpenAfterThePagingFileLeavesNothing)
     int model = -1;
     EXPECT_NE(mda_OpenModel(0, &parms, &model), 0);
     EXPECT_EQ(model, 0);
-    EXPECT_EQ(folder_.Files().size(), 1u) << "the failed model's paging file is removed";
+    EXPECT_EQ(PagingFiles(), 1u) << "the failed model's paging file is removed";
     EXPECT_EQ(mda_CurrentModel, first) << "the previous current model is current again";
     EXPECT_EQ(mda_CurrentModelRec, &mda_Models[first]);
     EXPECT_EQ(mda_Models[2].pages, nullptr);
@@ -107,7 +131,7 @@ TEST_F(MdaModel, FailedPagingFileOpenLeavesNoSlotCurrent)
     EXPECT_EQ(mda_Models[1].pages, nullptr);
     setenv("ZOLLIB_TMP", folder_.path().c_str(), 1);
     EXPECT_EQ(Open(), 1);
-    EXPECT_EQ(folder_.Files().size(), 1u);
+    EXPECT_EQ(PagingFiles(), 1u);
 }
 
 TEST_F(MdaModel, CloseOfAFreeSlotIsRefused)
@@ -125,9 +149,9 @@ TEST_F(MdaModel, LibraryStopClosesOpenModels)
 {
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(), 0);
-    ASSERT_EQ(folder_.Files().size(), 2u);
+    ASSERT_EQ(PagingFiles(), 2u);
     zox_Terminate(0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_Models[1].in_use, 0);
     EXPECT_EQ(mda_Models[2].in_use, 0);
     ASSERT_EQ(zox_Init(0), 0);
