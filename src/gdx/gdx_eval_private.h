@@ -33,6 +33,17 @@ inline bool gdx__HoldsDoubles(const void *mem, int64_t n)
     const int32_t extent = static_cast<int32_t>(n);
     return mda_BlockFits(mem, sizeof(double), 1, &extent);
 }
+// Whether a member holds n elements of elem_size bytes; with optional, a null member
+// (one the record may leave out) passes too.
+inline bool gdx__HoldsElements(const void *mem, int32_t elem_size, int64_t n, bool optional = false)
+{
+    if (optional && mem == nullptr)
+        return true;
+    if (n < 0 || n > INT32_MAX)
+        return false;
+    const int32_t extent = static_cast<int32_t>(n);
+    return mda_BlockFits(mem, elem_size, 1, &extent);
+}
 // Whether an array member (a net, a coefficient grid) has exactly the extents its
 // counts give, with elements of elem_size bytes.
 template <class... D>
@@ -57,6 +68,16 @@ inline bool gdx__SplineSurfShapeOk(const gdx_spline_surf *rec)
            gdx__HoldsDoubles(rec->ubrkpt, static_cast<int64_t>(rec->nusegs) + 1) &&
            gdx__HoldsDoubles(rec->vbrkpt, static_cast<int64_t>(rec->nvsegs) + 1) &&
            gdx__IsGrid(rec->poly_surf, sizeof(gdx_poly_surf), rec->nusegs, rec->nvsegs);
+}
+// The member lists of a composite curve: num_of_curves handles, and as many senses,
+// transition codes and parameter lengths where the record has them.
+inline bool gdx__CompCurveShapeOk(const gdx_comp_curve *rec)
+{
+    const int64_t n = rec->num_of_curves;
+    return n >= 1 && gdx__HoldsElements(rec->curves, sizeof(db_ptr), n) &&
+           gdx__HoldsElements(rec->sense, sizeof(char), n, true) &&
+           gdx__HoldsElements(rec->trans_code, sizeof(int32_t), n, true) &&
+           gdx__HoldsElements(rec->parm_range, sizeof(double), n, true);
 }
 // One patch: (v_degree + 1) x (u_degree + 1) coefficient triples.
 inline bool gdx__SplinePatchShapeOk(const gdx_spline_surf *rec, const gdx_poly_surf &patch)

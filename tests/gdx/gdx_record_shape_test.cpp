@@ -32,6 +32,11 @@ protected:
     {
         ASSERT_EQ(mda_ReallocMem(0, record, *field, static_cast<int32_t>(n * sizeof(double)), field), 0);
     }
+    template <class T>
+    static void ResizeBytes(void *record, T **field, int bytes)
+    {
+        ASSERT_EQ(mda_ReallocMem(0, record, *field, bytes, field), 0);
+    }
     template <class T, class... D>
     static void Reshape(void *record, T **field, int32_t elem, D... dims)
     {
@@ -60,6 +65,11 @@ public:
     {
         return Nurb(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
                     {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}, {3, 1, 0, 1}, {4, 0, 0, 1}}, false);
+    }
+    // Two unit lines joined, with their lengths given.
+    db_ptr TwoLines()
+    {
+        return Composite({Line({0, 0, 0}, {1, 0, 0}), Line({1, 0, 0}, {1, 1, 0})}, {1, 1}, {1.0, 1.0});
     }
     db_ptr TwoSegmentSpline()
     {
@@ -141,6 +151,16 @@ TEST_F(RecordShape, MembersThatDoNotHoldTheCountsAreRefused)
          [](void *r) {
              auto *c = static_cast<gdx_spline_curve *>(r);
              Resize(r, &c->t, 2);
+         }},
+        {"composite member handles shorter than their count", false, &RecordShape::TwoLines,
+         [](void *r) {
+             auto *c = static_cast<gdx_comp_curve *>(r);
+             ResizeBytes(r, &c->curves, sizeof(db_ptr));
+         }},
+        {"composite lengths shorter than the member count", false, &RecordShape::TwoLines,
+         [](void *r) {
+             auto *c = static_cast<gdx_comp_curve *>(r);
+             ResizeBytes(r, &c->parm_range, sizeof(double));
          }},
         {"polyline points shorter than their count", false,
          static_cast<db_ptr (RecordShape::*)()>(nullptr),
