@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include "mda_test_support.h"
 #include "olm.h"
 
@@ -19,24 +16,11 @@ using namespace mda_test;
 
 class MdaModel : public Library {
 protected:
-    // Paging files of the folder this process holds open: they have no name in the
-    // folder (it is removed once the file is made), only a descriptor, so they are
-    // counted by the descriptors' links; the folder itself must stay empty.
+    // Paging files this process holds open in the folder; none may have a name there.
     size_t PagingFiles() const
     {
         EXPECT_TRUE(folder_.Files().empty()) << "a paging file left its name in the folder";
-        size_t held = 0;
-        if (DIR *fds = opendir("/proc/self/fd")) {
-            while (const dirent *e = readdir(fds)) {
-                char link[4096];
-                const std::string fd = std::string("/proc/self/fd/") + e->d_name;
-                const ssize_t n = readlink(fd.c_str(), link, sizeof link - 1);
-                if (n > 0 && std::string(link, static_cast<size_t>(n)).rfind(folder_.path() + "/", 0) == 0)
-                    ++held;
-            }
-            closedir(fds);
-        }
-        return held;
+        return folder_.HeldOpen();
     }
 };
 
