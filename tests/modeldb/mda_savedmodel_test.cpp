@@ -4,6 +4,8 @@
 // header checks, the file rules and flags of the writer, selections, and numbering.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -171,6 +173,7 @@ struct RealCase {
     double value;
     const char *text;
 };
+void PrintTo(const RealCase &c, std::ostream *os) { *os << c.text; }
 class RealForms : public SavedModel, public testing::WithParamInterface<RealCase> {};
 
 TEST_P(RealForms, WrittenAndReadBackBitForBit)
