@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iomanip>
@@ -19,7 +20,9 @@
 
 #include "dof.h"
 #include "mpm.h"
+#include "plt.h"
 #include "scratch_folder.h"
+#include "ugn_private.h"
 #include "zox.h"
 
 namespace {
@@ -43,12 +46,19 @@ void WriteAll(const std::string &path, const std::string &bytes)
 }
 
 // The name the n-th temporary file of this process gets in folder.
+// The n-th temporary name in folder, with the fixture's random source, which gives zero
+// bytes (the characters of chance are all "0").
 std::string TempName(const std::string &folder, unsigned n)
 {
     std::ostringstream s;
     s << folder << "/t" << std::hex << std::setfill('0') << std::setw(4) << static_cast<unsigned>(getpid())
-      << std::setw(3) << (n & 0xFF) << '.' << std::setw(3) << (n >> 8);
+      << std::setw(3) << (n & 0xFF) << '.' << std::setw(3) << (n >> 8) << std::string(UGN_RANDOM_CHARS, '0');
     return s.str();
+}
+int ZeroBytes(void *buffer, size_t size)
+{
+    std::memset(buffer, 0, size);
+    return 0;
 }
 
 class DofFiles : public testing::Test {
@@ -57,12 +67,14 @@ protected:
     {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
+        ugn__RandomBytes = ZeroBytes; // names that the tests can foresee
     }
     void TearDown() override
     {
         if (file != nullptr)
             dof_Close(0, file);
         zox_Terminate(0);
+        ugn__RandomBytes = plt_RandomBytes;
     }
     static std::string Flush()
     {
