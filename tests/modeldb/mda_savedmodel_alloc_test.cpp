@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -36,6 +37,9 @@ void *CountedHeapAlloc(std::size_t bytes) { return Refuse(heap_countdown) ? null
 
 } // namespace
 
+// The replacements take their memory from malloc and give it back to free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void *operator new(std::size_t bytes)
 {
     if (Refuse(new_countdown))
@@ -56,6 +60,7 @@ void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -174,12 +179,52 @@ TEST_F(SavedModelAlloc, SaveFailsWithMallocErrAndLeavesNoFile)
                     break;
             }
             // Entities in the cache are written without taking blocks.
-            if (countdown == &new_countdown)
+            if (countdown == &new_countdown) {
                 EXPECT_GT(k, 0);
+            }
             EXPECT_LT(k, kMostPoints);
         }
         ASSERT_EQ(mda_CloseModel(0, model), 0);
     }
+}
+
+// The checks and dumps of the debugging tools use lists of their own: each call comes
+// back (0 or MALLOC_ERR) whatever allocation is refused, and leaves the model sound.
+TEST_F(SavedModelAlloc, DebuggingChecksFailWithMallocErrAndLeaveTheModelSound)
+{
+    const std::string in = Path("in.txt");
+    WriteFile(in, SourceFile(kInputs[0].file));
+    const int model = Open(gdx_Definition());
+    ASSERT_EQ(mda_RestoreModel(0, in.c_str(), 0, model), 0);
+    const db_ptr loop = mda_MakePtr(model, 9); // the loop, with its member block
+    void *record = nullptr;
+    ASSERT_EQ(mda_Lock(0, loop, &record), 0);
+    const struct {
+        const char *name;
+        std::function<int()> call;
+    } calls[] = {
+        {"back-reference check", [&] { return mda_DbgCheckBackPtrs(0, model); }},
+        {"model check", [&] { return mda_DbgCheckModel(0, model); }},
+        {"chain dump", [&] { return mda_DbgPrintMemChain(0, record); }},
+        {"entry dump", [&] { return mda_DbgPrintEntry(0, loop); }},
+    };
+    testing::internal::CaptureStdout();
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.name);
+        long k = 0;
+        for (; k < kMostPoints; ++k) {
+            const int rc = Refusing(new_countdown, k, c.call);
+            EXPECT_TRUE(rc == 0 || rc == MDA_MALLOC_ERR) << rc;
+            EXPECT_TRUE(refused || rc == 0);
+            mpm_DiscardPending(0);
+            if (!refused || HasFailure())
+                break;
+        }
+        EXPECT_EQ(mda_DbgCheckBackPtrs(0, model), 0);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(mda_Unlock(0, loop), 0);
+    EXPECT_EQ(mda_DbgCheckModel(0, model), 0);
 }
 
 } // namespace
