@@ -8,6 +8,7 @@
 
 #include "zox.h"
 
+#include "bsp.h"
 #include "gcv.h"
 
 // Frees an unstored record's memory chain.
@@ -86,6 +87,3 @@ struct gcv__KnotDirection {
 // first knot of its run), the domain end. 0 or the insertion's code; GDX_BADDATA (ERROR)
 // when the direction is then not in Bezier form (num_ctrl_pts != segments * degree + 1).
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks);
-
-// ---- B-spline toolkit routines the conversions call ----
-#include "bsp.h"

@@ -865,3 +865,78 @@ int gdx__ReverseNurbSurf(int flags, gdx_nurb_surf *rec);
 // record), which moves the curve or surface by v. 0.
 int gdx__TranslateNurbCurve(const double v[3], gdx_nurb_curve *rec);
 int gdx__TranslateNurbSurf(const double v[3], gdx_nurb_surf *rec);
+
+// ---- continuity and curvature ----
+
+// Tolerances of the joint tests, filled by the caller from the model parameters
+// MODEL_SPACE_PNT_TOL (PARM_SPACE_PNT_TOL for parameter-space curves), TANGENT_TOL,
+// CURVATURE_TOL and DERIVATIVE_TOL.
+struct gdx_ContTolerances {
+    double G0; // largest distance of the two sides' points
+    double G1; // largest angle of their tangents, radians
+    double G2; // largest difference of their curvatures
+    double Cn; // relative tolerance of derivative vectors (mth_IsEqualRel)
+};
+
+// Curvatures of a surface at a point; DBL_MAX marks a value whose denominator vanished.
+struct gdx_SurfCurvature {
+    double normal; // not written by the queries here
+    double K;      // Gaussian
+    double H;      // mean
+    double k1;     // principal, H - sqrt(|H^2 - K|)
+    double k2;     // principal, H + sqrt(|H^2 - K|)
+};
+
+// Flags of the continuity queries (other bits are passed on to the evaluations).
+constexpr int GDX_CONT_GEOMETRIC = 0x2;     // levels 1 and 2 compare tangent angles and curvatures
+constexpr int GDX_CONT_JOINT_CODES = 0x200; // a composite records each joint's order in trans_code
+
+// The continuity order of a curve at its internal joints (knots, breakpoints, vertices,
+// member junctions, the seam of a closed curve): -1 when two pieces do not meet within G0,
+// 0 position, 1 tangent, 2 curvature, higher parametric orders up to the degree. At each
+// joint the levels 0, 1, ... up to the order found so far are tested and the order drops to
+// one below the first level that fails. Conics and arcs 2; NURB curves start from the
+// degree, spline curves from the degree, polylines from 1, composites from 2 and the
+// smallest order of their members and joints; an offset curve has its base's order less
+// one (not below -1). With GDX_CONT_JOINT_CODES a composite's trans_code[i - 1] receives
+// the order (up to 2) of the joint between members i - 1 and i, and its last entry that of
+// the closing joint, or -1 for an open composite; the block is allocated when missing.
+// GDX_ENTITYNOTCURVE (ERROR); trim curves wait for the trim-curve conversion and are
+// refused with GDX_ENTITYNOTSUPPORTED (ERROR); the codes of locks and evaluations are
+// returned, *order is then not to be used.
+int gdx_GetCurveContinuity(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *order);
+// The orders of a surface across its internal u and v joints (and seams): NURB and spline
+// surfaces by scanning their knots and breakpoints (NURB surfaces skip the points of
+// collapsed sides); ruled surfaces the smaller order of their rails and 1; revolved
+// surfaces their generatrix's order and 2; extruded surfaces their generatrix's and 1;
+// planes 1, 1; cylinders and cones 2, 1; spheres and tori 2, 2. GDX_INVALIDENTITYTYPE
+// (ERROR) for other types (offset and rectangular trimmed surfaces included); the codes of
+// locks and evaluations are returned.
+int gdx_GetSurfContinuity(int flags, db_ptr surface, const gdx_ContTolerances *tol, int *u_order, int *v_order);
+
+// The composite scan of gdx_GetCurveContinuity on a locked record (the Db form locks and
+// unlocks it, marking it modified when GDX_CONT_JOINT_CODES wrote its trans_code).
+int gdx__CompCurveJointContinuity(int flags, gdx_comp_curve *rec, const gdx_ContTolerances *tol, int *order);
+int gdx__CompCurveJointContinuityDb(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *order);
+
+// 1 when the two sides of a curve joint agree at the level, else 0; a is the side after the
+// joint, b the side before, each a point with derivatives up to level. Level 0: points
+// within |G0|; with GDX_CONT_GEOMETRIC level 1: tangents within |G1| (a tangent shorter
+// than 1e-13 fails), level 2: curvatures within |G2| (an infinite curvature, or one above
+// 1 / NORMAL_MAG_TOL, fails); otherwise the derivatives of order level agree relative to
+// the longer one within |Cn|.
+int gdx__TestContinuity(int flags, const gdx_ContTolerances *tol, int level, const double (*a)[3],
+                        const double (*b)[3]);
+// |C' x C''| / |C'|^3 from a point with two derivatives; DBL_MAX when |C'| <= ZERO_TOL. 0.
+int gdx__CurvatureFromDerivs(int flags, const double (*derivs)[3], double *curvature);
+// 1 when the two sides of a surface joint agree at the level: level 0 points within G0;
+// geometric level 1 the angles of both Su and both Sv below G1 (each at least
+// NORMAL_MAG_TOL long); geometric level 2 K and H within G2 (neither infinite); otherwise
+// every partial of total order level agrees within Cn. a and b are derivative tables.
+int gdx__TestContinuityAtJoint(int flags, const gdx_ContTolerances *tol, int level, gdx_SurfDerivs a,
+                               gdx_SurfDerivs b);
+// The Gaussian, mean and principal curvatures from a table with the partials up to
+// order 2 (normal N = unit(Su x Sv)); a value whose denominator E G - F^2 is within
+// ZERO_TOL of 0 is DBL_MAX (K and H), values within ZERO_TOL of 0 are 0, and k1, k2 are
+// DBL_MAX unless both K and H are finite. direction is not read. 0.
+int gdx__SurfaceCurvatures(int flags, const double direction[2], gdx_SurfDerivs derivs, gdx_SurfCurvature *out);

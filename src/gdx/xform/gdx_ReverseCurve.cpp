@@ -107,16 +107,12 @@ int ReverseSpline(gdx_spline_curve *rec)
             return status;
         auto *fresh = static_cast<gdx_spline_curve *>(raw);
         const int nsegs = fresh->nsegs, order = fresh->order;
-        // Blocks of the new sizes, everything of the new spline copied into them.
-        double *t = nullptr;
-        double **coefs = nullptr;
-        status = mda_ReallocMem(0, rec, rec->t, static_cast<int32_t>(sizeof(double) * (nsegs + 1)), &t);
+        // Blocks of the new sizes (the record's own fields name them in its chain),
+        // everything of the new spline copied into them.
+        status = mda_ReallocMem(0, rec, rec->t, static_cast<int32_t>(sizeof(double) * (nsegs + 1)), &rec->t);
+        if (status == 0)
+            status = mda_ReallocArray(1, rec, rec->xyz_coefs, sizeof(double), &rec->xyz_coefs, 2, nsegs, 3 * order);
         if (status == 0) {
-            rec->t = t;
-            status = mda_ReallocArray(1, rec, rec->xyz_coefs, sizeof(double), &coefs, 2, nsegs, 3 * order);
-        }
-        if (status == 0) {
-            rec->xyz_coefs = coefs;
             std::memcpy(rec->t, fresh->t, sizeof(double) * static_cast<std::size_t>(nsegs + 1));
             for (int s = 0; s < nsegs; ++s)
                 std::memcpy(rec->xyz_coefs[s], fresh->xyz_coefs[s], sizeof(double) * static_cast<std::size_t>(3 * order));
