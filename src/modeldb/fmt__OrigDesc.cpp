@@ -28,7 +28,8 @@ Kind kind_of(const char *definition)
 }
 
 // The first int field of the origin's record, or the text at the start of its fields
-// (bounded by the record). False when the origin cannot be locked or released.
+// (bounded by the record). False when the origin cannot be locked or released, or the
+// text finds no memory.
 bool read_origin(db_ptr origin, int32_t record_size, bool text, long *number, std::string *label)
 {
     void *record = nullptr;
@@ -37,7 +38,12 @@ bool read_origin(db_ptr origin, int32_t record_size, bool text, long *number, st
     const char *fields = static_cast<const char *>(record) + sizeof(mda_EntityHeader);
     const int32_t room = record_size - static_cast<int32_t>(sizeof(mda_EntityHeader));
     if (text) {
-        *label = room > 0 ? std::string(fields, strnlen(fields, static_cast<size_t>(room))) : std::string();
+        try {
+            label->assign(fields, room > 0 ? strnlen(fields, static_cast<size_t>(room)) : 0);
+        } catch (...) {
+            mda_Unlock(0, origin); // no room for the text: nothing is added
+            return false;
+        }
     } else {
         int32_t value = 0;
         if (room >= static_cast<int32_t>(sizeof value))

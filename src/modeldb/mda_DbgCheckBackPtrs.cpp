@@ -8,6 +8,7 @@
 #include "mda_backptr_private.h"
 #include "mda_dbg_private.h"
 #include "olm.h"
+#include "mpm.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ struct Saved {
 
 } // namespace
 
-int mda_DbgCheckBackPtrs(int flags, int model)
+namespace {
+
+int check_backptrs(int flags, int model)
 {
     const bool all = (flags & MDA_DBG_ALL_MODELS) != 0;
     if (!all && model == 0)
@@ -125,4 +128,16 @@ int mda_DbgCheckBackPtrs(int flags, int model)
         }
     }
     return differs ? MDA_BAD_BACKPTRS : 0;
+}
+
+} // namespace
+
+int mda_DbgCheckBackPtrs(int flags, int model)
+{
+    // No exception leaves: a parent list that cannot grow ends the call with MALLOC_ERR.
+    try {
+        return check_backptrs(flags, model);
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
 }

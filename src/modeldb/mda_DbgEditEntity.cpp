@@ -28,6 +28,7 @@ struct Editor {
     int mode = EDITING;
     // Handle edits made so far, {old, new}, undone in reverse order on a cancel.
     std::vector<std::pair<db_ptr, db_ptr>> edits;
+    int status = 0; // MALLOC_ERR when the edit list could not grow
 };
 Editor *editor = nullptr;
 
@@ -256,6 +257,8 @@ void store(void *entity, int type, const ddf_FieldDesc *desc, char *at, int32_t 
         const db_ptr old = ddf__Load<db_ptr>(field);
         if (p == old)
             return;
+        // Room for the edit first: once the reference changed, recording it cannot fail.
+        editor->edits.reserve(editor->edits.size() + 1);
         const int status = old != MDA_NULL_PTR ? mda_ModifyPtr(editor->handle, p, field)
                                                : mda_AddPtr(editor->handle, p, field);
         if (status == 0)
@@ -267,7 +270,21 @@ void store(void *entity, int type, const ddf_FieldDesc *desc, char *at, int32_t 
     }
 }
 
+int edit_field(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+
+// Per field, through edit_field; the edit list that cannot grow cancels the edit.
 int edit_cb(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
+{
+    try {
+        return edit_field(entity, count, type, address, desc);
+    } catch (...) {
+        editor->status = mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+        editor->mode = CANCEL;
+        return MDA_WALK_STOP;
+    }
+}
+
+int edit_field(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
     if (editor->mode == CANCEL)
         return MDA_WALK_STOP;
@@ -341,7 +358,7 @@ int mda_DbgEditEntity(int /*flags*/, db_ptr handle)
     mda__DbgPrintHeader(record);
     int walked = mda_TraverseEntity(4, record, edit_cb);
     if (walked == MDA_WALK_STOP)
-        walked = 0;
+        walked = state.status;
     // A walk that failed half-way (a member that could not be resized) keeps nothing.
     if (walked != 0)
         state.mode = CANCEL;

@@ -1,5 +1,6 @@
 // mda_DbgPrintEntry - dump of an entity's table entry.
-#include <string>
+#include <cstdio>
+#include <cstring>
 
 #include "mda_dbg_private.h"
 
@@ -20,9 +21,9 @@ int mda_DbgPrintEntry(int /*flags*/, db_ptr handle)
     else
         std::snprintf(disk, sizeof disk, "%#lx", static_cast<unsigned long>(entry->disk));
 
-    std::string status;
+    char status[96] = "";
     if (entry->status & MDA_DELETED) {
-        status = "DELETED";
+        std::snprintf(status, sizeof status, "DELETED");
     } else {
         static constexpr struct {
             uint32_t bit;
@@ -31,13 +32,13 @@ int mda_DbgPrintEntry(int /*flags*/, db_ptr handle)
                     {MDA_RESERVED, "RESERVED  "}, {MDA_INVALID, "INVALID  "}, {MDA_NEW, "NEW  "}};
         for (const auto &b : bits)
             if (entry->status & b.bit)
-                status += b.text;
+                std::strncat(status, b.text, sizeof status - std::strlen(status) - 1);
     }
     std::fprintf(mda__DbgOut(),
                  "#%d:%ld\n   TF:          %d:%d\n   Mloc:        0x%p\n   Dloc:        %s\n   Status:      %s\n"
                  "   Cache Entry: %ld\n   Lock Count:  %ld\n\n",
                  mda_PtrModel(handle), static_cast<long>(mda_PtrNumber(handle)), mda_TFType(entry->tf),
-                 mda_TFForm(entry->tf), entry->mem, disk, status.c_str(),
+                 mda_TFForm(entry->tf), entry->mem, disk, status,
                  static_cast<long>(entry->status & MDA_CACHE_INDEX_MASK), static_cast<long>(mda_LockCount(entry->status)));
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "mda_dbg_private.h"
 #include "mda_mem.h"
+#include "mpm.h"
 
 namespace {
 // The header of the block of a user pointer; a pointer that is no block's is taken as
@@ -26,7 +27,9 @@ bool sound(const MBlock *b)
 }
 } // namespace
 
-int mda_DbgPrintMemChain(int /*flags*/, void *mem)
+namespace {
+
+int print_chain(void *mem)
 {
     if (!mem)
         return 0;
@@ -99,4 +102,16 @@ int mda_DbgPrintMemChain(int /*flags*/, void *mem)
     if (bad_reference)
         return MDA_DBG_BADMEMREF;
     return damaged ? MDA_BAD_MBLOCK : 0;
+}
+
+} // namespace
+
+int mda_DbgPrintMemChain(int /*flags*/, void *mem)
+{
+    // No exception leaves: a block list that cannot grow ends the call with MALLOC_ERR.
+    try {
+        return print_chain(mem);
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "fmt.h"
 #include "mda_dbg_private.h"
+#include "mpm.h"
 
 namespace {
 constexpr int kMaxHandles = 32;
@@ -33,7 +34,9 @@ bool decode(const std::string &word, db_ptr *value)
 }
 } // namespace
 
-int mda_DbgSaveEntityList(int flags, const char *path, const char *text)
+namespace {
+
+int save_list(int flags, const char *path, const char *text)
 {
     if (!path || !text)
         return 0;
@@ -67,4 +70,16 @@ int mda_DbgSaveEntityList(int flags, const char *path, const char *text)
     if (count == 0)
         return 0;
     return mda_SaveEntities(flags | MDA_SAVE_OVERWRITE, path, count, handles);
+}
+
+} // namespace
+
+int mda_DbgSaveEntityList(int flags, const char *path, const char *text)
+{
+    // No exception leaves: a word of the list that cannot grow ends the call with MALLOC_ERR.
+    try {
+        return save_list(flags, path, text);
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
 }

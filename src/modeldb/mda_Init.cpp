@@ -28,8 +28,12 @@ FILE *mda_DbgStream = nullptr;
 int mda_Init(int /*flags*/)
 {
     zox_RegisterCatalog(&mda_Catalog);
-    // Into the message state's extension tree: the message system starts first.
-    fmt_RegisterExtensions(0, kFormatExtensions, static_cast<int>(std::size(kFormatExtensions)));
+    // Into the message state's extension tree: the message system starts first. Without
+    // them handles and type forms would print wrongly: the start fails (the extensions
+    // entered go with the message state when the start is undone).
+    if (const int status =
+            fmt_RegisterExtensions(0, kFormatExtensions, static_cast<int>(std::size(kFormatExtensions))))
+        return status;
     mda_CurrentModel = 0;
     mda_CurrentModelRec = nullptr;
     // A start after a stop finds every model closed, so no slot holds anything.

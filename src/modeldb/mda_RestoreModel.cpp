@@ -597,10 +597,32 @@ int read_elements(void *entity, const ddf_FieldDesc *desc, char *data, int64_t k
     return 0;
 }
 
+// The read ends for lack of memory (the standard library's containers threw): MALLOC_ERR,
+// kept as the read's status unless one was set before.
+int memory_failure()
+{
+    RestoreState &r = *current_restore;
+    if (r.status == 0)
+        r.status = mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    return r.status;
+}
+
+int restore_field(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+
 // Per field: parses the values. The walk takes no members (flags 0): each pointer-held
 // member is made here, once its count is read and checked, or left null when the file
-// gives it no values.
+// gives it no values. Nothing thrown passes back into the walk.
 int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
+{
+    try {
+        return restore_field(entity, count, type, address, desc);
+    } catch (...) {
+        memory_failure();
+        return MDA_WALK_STOP;
+    }
+}
+
+int restore_field(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
     RestoreState &r = *current_restore;
     switch (type) {
@@ -943,10 +965,14 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
     // The name table, in byte-wise order of the names.
     const DDF *ddf = m->ddf;
     std::vector<TypeName> names;
-    names.reserve(static_cast<size_t>(std::max(0, static_cast<int>(ddf->num_types))));
-    for (int i = 0; i < ddf->num_types; ++i)
-        if (ddf->ent_names && ddf->ent_names[i])
-            names.push_back({ddf->ent_names[i], ddf->typeforms[i]});
+    try {
+        names.reserve(static_cast<size_t>(std::max(0, static_cast<int>(ddf->num_types))));
+        for (int i = 0; i < ddf->num_types; ++i)
+            if (ddf->ent_names && ddf->ent_names[i])
+                names.push_back({ddf->ent_names[i], ddf->typeforms[i]});
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
     std::stable_sort(names.begin(), names.end(),
                      [](const TypeName &a, const TypeName &b) { return mda__CompareNames(&a, &b) < 0; });
 
@@ -968,45 +994,52 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
     const int previous = mda_CurrentModel;
     mda_SetCurrentModel(model);
 
-    int status = read_header();
+    // Everything the read does up to its checks: a container that cannot grow ends it with
+    // MALLOC_ERR, rolled back like any other failure.
     Snapshot before;
     bool reset = false;
-    if (status == 0) {
-        // Start numbering afresh, number 0 reserved again; the old numbering is kept
-        // to go back to.
-        before.next_number = m->next_number;
-        before.free_head = m->free_head;
-        before.entries.assign(static_cast<size_t>(m->next_number), mda_EntityEntry{});
-        for (int32_t n = 0; n < m->next_number; ++n)
-            before.entries[static_cast<size_t>(n)] = *mda__Entry(m, n);
-        reset = true;
-        m->free_head = 0;
-        m->next_number = 0;
-        status = mda__ReserveNullPtr(model, 0);
-    }
-    int64_t gap_budget = kGapAllowance + kGapPerByte * std::max<int64_t>(state.in.size, 0);
-    bool ended = false;
-    while (status == 0 && !ended) {
-        mda__RestoreSkipSpace();
-        const int c = state.in.peek();
-        if (c == EOF) {
-            status = (fail_end(), state.status);
-        } else if (c == '#') {
-            status = read_statement(names, gap_budget);
-        } else {
-            std::string word;
-            read_token(word, 16);
-            if (word == "END_MODEL") {
-                ended = true;
+    int status = 0;
+    try {
+        status = read_header();
+        if (status == 0) {
+            // Start numbering afresh, number 0 reserved again; the old numbering is kept
+            // to go back to.
+            before.next_number = m->next_number;
+            before.free_head = m->free_head;
+            before.entries.assign(static_cast<size_t>(m->next_number), mda_EntityEntry{});
+            for (int32_t n = 0; n < m->next_number; ++n)
+                before.entries[static_cast<size_t>(n)] = *mda__Entry(m, n);
+            reset = true;
+            m->free_head = 0;
+            m->next_number = 0;
+            status = mda__ReserveNullPtr(model, 0);
+        }
+        int64_t gap_budget = kGapAllowance + kGapPerByte * std::max<int64_t>(state.in.size, 0);
+        bool ended = false;
+        while (status == 0 && !ended) {
+            mda__RestoreSkipSpace();
+            const int c = state.in.peek();
+            if (c == EOF) {
+                status = (fail_end(), state.status);
+            } else if (c == '#') {
+                status = read_statement(names, gap_budget);
             } else {
-                // Any other line is a note.
-                for (int d = state.in.peek(); d != EOF && d != '\n'; d = state.in.peek())
-                    state.in.get();
+                std::string word;
+                read_token(word, 16);
+                if (word == "END_MODEL") {
+                    ended = true;
+                } else {
+                    // Any other line is a note.
+                    for (int d = state.in.peek(); d != EOF && d != '\n'; d = state.in.peek())
+                        state.in.get();
+                }
             }
         }
+        if (status == 0)
+            status = check_references();
+    } catch (...) {
+        status = memory_failure();
     }
-    if (status == 0)
-        status = check_references();
     if (status == 0 && m->keep_backptrs)
         status = mda_RebuildBackPtrs(0, model);
     if (status == 0 && m->after_restore_cb)

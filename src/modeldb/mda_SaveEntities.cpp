@@ -71,12 +71,17 @@ int mda_SaveEntities(int flags, const char *path, int count, const db_ptr *handl
     if (!tree)
         return mpm_IssueMessage(0, MDA_TREE_ERR, MPM_ERROR);
 
-    std::vector<db_ptr> pending;
+    // The selection's walk list may fail to grow (no lock is held then): MALLOC_ERR.
     int status = 0;
-    for (int i = 0; i < count && status == 0; ++i)
-        status = select_entity(tree, handles[i], pending);
-    if (status == 0)
-        status = close_selection(tree, pending);
+    try {
+        std::vector<db_ptr> pending;
+        for (int i = 0; i < count && status == 0; ++i)
+            status = select_entity(tree, handles[i], pending);
+        if (status == 0)
+            status = close_selection(tree, pending);
+    } catch (...) {
+        status = mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
     if (status == 0) {
         mda__SaveSelection = tree;
         status = mda_SaveModel(flags, path, 0, mda_PtrModel(handles[0]));

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ddf_private.h"
 #include "mda_private.h"
 #include "mda_text_private.h"
 #include "mpm.h"
 #include "otm.h"
+#include "plt.h"
 
 otm_Tree *mda__SaveSelection = nullptr;
 
@@ -33,6 +36,41 @@ struct SaveState {
     std::vector<mda__StructLevel> stack;
 };
 SaveState *current_save = nullptr;
+
+// Room for a target's path and the staged file's suffix.
+constexpr size_t kStagedPathSize = 4096 + 16;
+
+// Creates the staged file of an overwriting save beside path: path, ".", eight random
+// characters, created exclusively (a name taken is skipped) with the mode an existing
+// target has. 0 with *file open for writing, or -1.
+int open_staged(const char *path, char *staged, size_t size, FILE **file)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuv";
+    struct stat target;
+    const bool exists = ::stat(path, &target) == 0 && S_ISREG(target.st_mode);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char bytes[8];
+        if (plt_RandomBytes(bytes, sizeof bytes) != 0)
+            return -1;
+        char suffix[10] = ".";
+        for (int i = 0; i < 8; ++i)
+            suffix[1 + i] = digits[bytes[i] & 31];
+        suffix[9] = '\0';
+        const int n = std::snprintf(staged, size, "%s%s", path, suffix);
+        if (n < 0 || static_cast<size_t>(n) >= size)
+            return -1;
+        errno = 0;
+        *file = std::fopen(staged, "wx");
+        if (*file != nullptr) {
+            if (exists)
+                ::fchmod(fileno(*file), target.st_mode & 07777);
+            return 0;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
 
 // Writes what the line buffer holds.
 void mda__SaveFlushLine()
@@ -171,10 +209,33 @@ void save_element(int type, const char *at, const ddf_FieldDesc *desc)
     }
 }
 
-// Per field: values in walk order; struct and union openings push the field once for
-// all its elements (an UNSIZED array writes its element count first, a union each
-// element's tag), closings pop it after the last element.
+// The save ends for lack of memory (the line text or the struct stack could not grow):
+// MALLOC_ERR, kept as the save's status unless one was set before.
+int save_memory_failure()
+{
+    SaveState &s = *current_save;
+    if (s.status == 0)
+        s.status = mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    return s.status;
+}
+
+int save_field(int32_t count, int type, void *address, const ddf_FieldDesc *desc);
+
+// Per field, through save_field; nothing thrown passes back into the walk.
 int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
+{
+    try {
+        return save_field(count, type, address, desc);
+    } catch (...) {
+        save_memory_failure();
+        return MDA_WALK_STOP;
+    }
+}
+
+// Values in walk order; struct and union openings push the field once for all its
+// elements (an UNSIZED array writes its element count first, a union each element's
+// tag), closings pop it after the last element.
+int save_field(int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
     SaveState &s = *current_save;
     switch (type) {
@@ -247,21 +308,25 @@ int mda__SaveEntityCB(db_ptr handle)
     if (index < 0) {
         status = mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
     } else {
-        s.values = 0;
-        s.entity = handle;
-        char head[64];
-        std::snprintf(head, sizeof head, "#%ld = ", static_cast<long>(mda_PtrNumber(handle)));
-        s.line = head;
-        s.line += s.ddf->ent_names[index];
-        s.line += '(';
-        s.column = static_cast<int32_t>(s.line.size()) + 1;
-        const int rc = mda_TraverseEntity(0, record, mda__SaveFieldCB);
-        if (rc == MDA_WALK_STOP || rc == MDA_UNKNOWN_TYPE)
-            status = s.status ? s.status : mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
-        else
-            status = rc;
-        s.line += ");\n";
-        mda__SaveFlushLine();
+        try {
+            s.values = 0;
+            s.entity = handle;
+            char head[64];
+            std::snprintf(head, sizeof head, "#%ld = ", static_cast<long>(mda_PtrNumber(handle)));
+            s.line = head;
+            s.line += s.ddf->ent_names[index];
+            s.line += '(';
+            s.column = static_cast<int32_t>(s.line.size()) + 1;
+            const int rc = mda_TraverseEntity(0, record, mda__SaveFieldCB);
+            if (rc == MDA_WALK_STOP || rc == MDA_UNKNOWN_TYPE)
+                status = s.status ? s.status : mpm_IssueMessage(0, MDA_INVALID_ARG, MPM_ERROR);
+            else
+                status = rc;
+            s.line += ");\n";
+            mda__SaveFlushLine();
+        } catch (...) {
+            status = save_memory_failure();
+        }
     }
     const int unlocked = mda_Unlock(0, handle);
     s.status = status ? status : unlocked;
@@ -283,15 +348,25 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
         return mpm_IssueMessage(0, MDA_INVALID_MODEL, MPM_ERROR);
 
     // Without the overwrite flag the file is created exclusively: an existing file (or
-    // link) is never opened.
+    // link) is never opened. With it, the text goes to a new file beside the target,
+    // which replaces the target only once the whole text is written and closed, so a
+    // save that fails (a full disk) leaves the old file as it was.
     const bool overwrite = (flags & MDA_SAVE_OVERWRITE) != 0;
-    errno = 0;
-    FILE *file = std::fopen(path, overwrite ? "w" : "wx");
-    if (!file) {
-        if (!overwrite && errno == EEXIST)
-            return mpm_IssueMessage(0, MDA_FILE_EXISTS, MPM_ERROR);
-        return mpm_IssueMessage(0, MDA_OPEN_ERR, MPM_ERROR, path);
+    char staged[kStagedPathSize];
+    FILE *file = nullptr;
+    if (overwrite) {
+        if (open_staged(path, staged, sizeof staged, &file) != 0)
+            return mpm_IssueMessage(0, MDA_OPEN_ERR, MPM_ERROR, path);
+    } else {
+        errno = 0;
+        file = std::fopen(path, "wx");
+        if (!file) {
+            if (errno == EEXIST)
+                return mpm_IssueMessage(0, MDA_FILE_EXISTS, MPM_ERROR);
+            return mpm_IssueMessage(0, MDA_OPEN_ERR, MPM_ERROR, path);
+        }
     }
+    const char *written = overwrite ? staged : path;
 
     SaveState state;
     state.file = file;
@@ -314,15 +389,22 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
     const int saved_errno = errno;
     const bool close_failed = std::fclose(file) != 0;
     if (state.status == 0 && (write_failed || close_failed)) {
-        std::string text = "Writing the saved model file failed: ";
-        text += std::strerror(write_failed ? saved_errno : errno);
-        text += ".\n";
+        char text[256];
+        std::snprintf(text, sizeof text, "Writing the saved model file failed: %s.\n",
+                      std::strerror(write_failed ? saved_errno : errno));
         state.status =
-            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text.c_str()), MPM_TAG_END, path);
+            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text), MPM_TAG_END, path);
     }
-    // A file that does not hold the whole model is not left behind.
+    // The whole text takes the target's name; a file that does not hold the whole model
+    // is not left behind.
+    if (state.status == 0 && overwrite && std::rename(staged, path) != 0) {
+        char text[256];
+        std::snprintf(text, sizeof text, "Replacing the saved model file failed: %s.\n", std::strerror(errno));
+        state.status =
+            mpm_IssueMessage(MPM_OPTIONS, ZOX_CLOSE_ERROR, MPM_ERROR, MPM_TAG_TEXT, strdup(text), MPM_TAG_END, path);
+    }
     if (state.status != 0)
-        std::remove(path);
+        std::remove(written);
 
     current_save = outer;
     if (mda__ModelRec(previous) || previous == 0)

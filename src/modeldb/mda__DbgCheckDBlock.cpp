@@ -6,12 +6,15 @@
 
 #include "dof.h"
 #include "mda_dbg_private.h"
+#include "mpm.h"
 
 namespace {
 constexpr int32_t kLargeBlock = 100000; // bytes: a block beyond this is suspicious
 }
 
-int mda__DbgCheckDBlock(int /*flags*/, db_ptr handle)
+namespace {
+
+int check_dblock(db_ptr handle)
 {
     if (handle == MDA_NULL_PTR || mda_PtrNumber(handle) == 0)
         return 0;
@@ -85,4 +88,16 @@ int mda__DbgCheckDBlock(int /*flags*/, db_ptr handle)
             return mda__DbgReport(MDA_DBG_BADPTRNUM, MPM_ERROR, static_cast<int>(stored), handle);
     }
     return 0;
+}
+
+} // namespace
+
+int mda__DbgCheckDBlock(int /*flags*/, db_ptr handle)
+{
+    // No exception leaves: the image or the block list that cannot grow ends the call with MALLOC_ERR.
+    try {
+        return check_dblock(handle);
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
 }

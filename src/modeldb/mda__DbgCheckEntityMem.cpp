@@ -7,8 +7,11 @@
 
 #include "mda_dbg_private.h"
 #include "mda_mem.h"
+#include "mpm.h"
 
-int mda__DbgCheckEntityMem(int /*flags*/, void *record)
+namespace {
+
+int check_memory(void *record)
 {
     if (!record)
         return 0;
@@ -70,4 +73,16 @@ int mda__DbgCheckEntityMem(int /*flags*/, void *record)
             finding(mda__DbgReport(MDA_DBG_BADMEMREF, MPM_ERROR, handle));
     }
     return result;
+}
+
+} // namespace
+
+int mda__DbgCheckEntityMem(int /*flags*/, void *record)
+{
+    // No exception leaves: a block list that cannot grow ends the call with MALLOC_ERR.
+    try {
+        return check_memory(record);
+    } catch (...) {
+        return mpm_IssueMessage(0, MDA_MALLOC_ERR, MPM_ERROR);
+    }
 }

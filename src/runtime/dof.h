@@ -25,7 +25,7 @@ constexpr int32_t DOF_BAD_SLOT = 0x12000A;
 
 // Open flags.
 constexpr int DOF_FREE_SPACE = 0x01; // blocks carry headers; freed space is reused
-constexpr int DOF_TEMPORARY = 0x02;  // generated temporary name, removed at close
+constexpr int DOF_TEMPORARY = 0x02;  // generated temporary name, removed once the file is made
 constexpr int DOF_EXISTING = 0x04;   // open an existing file
 constexpr int DOF_READ_ONLY = 0x08;
 constexpr int DOF_STATISTICS = 0x10; // print statistics at close

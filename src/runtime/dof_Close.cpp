@@ -102,7 +102,7 @@ int dof_Close(int /*flags*/, dof_File *file)
         if (status == 0)
             status = rc;
     }
-    if ((file->open_flags & DOF_TEMPORARY) && file->path != nullptr)
+    if ((file->open_flags & DOF_TEMPORARY) && !(file->open_flags & DOF__NAME_REMOVED) && file->path != nullptr)
         plt_RemoveFile(file->path);
     if (file->lists != nullptr) {
         for (int i = 0; i <= file->list_count; ++i)

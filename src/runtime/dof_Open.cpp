@@ -57,8 +57,13 @@ int create_temporary(dof_File *f, int *descriptor)
         std::free(f->path);
         f->path = copy;
         const int rc = plt_CreateFile(copy, descriptor);
-        if (rc == 0)
+        if (rc == 0) {
+            // Nothing reads the file by its name: without one, no file is left behind by
+            // a process that ends without closing it. (The name stays for messages.)
+            if (plt_RemoveFile(copy) == 0)
+                f->open_flags |= DOF__NAME_REMOVED;
             return 0;
+        }
         if (rc != EEXIST)
             break;
     }

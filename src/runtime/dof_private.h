@@ -7,6 +7,9 @@
 // Marks in bytes 10..13 of a block header: the block is in use, or was freed.
 constexpr uint32_t DOF__MARK_IN_USE = 0x4B4C4244; // "DBLK"
 constexpr uint32_t DOF__MARK_FREE = 0x45455246;   // "FREE"
+// Open flag of a temporary file whose name was removed right after it was created: only
+// the descriptor holds it, and closing it has no name to remove.
+constexpr int32_t DOF__NAME_REMOVED = 0x40000000;
 // Names tried when a generated temporary name is taken already.
 constexpr int DOF__TEMP_ATTEMPTS = 1000;
 

@@ -90,7 +90,8 @@ struct fmt_Extension {
 // Registers the extensions of a table in the message state's extension tree, each under
 // its name, so the message system must be started first; without it nothing is
 // registered. Modules register the extensions of their own values when they start.
-// Returns 0.
+// Returns 0, or OTM_NOMEMORY (issued) when an extension could not be entered; the start
+// that registers them then fails.
 int fmt_RegisterExtensions(int flags, const fmt_Extension *table, int count);
 
 // Appends the formatter's catalog text of code, expanded with the arguments that

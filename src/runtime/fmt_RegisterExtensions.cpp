@@ -14,7 +14,10 @@ int fmt_RegisterExtensions(int /*flags*/, const fmt_Extension *table, int count)
         mpm_FormatExt extension{};
         std::strncpy(extension.name, table[i].name, FMT_NAME_MAX);
         extension.function = table[i].function;
-        otm_Insert(0, mpm_state->extensions, &extension);
+        // An extension left out would print the wrong text for the rest of the process:
+        // the registration fails with the insert's OTM_NOMEMORY.
+        if (otm_Insert(0, mpm_state->extensions, &extension) == nullptr)
+            return OTM_NOMEMORY;
     }
     return 0;
 }

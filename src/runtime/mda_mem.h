@@ -97,6 +97,12 @@ int mda_AllocArray(int flags, void *owner, int32_t elem_size, void **array, int 
 // array is still in place.
 int mda_ReallocArray(int flags, void *owner, void *array, int32_t elem_size, void **new_array, int ndims, ...);
 
+// Whether mem is a member block of the shape that a record's counts give it, without
+// messages: with ndims 1 a plain block with room for extents[0] elements of elem_size
+// bytes; with ndims 2 to 4 an array block of exactly that element size and those
+// extents. False for a null pointer and for memory that is not a block.
+bool mda_BlockFits(const void *mem, int32_t elem_size, int ndims, const int32_t *extents);
+
 // Typed forms of the allocating calls, for out variables that are typed pointers.
 template <class T>
     requires(!std::is_void_v<T>)

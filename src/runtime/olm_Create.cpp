@@ -14,7 +14,7 @@ olm_List *olm_Create(int /*flags*/, int data_size, int nodes_per_block, void *us
         mpm_IssueMessage(0, OLM_INVALIDSIZE, MPM_ERROR, nodes_per_block);
         return nullptr;
     }
-    auto *list = static_cast<olm_List *>(std::calloc(1, sizeof(olm_List)));
+    auto *list = static_cast<olm_List *>(olm__HeapAlloc(sizeof(olm_List)));
     if (!list) {
         mpm_IssueMessage(0, OLM_NOMEMORY, MPM_ERROR);
         return nullptr;

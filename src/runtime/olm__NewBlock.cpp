@@ -13,12 +13,12 @@ int olm__NewBlock(int /*flags*/, olm_List *list)
     if (list->stride <= 0 || list->nodes_per_block <= 0)
         return mpm_IssueMessage(0, OLM_INVALIDSIZE, MPM_ERROR, static_cast<int>(list->data_size));
 
-    auto *block = static_cast<olm_Block *>(std::malloc(sizeof(olm_Block)));
+    auto *block = static_cast<olm_Block *>(olm__HeapAlloc(sizeof(olm_Block)));
     if (!block)
         return mpm_IssueMessage(0, OLM_NOMEMORY, MPM_ERROR);
     const size_t stride = static_cast<size_t>(list->stride);
     const size_t n = static_cast<size_t>(list->nodes_per_block);
-    char *mem = static_cast<char *>(std::malloc(n * stride));
+    char *mem = static_cast<char *>(olm__HeapAlloc(n * stride));
     if (!mem) {
         std::free(block);
         return mpm_IssueMessage(0, OLM_NOMEMORY, MPM_ERROR);

@@ -1,7 +1,13 @@
 // olm_private.h - internals of the list manager.
 #pragma once
 
+#include <cstddef>
+
 #include "olm.h"
+
+// The heap behind every list record and node block: zeroed bytes, freed with free.
+// Tests may replace it to refuse allocations.
+extern void *(*olm__HeapAlloc)(std::size_t bytes);
 
 // olm__Find flag: a position beyond the list gives null without a message.
 constexpr int OLM__FIND_SILENT = 0x1;

@@ -14,7 +14,7 @@ otm_Tree *otm_Create(int /*flags*/, int data_size, otm_Compare compare, intptr_t
         mpm_IssueMessage(0, OTM_NULLPOINTER, MPM_ERROR);
         return nullptr;
     }
-    auto *tree = static_cast<otm_Tree *>(std::calloc(1, sizeof(otm_Tree)));
+    auto *tree = static_cast<otm_Tree *>(otm__HeapAlloc(sizeof(otm_Tree)));
     if (!tree) {
         mpm_IssueMessage(0, OTM_NOMEMORY, MPM_ERROR);
         return nullptr;

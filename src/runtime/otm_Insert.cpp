@@ -7,12 +7,12 @@
 
 otm_Node *otm__NewNode(int /*flags*/, otm_Tree *tree, const void *record)
 {
-    auto *node = static_cast<otm_Node *>(std::calloc(1, sizeof(otm_Node)));
+    auto *node = static_cast<otm_Node *>(otm__HeapAlloc(sizeof(otm_Node)));
     if (!node) {
         mpm_IssueMessage(0, OTM_NOMEMORY, MPM_ERROR);
         return nullptr;
     }
-    node->data = std::malloc(static_cast<size_t>(tree->data_size));
+    node->data = otm__HeapAlloc(static_cast<size_t>(tree->data_size));
     if (!node->data) {
         std::free(node);
         mpm_IssueMessage(0, OTM_NOMEMORY, MPM_ERROR);

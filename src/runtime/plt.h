@@ -1,7 +1,7 @@
 // plt.h - the platform layer: the few operating-system services the runtime needs.
 // File access for block files (exclusive creation, positioned reads and writes that
 // finish short transfers, close, remove), environment lookup, process id, temporary
-// names in the system folder, and the processor and calendar clocks.
+// names in the system folder, random bytes, and the processor and calendar clocks.
 //
 // Functions that can fail return 0 or the errno value of the failure; none of them
 // prints or issues a message: the callers report through their own catalogs.
@@ -43,6 +43,10 @@ int plt_GetPid();
 // buffer; returns 0, or -1 when buffer is too small. The name is only a candidate:
 // create it with plt_CreateFile and take another one on EEXIST.
 int plt_SystemTempName(char *buffer, size_t size);
+
+// Fills buffer with size bytes from the operating system's random source (getrandom,
+// else /dev/urandom).
+int plt_RandomBytes(void *buffer, size_t size);
 
 // Processor time used by the process, in clock ticks.
 std::clock_t plt_ProcessClock();

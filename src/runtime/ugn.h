@@ -63,8 +63,9 @@ int ugn_Terminate(int flags);
 int ugn_GetEnv(int flags, const char *name, char **value);
 // A new temporary file name: in the ZOLLIB_TMP folder "t", the process id in at least
 // four hexadecimal digits, three of the counter's low byte, ".", the counter shifted
-// right by 8 in at least three; otherwise a name in the system's temporary folder.
-// The text is valid until the next call; null (UGN ENV_VAR_TOO_LONG issued) when the
-// ZOLLIB_TMP folder does not fit the name buffer.
+// right by 8 in at least three, then eight random characters of 0-9 and a-v;
+// otherwise a name in the system's temporary folder. The text is valid until the next
+// call; null (UGN ENV_VAR_TOO_LONG issued) when the ZOLLIB_TMP folder does not fit the
+// name buffer, and null without a message when the system has no random bytes.
 const char *ugn_TempFileName();
 int ugn_GetPid();

@@ -2,6 +2,7 @@
 #include "ugn_private.h"
 
 #include <cstring>
+#include "mpm.h"
 #include "olm.h"
 #include "otm.h"
 #include "zox.h"
@@ -26,5 +27,12 @@ int ugn_Init(int /*flags*/)
         ugn_Terminate(0);
     ugn_AliasTable = otm_Create(0, static_cast<int>(sizeof(ugn_EnvAlias)), ugn__CompareAlias, 0);
     ugn_NameList = olm_Create(0, static_cast<int>(sizeof(char *)), 5, nullptr);
+    // Without its table and list the module cannot work: the start fails, and what was
+    // made goes again.
+    if (ugn_AliasTable == nullptr || ugn_NameList == nullptr) {
+        ugn_Terminate(0);
+        mpm_IssueMessage(0, UGN_MALLOC_ERR, MPM_FATAL);
+        return UGN_MALLOC_ERR;
+    }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include "olm.h"
 #include "plt.h"
 
+int (*ugn__RandomBytes)(void *buffer, size_t size) = plt_RandomBytes;
+
 namespace {
 
 // Holds the last name made in the system's temporary folder.
@@ -36,9 +38,18 @@ const char *ugn_TempFileName()
         const size_t length = std::strlen(folder);
         const bool has_separator = folder[length - 1] == PLT_PATH_SEPARATOR;
         const uint32_t counter = static_cast<uint32_t>(ugn_NameCounter);
+        // The counted name, then characters of chance: a name nobody can foresee.
+        unsigned char bytes[UGN_RANDOM_CHARS];
+        if (ugn__RandomBytes(bytes, sizeof bytes) != 0)
+            return nullptr;
+        static const char digits[] = "0123456789abcdefghijklmnopqrstuv";
+        char chance[UGN_RANDOM_CHARS + 1];
+        for (int i = 0; i < UGN_RANDOM_CHARS; ++i)
+            chance[i] = digits[bytes[i] & 31];
+        chance[UGN_RANDOM_CHARS] = '\0';
         char file[48];
-        const int file_length = std::snprintf(file, sizeof file, "t%4.4x%03x.%03x", static_cast<unsigned>(ugn_GetPid()),
-                                              counter & 0xFFu, counter >> 8);
+        const int file_length = std::snprintf(file, sizeof file, "t%4.4x%03x.%03x%s", static_cast<unsigned>(ugn_GetPid()),
+                                              counter & 0xFFu, counter >> 8, chance);
         if (file_length < 0 || static_cast<size_t>(file_length) >= sizeof file)
             return nullptr;
         const size_t needed = length + (has_separator ? 0 : 1) + static_cast<size_t>(file_length) + 1;

@@ -15,6 +15,12 @@ extern olm_List *ugn_NameList;
 extern int32_t ugn_NameCounter;
 // The last temporary name made in the ZOLLIB_TMP folder.
 extern char ugn_NameBuffer[UGN_NAME_BUFFER_SIZE];
+// Characters of chance behind the counted part of a name in the ZOLLIB_TMP folder, so
+// that another user who can write there cannot take the names ahead of us.
+constexpr int UGN_RANDOM_CHARS = 8;
+// The source of those characters' bytes: plt_RandomBytes (tests may fix it). 0, or the
+// errno value of a failure.
+extern int (*ugn__RandomBytes)(void *buffer, size_t size);
 
 // The value stored in name's alias entry when there is one and it is set, otherwise the
 // environment's value.

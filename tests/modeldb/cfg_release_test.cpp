@@ -106,7 +106,12 @@ protected:
         mpm_DiscardPending(0);
         return open;
     }
-    int PagingFiles() const { return static_cast<int>(folder.Files().size()); }
+    // Paging files held open in the folder (they have no name there).
+    int PagingFiles() const
+    {
+        EXPECT_TRUE(folder.Files().empty());
+        return static_cast<int>(folder.HeldOpen());
+    }
     static std::string Flush()
     {
         testing::internal::CaptureStderr();

@@ -14,7 +14,15 @@
 namespace {
 using namespace mda_test;
 
-class MdaModel : public Library {};
+class MdaModel : public Library {
+protected:
+    // Paging files this process holds open in the folder; none may have a name there.
+    size_t PagingFiles() const
+    {
+        EXPECT_TRUE(folder_.Files().empty()) << "a paging file left its name in the folder";
+        return folder_.HeldOpen();
+    }
+};
 
 // ---- slots and paging files ----
 
@@ -25,7 +33,7 @@ TEST_F(MdaModel, SixteenSlotsThenNoMoreModelAndFreedSlotReused)
         const int model = Open();
         ASSERT_EQ(model, i);
         models.push_back(model);
-        EXPECT_EQ(folder_.Files().size(), static_cast<size_t>(i)) << "one paging file per open model";
+        EXPECT_EQ(PagingFiles(), static_cast<size_t>(i)) << "one paging file per open model";
     }
     mda_ModelParms parms;
     mda_InitModelParms(0, &parms);
@@ -35,14 +43,14 @@ TEST_F(MdaModel, SixteenSlotsThenNoMoreModelAndFreedSlotReused)
     EXPECT_EQ(model, 0);
     EXPECT_EQ(mpm_LastCode(), MDA_NO_MORE_MODEL);
     EXPECT_EQ(mpm_LastSeverity(), MPM_ERROR);
-    EXPECT_EQ(folder_.Files().size(), 16u);
+    EXPECT_EQ(PagingFiles(), 16u);
 
     EXPECT_EQ(mda_CloseModel(0, 3), 0);
-    EXPECT_EQ(folder_.Files().size(), 15u);
+    EXPECT_EQ(PagingFiles(), 15u);
     EXPECT_EQ(Open(), 3);
 
     EXPECT_EQ(mda_CloseAllModels(0), 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     for (int i = 1; i <= MDA_MAX_MODELS; ++i)
         EXPECT_EQ(mda_Models[i].in_use, 0);
 }
@@ -51,7 +59,7 @@ TEST_F(MdaModel, MemoryModelHasNoPagingFile)
 {
     const int model = Open(MDA_OPEN_MEMORY_MODEL);
     ASSERT_NE(model, 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_Models[model].cache_size, 0);
     EXPECT_EQ(mda_CloseModel(0, model), 0);
 }
@@ -64,7 +72,7 @@ TEST_F(MdaModel, OpenWithoutDefinitionIsRefusedBeforeAnything)
     EXPECT_EQ(mda_OpenModel(0, &parms, &model), MDA_NO_DDF);
     EXPECT_EQ(mda_OpenModel(0, nullptr, &model), MDA_NO_DDF);
     EXPECT_EQ(model, 0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_CurrentModel, 0);
     EXPECT_EQ(Open(), 1) << "slot 1 is still free";
 }
@@ -83,7 +91,7 @@ TEST_F(MdaModel, FailedOpenAfterThePagingFileLeavesNothing)
     int model = -1;
     EXPECT_NE(mda_OpenModel(0, &parms, &model), 0);
     EXPECT_EQ(model, 0);
-    EXPECT_EQ(folder_.Files().size(), 1u) << "the failed model's paging file is removed";
+    EXPECT_EQ(PagingFiles(), 1u) << "the failed model's paging file is removed";
     EXPECT_EQ(mda_CurrentModel, first) << "the previous current model is current again";
     EXPECT_EQ(mda_CurrentModelRec, &mda_Models[first]);
     EXPECT_EQ(mda_Models[2].pages, nullptr);
@@ -107,7 +115,7 @@ TEST_F(MdaModel, FailedPagingFileOpenLeavesNoSlotCurrent)
     EXPECT_EQ(mda_Models[1].pages, nullptr);
     setenv("ZOLLIB_TMP", folder_.path().c_str(), 1);
     EXPECT_EQ(Open(), 1);
-    EXPECT_EQ(folder_.Files().size(), 1u);
+    EXPECT_EQ(PagingFiles(), 1u);
 }
 
 TEST_F(MdaModel, CloseOfAFreeSlotIsRefused)
@@ -125,9 +133,9 @@ TEST_F(MdaModel, LibraryStopClosesOpenModels)
 {
     ASSERT_NE(Open(), 0);
     ASSERT_NE(Open(), 0);
-    ASSERT_EQ(folder_.Files().size(), 2u);
+    ASSERT_EQ(PagingFiles(), 2u);
     zox_Terminate(0);
-    EXPECT_TRUE(folder_.Files().empty());
+    EXPECT_TRUE(PagingFiles() == 0);
     EXPECT_EQ(mda_Models[1].in_use, 0);
     EXPECT_EQ(mda_Models[2].in_use, 0);
     ASSERT_EQ(zox_Init(0), 0);

@@ -4,6 +4,8 @@
 // sound file still reads.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -29,6 +31,7 @@ struct Broken {
     mpm_MsgCode code;
     std::string message; // a part of the newest message's text
 };
+void PrintTo(const Broken &b, std::ostream *os) { *os << b.name; }
 
 std::string Garbage()
 {

@@ -6,6 +6,8 @@
 // entities were deleted, and the same parent lists.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -126,6 +128,7 @@ struct Kind {
     const char *name;
     int open_flags;
 };
+void PrintTo(const Kind &kind, std::ostream *os) { *os << kind.name; }
 
 class GdxSavedModel : public savedmodel::Library, public testing::WithParamInterface<Kind> {};
 

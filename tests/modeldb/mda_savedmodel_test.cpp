@@ -4,12 +4,18 @@
 // header checks, the file rules and flags of the writer, selections, and numbering.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "ddf_testdef.h"
 #include "gdx_records.h"
@@ -171,6 +177,7 @@ struct RealCase {
     double value;
     const char *text;
 };
+void PrintTo(const RealCase &c, std::ostream *os) { *os << c.text; }
 class RealForms : public SavedModel, public testing::WithParamInterface<RealCase> {};
 
 TEST_P(RealForms, WrittenAndReadBackBitForBit)
@@ -680,12 +687,45 @@ TEST_F(SavedModel, FailedSaveLeavesNoFileBehind)
     const std::string path = Path("failed.txt");
     EXPECT_EQ(mda_SaveModel(0, path.c_str(), 0, model), DDF_INVALID_ARG);
     EXPECT_FALSE(Exists(path));
+    // An overwriting save that fails leaves the old file as it was, and nothing beside it.
     WriteFile(path, "old");
     EXPECT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 0, model), DDF_INVALID_ARG);
-    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(folder_.Files().size(), 1u);
     // The entities stay as they were: unlocked and readable.
     EXPECT_EQ(mda_Models[model].live_count, 2);
     EXPECT_EQ(mda_LockCount(mda_Models[model].pages[0][2].status), 0u);
+}
+
+// A disk that fills up in the middle of an overwriting save (a file size limit stands in
+// for it) fails the save and keeps the old file whole; with room the new text replaces it,
+// with the old file's mode.
+TEST_F(SavedModel, OverwritingSaveOnAFullDiskKeepsTheOldFile)
+{
+    const int model = Open(gdx_Definition());
+    BuildSmall(model);
+    const std::string path = Path("full.txt");
+    const std::string old_text(4000, 'o');
+    WriteFile(path, old_text);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100; // fewer bytes than the model's text
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int rc = mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 0, model);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(rc, ZOX_CLOSE_ERROR);
+    EXPECT_EQ(ReadFile(path), old_text);
+    EXPECT_EQ(folder_.Files().size(), 1u) << "the unfinished text is removed";
+
+    ASSERT_EQ(mda_SaveModel(MDA_SAVE_OVERWRITE, path.c_str(), 0, model), 0);
+    EXPECT_EQ(ReadFile(path), ForModel(Golden(), model));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(folder_.Files().size(), 1u);
 }
 
 TEST_F(SavedModel, ModelWithoutBackReferencesStaysWithout)

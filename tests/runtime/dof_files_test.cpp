@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iomanip>
@@ -19,7 +20,9 @@
 
 #include "dof.h"
 #include "mpm.h"
+#include "plt.h"
 #include "scratch_folder.h"
+#include "ugn_private.h"
 #include "zox.h"
 
 namespace {
@@ -43,12 +46,19 @@ void WriteAll(const std::string &path, const std::string &bytes)
 }
 
 // The name the n-th temporary file of this process gets in folder.
+// The n-th temporary name in folder, with the fixture's random source, which gives zero
+// bytes (the characters of chance are all "0").
 std::string TempName(const std::string &folder, unsigned n)
 {
     std::ostringstream s;
     s << folder << "/t" << std::hex << std::setfill('0') << std::setw(4) << static_cast<unsigned>(getpid())
-      << std::setw(3) << (n & 0xFF) << '.' << std::setw(3) << (n >> 8);
+      << std::setw(3) << (n & 0xFF) << '.' << std::setw(3) << (n >> 8) << std::string(UGN_RANDOM_CHARS, '0');
     return s.str();
+}
+int ZeroBytes(void *buffer, size_t size)
+{
+    std::memset(buffer, 0, size);
+    return 0;
 }
 
 class DofFiles : public testing::Test {
@@ -57,12 +67,14 @@ protected:
     {
         ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(zox_Init(0), 0);
+        ugn__RandomBytes = ZeroBytes; // names that the tests can foresee
     }
     void TearDown() override
     {
         if (file != nullptr)
             dof_Close(0, file);
         zox_Terminate(0);
+        ugn__RandomBytes = plt_RandomBytes;
     }
     static std::string Flush()
     {
@@ -74,15 +86,20 @@ protected:
     dof_File *file = nullptr;
 };
 
-TEST_F(DofFiles, TemporaryFileIsPrivateNamedInTheFolderAndGoneAfterClose)
+// The file is made under its name in the folder and unlinked at once: only the
+// descriptor holds it, so nothing is left behind even by a process that never closes it.
+TEST_F(DofFiles, TemporaryFileIsPrivateAndHasNoNameWhileOpen)
 {
     ASSERT_EQ(dof_Open(DOF_TEMPORARY | DOF_FREE_SPACE, "ignored.dat", 0, 0, &file), 0);
     const std::string path = file->path;
     EXPECT_EQ(path, TempName(dir.path(), 0));
     struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    ASSERT_EQ(fstat(file->descriptor, &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_nlink, 0u);
+    EXPECT_FALSE(Exists(path));
+    EXPECT_EQ(dir.Files().size(), 0u);
     EXPECT_FALSE(Exists("ignored.dat"));
     int32_t offset = 0;
     ASSERT_EQ(dof_AllocBlock(file, 10, &offset), 0);

@@ -3,6 +3,8 @@
 // byte for byte, while the blocks and the free space tile the file exactly.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -68,6 +70,10 @@ struct Config {
     int steps;
     unsigned seed;
 };
+void PrintTo(const Config &c, std::ostream *os)
+{
+    *os << c.buffers << " buffers of " << c.page_size << " bytes, " << c.steps << " steps, seed " << c.seed;
+}
 
 class DofModel : public testing::TestWithParam<Config> {
 protected:

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include "mpm.h"
+#include "plt.h"
 #include "ugn.h"
+#include "ugn_private.h"
 #include "zox.h"
 
 namespace {
@@ -27,14 +31,22 @@ bool Matches(const std::string &text, const char *expression)
     return match;
 }
 
+// The characters of chance from the fixture's source, which gives zero bytes.
+const std::string kChance(UGN_RANDOM_CHARS, '0');
+int ZeroBytes(void *buffer, size_t size)
+{
+    std::memset(buffer, 0, size);
+    return 0;
+}
+
 // The file part for a process id and counter: "t", the id in at least four lower-case
 // hexadecimal digits, the counter's low byte in three, ".", the counter >> 8 in at
-// least three.
+// least three, then the characters of chance.
 std::string FilePart(unsigned pid, unsigned counter)
 {
     std::ostringstream s;
     s << 't' << std::hex << std::setfill('0') << std::setw(4) << pid << std::setw(3) << (counter & 0xFF) << '.'
-      << std::setw(3) << (counter >> 8);
+      << std::setw(3) << (counter >> 8) << kChance;
     return s.str();
 }
 
@@ -44,11 +56,13 @@ protected:
     {
         unsetenv("ZOLLIB_TMP");
         ASSERT_EQ(zox_Init(0), 0);
+        ugn__RandomBytes = ZeroBytes; // names that the tests can foresee
     }
     void TearDown() override
     {
         zox_Terminate(0);
         unsetenv("ZOLLIB_TMP");
+        ugn__RandomBytes = plt_RandomBytes;
     }
     static std::string Next()
     {
@@ -65,11 +79,27 @@ TEST_F(UgnTempName, NamesInTheFolderFollowThePatternAndCount)
     const std::string second = Next();
     EXPECT_EQ(first, "/tmp/zolqa-names/" + FilePart(pid, 0));
     EXPECT_EQ(second, "/tmp/zolqa-names/" + FilePart(pid, 1));
-    const char *pattern = "^/tmp/zolqa-names/t[0-9a-f]{4,}[0-9a-f]{3}\\.[0-9a-f]{3,}$";
+    const char *pattern = "^/tmp/zolqa-names/t[0-9a-f]{4,}[0-9a-f]{3}\\.[0-9a-f]{3,}[0-9a-v]{8}$";
     EXPECT_TRUE(Matches(first, pattern)) << first;
     EXPECT_TRUE(Matches(second, pattern)) << second;
-    EXPECT_TRUE(first.ends_with("000.000")) << first;
-    EXPECT_TRUE(second.ends_with("001.000")) << second;
+    EXPECT_TRUE(first.ends_with("000.000" + kChance)) << first;
+    EXPECT_TRUE(second.ends_with("001.000" + kChance)) << second;
+}
+
+// Another user who can write to a shared folder cannot make the names ahead of us: with
+// the system's random source, the same process and counter give different names.
+TEST_F(UgnTempName, NamesInASharedFolderCannotBeForeseen)
+{
+    ugn__RandomBytes = plt_RandomBytes;
+    setenv("ZOLLIB_TMP", "/tmp/zolqa-shared", 1);
+    std::set<std::string> names;
+    for (int i = 0; i < 8; ++i) {
+        ugn_NameCounter = 0;
+        const std::string name = Next();
+        EXPECT_TRUE(Matches(name, "^/tmp/zolqa-shared/t[0-9a-f]{4,}000\\.000[0-9a-v]{8}$")) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 8u);
 }
 
 TEST_F(UgnTempName, SeparatorIsAddedOnlyWhenMissing)
@@ -99,10 +129,10 @@ TEST_F(UgnTempName, CounterCarriesIntoTheExtension)
     for (int i = 1; i <= 257; ++i) {
         name = Next();
         if (i == 256) {
-            EXPECT_TRUE(name.ends_with("0ff.000")) << name;
+            EXPECT_TRUE(name.ends_with("0ff.000" + kChance)) << name;
         }
     }
-    EXPECT_TRUE(name.ends_with("000.001")) << name;
+    EXPECT_TRUE(name.ends_with("000.001" + kChance)) << name;
     EXPECT_EQ(name, "/tmp/zolqa-c/" + FilePart(pid, 256));
 }
 

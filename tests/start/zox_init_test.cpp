@@ -1,6 +1,7 @@
 // Tests of core start-up and shut-down.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "mpm_state.h"
 #include "mpm_test_support.h"
 #include "olm.h"
+#include "olm_private.h"
+#include "otm.h"
+#include "otm_private.h"
+#include "ugn_private.h"
 #include "zox.h"
 #include "zox_private.h"
 
@@ -121,6 +126,59 @@ TEST(ZoxInit, AllModulesStartedMeansSuccess)
     EXPECT_EQ(calls, (std::vector<std::string>{"ok", "later"}));
     EXPECT_NE(mpm_state, nullptr);
     mpm_Terminate(0);
+}
+
+// The k-th allocation of the lists and trees refused, for every k of a start in turn:
+// a start that cannot make a table, list or format extension fails with the memory code
+// and leaves nothing started; one that succeeds has every format extension (a missing
+// one would print "%<TF>" as a plain conversion for the rest of the process).
+long refuse_at = -1;
+bool refused = false;
+void *Refusing(std::size_t bytes)
+{
+    if (refuse_at >= 0 && refuse_at-- == 0) {
+        refused = true;
+        return nullptr;
+    }
+    return std::calloc(1, bytes);
+}
+
+TEST(ZoxInit, StartThatRunsOutOfMemoryFailsAndStopsWhatItStarted)
+{
+    ASSERT_EQ(zox_Init(0), 0);
+    const int32_t extensions = mpm_state->extensions->count;
+    EXPECT_EQ(zox_Terminate(0), 0);
+    void *(*const saved_otm)(std::size_t) = otm__HeapAlloc;
+    void *(*const saved_olm)(std::size_t) = olm__HeapAlloc;
+    otm__HeapAlloc = olm__HeapAlloc = Refusing;
+    long k = 0;
+    for (; k < 10000; ++k) {
+        SCOPED_TRACE(testing::Message() << "allocation " << k << " refused");
+        refused = false;
+        refuse_at = k;
+        CaptureStderr();
+        const int rc = zox_Init(0);
+        GetCapturedStderr();
+        refuse_at = -1;
+        if (rc != 0) {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(mpm_state, nullptr);
+            EXPECT_EQ(ugn_AliasTable, nullptr);
+            EXPECT_EQ(ugn_NameList, nullptr);
+            continue;
+        }
+        ASSERT_NE(mpm_state, nullptr);
+        EXPECT_EQ(mpm_state->extensions->count, extensions);
+        EXPECT_NE(ugn_AliasTable, nullptr);
+        EXPECT_NE(ugn_NameList, nullptr);
+        zox_Terminate(0);
+        if (!refused)
+            break;
+    }
+    otm__HeapAlloc = saved_otm;
+    olm__HeapAlloc = saved_olm;
+    EXPECT_GT(k, 0);
+    EXPECT_LT(k, 10000);
 }
 
 } // namespace

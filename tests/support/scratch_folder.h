@@ -50,6 +50,23 @@ public:
         }
         return names;
     }
+    // Files of the folder this process holds open, named or not: temporary files lose
+    // their name once made, so they are counted by the links of the descriptors.
+    size_t HeldOpen() const
+    {
+        size_t held = 0;
+        if (DIR *fds = opendir("/proc/self/fd")) {
+            while (const dirent *e = readdir(fds)) {
+                char link[4096];
+                const std::string fd = std::string("/proc/self/fd/") + e->d_name;
+                const ssize_t n = readlink(fd.c_str(), link, sizeof link - 1);
+                if (n > 0 && std::string(link, static_cast<size_t>(n)).rfind(path_ + "/", 0) == 0)
+                    ++held;
+            }
+            closedir(fds);
+        }
+        return held;
+    }
 
 private:
     std::string path_;

@@ -27,7 +27,7 @@ int gdx__CurveRangeByType(int flags, const void *record, gdx_CurveRange out)
     }
     case GDX_SPLINE_CURVE: {
         const auto *rec = static_cast<const gdx_spline_curve *>(record);
-        if (rec->t == nullptr || rec->nsegs < 0)
+        if (rec->nsegs < 0 || !gdx__HoldsDoubles(rec->t, static_cast<int64_t>(rec->nsegs) + 1))
             return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
         out[0] = rec->t[0];
         out[1] = rec->t[rec->nsegs];

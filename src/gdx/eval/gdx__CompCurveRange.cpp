@@ -5,7 +5,7 @@
 int gdx__CompCurveRange(int flags, const gdx_comp_curve *rec, gdx_CurveRange out)
 {
     (void)flags;
-    if (rec == nullptr || rec->num_of_curves < 1 || rec->curves == nullptr)
+    if (rec == nullptr || !gdx__CompCurveShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     double total = 0.0;
     for (int i = 0; i < rec->num_of_curves; ++i) {

@@ -20,7 +20,8 @@ int gdx__EvalNurbCurve(int flags, const gdx_nurb_curve *rec, double t, int n, gd
     const int K = rec->num_of_knots;
     const double *U = rec->knots;
     if (p < 0 || U == nullptr || rec->ctrl_pts == nullptr || K < 2 * order ||
-        K != rec->num_of_ctrl_pts + order || !(U[p] < U[K - order]))
+        K != rec->num_of_ctrl_pts + order || !gdx__HoldsDoubles(U, K) ||
+        !gdx__HoldsDoubles(rec->ctrl_pts, 4 * static_cast<int64_t>(rec->num_of_ctrl_pts)) || !(U[p] < U[K - order]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const bool rational = rec->rational != 0;
     // The weight derivatives of a rational curve are kept up to n.

@@ -4,7 +4,8 @@
 
 int gdx__EvalPolyline(int flags, const gdx_polyline *rec, double t, int n, gdx_CurveDerivs out)
 {
-    if (rec == nullptr || out == nullptr || n < 0 || rec->num_of_pnts < 1 || rec->points == nullptr)
+    if (rec == nullptr || out == nullptr || n < 0 || rec->num_of_pnts < 1 ||
+        !gdx__HoldsDoubles(rec->points, 3 * static_cast<int64_t>(rec->num_of_pnts)))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int N = rec->num_of_pnts;
     const int m = N - 1;

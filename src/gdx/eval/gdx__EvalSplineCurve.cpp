@@ -4,7 +4,7 @@
 
 int gdx__EvalSplineCurve(int flags, const gdx_spline_curve *rec, double t, int n, gdx_CurveDerivs out)
 {
-    if (rec == nullptr || out == nullptr || n < 0 || rec->t == nullptr || rec->nsegs < 1)
+    if (rec == nullptr || out == nullptr || n < 0 || !gdx__SplineCurveShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const double a = rec->t[0];
     const double b = rec->t[rec->nsegs];

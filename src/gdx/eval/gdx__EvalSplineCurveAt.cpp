@@ -13,7 +13,7 @@ int gdx__EvalSplineCurveAt(int flags, const gdx_spline_curve *rec, double t, int
         return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);
     const int nsegs = rec->nsegs;
     const double *bp = rec->t;
-    if (deg < 0 || rec->order != deg + 1 || nsegs < 1 || bp == nullptr || rec->xyz_coefs == nullptr)
+    if (deg < 0 || rec->order != deg + 1 || !gdx__SplineCurveShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
     int seg;

@@ -12,7 +12,7 @@ constexpr int kStackMembers = 32;
 int gdx__LocateCompMember(int flags, const gdx_comp_curve *rec, double t, int *index, double *local,
                           int *reversed)
 {
-    if (rec == nullptr || rec->num_of_curves < 1 || rec->curves == nullptr)
+    if (rec == nullptr || !gdx__CompCurveShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int count = rec->num_of_curves;
     gdx__Scratch<double, kStackMembers> buffer;

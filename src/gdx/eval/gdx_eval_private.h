@@ -10,6 +10,70 @@
 
 // ---- tolerances ----
 
+// ---- record shapes ----
+
+// Whether the member of a record holds the n doubles its counts promise: a plain block
+// with room for them. A host fills records from its own arrays, so a count and the block
+// behind it may disagree; evaluation reads only members that pass.
+inline bool gdx__HoldsDoubles(const void *mem, int64_t n)
+{
+    if (n < 0 || n > INT32_MAX)
+        return false;
+    const int32_t extent = static_cast<int32_t>(n);
+    return mda_BlockFits(mem, sizeof(double), 1, &extent);
+}
+// Whether a member holds n elements of elem_size bytes; with optional, a null member
+// (one the record may leave out) passes too.
+inline bool gdx__HoldsElements(const void *mem, int32_t elem_size, int64_t n, bool optional = false)
+{
+    if (optional && mem == nullptr)
+        return true;
+    if (n < 0 || n > INT32_MAX)
+        return false;
+    const int32_t extent = static_cast<int32_t>(n);
+    return mda_BlockFits(mem, elem_size, 1, &extent);
+}
+// Whether an array member (a net, a coefficient grid) has exactly the extents its
+// counts give, with elements of elem_size bytes.
+template <class... D>
+inline bool gdx__IsGrid(const void *array, int32_t elem_size, D... extents)
+{
+    const int32_t dims[] = {static_cast<int32_t>(extents)...};
+    return mda_BlockFits(array, elem_size, static_cast<int>(sizeof...(D)), dims);
+}
+
+// The breakpoints and the coefficient grid of a spline curve: nsegs + 1 breakpoints and
+// nsegs rows of 3 order coefficients.
+inline bool gdx__SplineCurveShapeOk(const gdx_spline_curve *rec)
+{
+    return rec->nsegs >= 1 && rec->order >= 1 && gdx__HoldsDoubles(rec->t, static_cast<int64_t>(rec->nsegs) + 1) &&
+           gdx__IsGrid(rec->xyz_coefs, sizeof(double), rec->nsegs, 3 * static_cast<int64_t>(rec->order));
+}
+// The breakpoints and the patch grid of a spline surface (nusegs x nvsegs patches); each
+// patch's own grid is checked where it is used (gdx__SplinePatchShapeOk).
+inline bool gdx__SplineSurfShapeOk(const gdx_spline_surf *rec)
+{
+    return rec->nusegs >= 1 && rec->nvsegs >= 1 &&
+           gdx__HoldsDoubles(rec->ubrkpt, static_cast<int64_t>(rec->nusegs) + 1) &&
+           gdx__HoldsDoubles(rec->vbrkpt, static_cast<int64_t>(rec->nvsegs) + 1) &&
+           gdx__IsGrid(rec->poly_surf, sizeof(gdx_poly_surf), rec->nusegs, rec->nvsegs);
+}
+// The member lists of a composite curve: num_of_curves handles, and as many senses,
+// transition codes and parameter lengths where the record has them.
+inline bool gdx__CompCurveShapeOk(const gdx_comp_curve *rec)
+{
+    const int64_t n = rec->num_of_curves;
+    return n >= 1 && gdx__HoldsElements(rec->curves, sizeof(db_ptr), n) &&
+           gdx__HoldsElements(rec->sense, sizeof(char), n, true) &&
+           gdx__HoldsElements(rec->trans_code, sizeof(int32_t), n, true) &&
+           gdx__HoldsElements(rec->parm_range, sizeof(double), n, true);
+}
+// One patch: (v_degree + 1) x (u_degree + 1) coefficient triples.
+inline bool gdx__SplinePatchShapeOk(const gdx_spline_surf *rec, const gdx_poly_surf &patch)
+{
+    return gdx__IsGrid(patch.patches, sizeof(double), rec->v_degree + 1, rec->u_degree + 1, 3);
+}
+
 // ---- parameters ----
 
 // Checks *t against [lo, hi] ([0, 1] with GDX_NORMALISED, whatever lo and hi are), with
@@ -65,7 +129,8 @@ void gdx__EvalPowerPoly(const double coef[][3], double t, int degree, double out
 void gdx__DerivPowerPoly(int degree, const double coef[][3], double dcoef[][3]);
 // The patch (i, j) of a spline surface record that holds (u, v), raw parameters: the
 // breakpoint searches take GDX_LEFT_U and GDX_LEFT_V. The record's degrees, counts and
-// arrays must have been checked. GDX_PARMOUTOFRANGE, or GDX_BADDATA for a missing patch
+// arrays must have been checked (gdx__SplineSurfShapeOk). GDX_PARMOUTOFRANGE, or
+// GDX_BADDATA for a missing patch or one whose grid does not have the degrees' shape
 // (ERROR).
 int gdx__FindSplinePatch(int flags, const gdx_spline_surf *rec, double u, double v, int *i, int *j);
 // The value and the derivatives 1 ... nd of one power-basis polynomial of 3-vector

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ddf.h"
+#include "gdx.h"
 #include "gdx_def_private.h"
 #include "mda.h"
 #include "mpm.h"
@@ -276,4 +277,12 @@ struct Checker {
 
 } // namespace
 
-int gdx__CheckDefinition(const DDF *ddf) { return Checker{ddf}.run(); }
+int gdx__CheckDefinition(const DDF *ddf)
+{
+    // The name list of the check may find no memory: GDX_NOMEMORY, never an exception.
+    try {
+        return Checker{ddf}.run();
+    } catch (...) {
+        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+    }
+}

@@ -196,5 +196,6 @@ constexpr int GDX__NUM_TARGETS = 30;
 // Compares the definition with the records: header values, the type table, every
 // type's descriptors against its record's layout (offsets, sizes, names, shapes,
 // counting slots, let programs, reference targets), the name table's order. 0 when
-// they agree; otherwise MDA INTERNAL_ERR (FATAL) naming the first disagreement.
+// they agree; otherwise MDA INTERNAL_ERR (FATAL) naming the first disagreement, or
+// GDX_NOMEMORY (FATAL) when the check finds no memory.
 int gdx__CheckDefinition(const DDF *ddf);

@@ -19,7 +19,7 @@ int gdx__EvalSplineSurf(int flags, const gdx_spline_surf *rec, int u_order, int 
     const int nv = rec->nvsegs;
     const double *ub = rec->ubrkpt;
     const double *vb = rec->vbrkpt;
-    if (p < 0 || q < 0 || nu < 1 || nv < 1 || ub == nullptr || vb == nullptr || rec->poly_surf == nullptr)
+    if (p < 0 || q < 0 || !gdx__SplineSurfShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
     if (int status = gdx__CheckUV(flags, &u, &v, ub[0], ub[nu], vb[0], vb[nv]))

@@ -7,7 +7,7 @@ int gdx__FindSplinePatch(int flags, const gdx_spline_surf *rec, double u, double
     *j = gdx__FindBreakpoint(flags & GDX_LEFT_V, rec->nvsegs + 1, rec->vbrkpt, v);
     if (*i < 0 || *j < 0)
         return mpm_IssueMessage(0, GDX_PARMOUTOFRANGE, MPM_ERROR);
-    if (rec->poly_surf[*i] == nullptr || rec->poly_surf[*i][*j].patches == nullptr)
+    if (!gdx__SplinePatchShapeOk(rec, rec->poly_surf[*i][*j]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     return 0;
 }

@@ -13,8 +13,7 @@ int gdx__OffsetPointSplineSurf(int flags, const gdx_spline_surf *rec, double d, 
     const int nu = rec->nusegs;
     const int nv = rec->nvsegs;
     // A record without patches has no point to offset.
-    if (p < 0 || q < 0 || nu < 1 || nv < 1 || rec->ubrkpt == nullptr || rec->vbrkpt == nullptr ||
-        rec->poly_surf == nullptr)
+    if (p < 0 || q < 0 || !gdx__SplineSurfShapeOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     if (p > GDX_MAX_DEG || q > GDX_MAX_DEG)
         return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);

@@ -28,7 +28,7 @@ int gdx__SurfaceRangeByType(int flags, const void *record, gdx_SurfRange out)
     }
     case GDX_SPLINE_SURF: {
         const auto *rec = static_cast<const gdx_spline_surf *>(record);
-        if (rec->ubrkpt == nullptr || rec->vbrkpt == nullptr || rec->nusegs < 1 || rec->nvsegs < 1)
+        if (!gdx__SplineSurfShapeOk(rec))
             return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
         return set(out, rec->ubrkpt[0], rec->ubrkpt[rec->nusegs], rec->vbrkpt[0], rec->vbrkpt[rec->nvsegs]);
     }

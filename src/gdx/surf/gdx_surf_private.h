@@ -4,22 +4,29 @@
 #pragma once
 
 #include "gdx.h"
+#include "gdx_eval_private.h"
 
 // Whether a NURB surface record can be evaluated: GDX_MAXDEGEXCEEDED for a degree above
-// 30; GDX_BADDATA for a missing net or a direction whose degree, knot count and control
-// count disagree or whose knot domain is empty (both ERROR); 0 otherwise.
+// 30; GDX_BADDATA for a missing net, a direction whose degree, knot count and control
+// count disagree or whose knot domain is empty, and knot vectors or a net whose blocks do
+// not have the shape of the counts (both ERROR); 0 otherwise.
 inline int gdx__CheckNurbSurfRecord(const gdx_nurb_surf *rec)
 {
     if (rec->u_degree > GDX_MAX_DEG || rec->v_degree > GDX_MAX_DEG)
         return mpm_IssueMessage(0, GDX_MAXDEGEXCEEDED, MPM_ERROR, GDX_MAX_DEG);
     const auto direction_ok = [](int degree, int num_knots, int num_ctrl, const double *knots) {
         const int order = degree + 1;
-        return degree >= 0 && knots != nullptr && num_ctrl >= order && num_knots == num_ctrl + order &&
-               knots[degree] < knots[num_knots - order];
+        return degree >= 0 && num_ctrl >= order && num_knots == num_ctrl + order &&
+               gdx__HoldsDoubles(knots, num_knots) && knots[degree] < knots[num_knots - order];
     };
     if (rec->ctrl_pts == nullptr ||
         !direction_ok(rec->u_degree, rec->num_of_u_knots, rec->num_of_u_ctrl_pts, rec->u_knots) ||
         !direction_ok(rec->v_degree, rec->num_of_v_knots, rec->num_of_v_ctrl_pts, rec->v_knots))
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    // The net holds what the counts say: num_of_v_ctrl_pts rows of u_coords =
+    // 4 num_of_u_ctrl_pts doubles.
+    if (rec->u_coords != 4 * static_cast<int64_t>(rec->num_of_u_ctrl_pts) ||
+        !gdx__IsGrid(rec->ctrl_pts, sizeof(double), rec->num_of_v_ctrl_pts, rec->u_coords))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     return 0;
 }

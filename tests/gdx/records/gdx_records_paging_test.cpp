@@ -5,6 +5,8 @@
 // arrays are seen by the back-reference walks.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@ struct ModelKind {
     int open_flags;
     char keep_backptrs;
 };
+void PrintTo(const ModelKind &kind, std::ostream *os) { *os << kind.what; }
 
 class GdxPaging : public testing::TestWithParam<ModelKind> {
 protected:

@@ -466,20 +466,21 @@ TEST_F(OffsetSurface, SplineBaseOffsetsItsPatchAndRefusesARecordWithoutPatches)
 {
     // One bilinear patch S = (s, t, s t) over [0, 1] x [0, 2] (local parameters from the
     // lower breakpoints): Su = (1, 0, t), Sv = (0, 1, s).
-    double c00[3] = {0, 0, 0}, c10[3] = {1, 0, 0}, c01[3] = {0, 1, 0}, c11[3] = {0, 0, 1};
-    double *row0[2] = {c00, c10}, *row1[2] = {c01, c11};
-    double **rows[2] = {row0, row1};
-    gdx_poly_surf patch{};
-    patch.patches = rows;
-    gdx_poly_surf *column[1] = {&patch};
-    double ub[2] = {0, 1}, vb[2] = {0, 2};
-    gdx_spline_surf spline{};
+    const double coef[2][2][3] = {{{0, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, 0, 1}}}; // [j][i]: s^i t^j
+    const double ub[2] = {0, 1}, vb[2] = {0, 2};
+    auto *rec = NewRecord<gdx_spline_surf>(GDX_SPLINE_SURF);
+    gdx_spline_surf &spline = *rec;
     spline.u_degree = spline.v_degree = 1;
     spline.u_order = spline.v_order = 2;
     spline.nusegs = spline.nvsegs = 1;
-    spline.ubrkpt = ub;
-    spline.vbrkpt = vb;
-    spline.poly_surf = column;
+    Copy(rec, &spline.ubrkpt, ub, 2);
+    Copy(rec, &spline.vbrkpt, vb, 2);
+    ASSERT_EQ(mda_AllocArray(0, rec, sizeof(gdx_poly_surf), &spline.poly_surf, 2, 1, 1), 0);
+    ASSERT_EQ(mda_AllocArray(0, rec, sizeof(double), &spline.poly_surf[0][0].patches, 3, 2, 2, 3), 0);
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k)
+                spline.poly_surf[0][0].patches[j][i][k] = coef[j][i][k];
 
     double p[3];
     const double u = 0.3, v = 0.8, d = 0.5;
@@ -498,6 +499,7 @@ TEST_F(OffsetSurface, SplineBaseOffsetsItsPatchAndRefusesARecordWithoutPatches)
     EXPECT_EQ(gdx__OffsetPointSplineSurf(0, &spline, d, 0.0, 0.0, p), GDX_BADDATA);
     EXPECT_EQ(LastSeverity(), MPM_ERROR);
     EXPECT_EQ(p[0], 1e300);
+    mda_FreeMem(0, rec);
 }
 
 TEST_F(OffsetSurface, NurbBaseUsesItsBoundsForRangeAndNormalisedParameters)

@@ -4,6 +4,7 @@
 // the analytic forms without creases, and what the call leaves in the workspaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -33,52 +34,58 @@ double Dist(V3 a, V3 b) { return Len(a - b); }
                                        << b_.x << ", " << b_.y << ", " << b_.z << ")";                   \
     } while (0)
 
-// A NURB surface record in memory; points(i, j) is the Cartesian control point of u index
-// i and v index j, weights(i, j) its weight.
+// A NURB surface record; points(i, j) is the Cartesian control point of u index i and v
+// index j, weights(i, j) its weight. Its knot vectors and net are blocks of the shape the
+// counts give, as the record check requires.
 class Surface {
 public:
-    Surface(int p, int q, std::vector<double> U, std::vector<double> V, const std::vector<std::vector<V3>> &points,
-            const std::vector<std::vector<double>> &weights = {}, int form = GDX_NSURF_GENERAL)
-        : U_(std::move(U)), V_(std::move(V))
+    Surface(int p, int q, const std::vector<double> &U, const std::vector<double> &V,
+            const std::vector<std::vector<V3>> &points, const std::vector<std::vector<double>> &weights = {},
+            int form = GDX_NSURF_GENERAL)
     {
         const int nu = static_cast<int>(points.size());
         const int nv = static_cast<int>(points[0].size());
-        rows_.assign(nv, std::vector<double>(4 * nu));
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(U.size() * sizeof(double)), &rec_.u_knots), 0);
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(V.size() * sizeof(double)), &rec_.v_knots), 0);
+        EXPECT_EQ(mda_AllocArray(0, nullptr, sizeof(double), &rec_.ctrl_pts, 2, nv, 4 * nu), 0);
+        std::copy(U.begin(), U.end(), rec_.u_knots);
+        std::copy(V.begin(), V.end(), rec_.v_knots);
         for (int j = 0; j < nv; ++j) {
             for (int i = 0; i < nu; ++i) {
                 const double w = weights.empty() ? 1.0 : weights[i][j];
-                rows_[j][4 * i + 0] = w * points[i][j].x;
-                rows_[j][4 * i + 1] = w * points[i][j].y;
-                rows_[j][4 * i + 2] = w * points[i][j].z;
-                rows_[j][4 * i + 3] = w;
+                rec_.ctrl_pts[j][4 * i + 0] = w * points[i][j].x;
+                rec_.ctrl_pts[j][4 * i + 1] = w * points[i][j].y;
+                rec_.ctrl_pts[j][4 * i + 2] = w * points[i][j].z;
+                rec_.ctrl_pts[j][4 * i + 3] = w;
             }
-            row_ptrs_.push_back(rows_[j].data());
         }
         rec_.type = static_cast<char>(form);
         rec_.u_degree = p;
         rec_.v_degree = q;
         rec_.u_order = p + 1;
         rec_.v_order = q + 1;
-        rec_.num_of_u_knots = static_cast<int32_t>(U_.size());
-        rec_.num_of_v_knots = static_cast<int32_t>(V_.size());
+        rec_.num_of_u_knots = static_cast<int32_t>(U.size());
+        rec_.num_of_v_knots = static_cast<int32_t>(V.size());
         rec_.num_of_u_ctrl_pts = nu;
         rec_.num_of_v_ctrl_pts = nv;
         rec_.u_coords = 4 * nu;
         rec_.rational = weights.empty() ? 0 : 1;
-        rec_.u_knots = U_.data();
-        rec_.v_knots = V_.data();
-        rec_.ctrl_pts = row_ptrs_.data();
-        rec_.u_bounds[0] = U_[p];
-        rec_.u_bounds[1] = U_[U_.size() - p - 1];
-        rec_.v_bounds[0] = V_[q];
-        rec_.v_bounds[1] = V_[V_.size() - q - 1];
+        rec_.u_bounds[0] = U[p];
+        rec_.u_bounds[1] = U[U.size() - p - 1];
+        rec_.v_bounds[0] = V[q];
+        rec_.v_bounds[1] = V[V.size() - q - 1];
+    }
+    Surface(const Surface &) = delete;
+    Surface &operator=(const Surface &) = delete;
+    ~Surface()
+    {
+        mda_FreeMem(0, rec_.u_knots);
+        mda_FreeMem(0, rec_.v_knots);
+        mda_FreeMem(0, rec_.ctrl_pts);
     }
     const gdx_nurb_surf *rec() const { return &rec_; }
 
 private:
-    std::vector<double> U_, V_;
-    std::vector<std::vector<double>> rows_;
-    std::vector<double *> row_ptrs_;
     gdx_nurb_surf rec_{};
 };
 
