@@ -58,3 +58,18 @@ inline void bsp__InsertedKnots(const double *knots, int num_of_knots, const bsp_
 // gdx__ReparmNurbCurveKnots). The caller has checked the direction and start < end.
 void bsp__ReparmKnots(double *knots, int num_of_knots, int degree, int num_of_ctrl_pts, double bounds[2],
                       double start, double end);
+
+// The parameter check and normalised map of the per-span evaluators: a parameter inside
+// [lo, hi] without GDX_NORMALISED and GDX_SNAP_TO_ENDS passes after two comparisons;
+// every other one goes through gdx__CheckParm and, with GDX_NORMALISED, the normalised
+// map onto bounds, as in the record evaluators.
+inline int bsp__EvalParm(int flags, double *t, double lo, double hi, const double bounds[2])
+{
+    if (!(flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) && *t >= lo && *t <= hi)
+        return 0;
+    if (int status = gdx__CheckParm(flags, t, lo, hi))
+        return status;
+    if (flags & GDX_NORMALISED)
+        *t = gdx__NormalisedParm(*t, bounds[0], bounds[1]);
+    return 0;
+}
