@@ -192,9 +192,21 @@ inline bool gdx__SpanHolds(const double *knots, int k, int p, int end, double t,
     return left ? (knots[k] < t && t <= knots[k + 1]) : (knots[k] <= t && t < knots[k + 1]);
 }
 
-// The span search of gdx__FindKnotSpan after a memo miss: the ends as before, the interior
-// by a branch-free bisection; the result is remembered.
+// The span search of gdx__FindKnotSpan after a memo miss: the ends as before; inside, the
+// span that t would fall in if the knots were evenly spaced when it holds t, else a
+// branch-free bisection; the result is remembered.
 int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int order, double t);
+
+// gdx__FindKnotSpan inline: the memo's check, then gdx__SearchKnotSpan on a miss (which
+// also refuses a knot vector too short for the order, GDX_BADDATA).
+inline int gdx__FindKnotSpanMemo(int flags, const double *knots, int num_of_knots, int order, double t)
+{
+    const gdx_SpanMemoSlot &memo = gdx__SpanMemoSlot(knots);
+    if (memo.knots == knots && knots != nullptr && order >= 1 && num_of_knots >= 2 * order &&
+        gdx__SpanHolds(knots, memo.span, order - 1, num_of_knots - order, t, (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0))
+        return memo.span;
+    return gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+}
 
 // ---- fixed-degree kernels ----
 //
@@ -352,71 +364,102 @@ inline void gdx__TriangleKernel(const Steps &steps, int degree, double t, double
     }
 }
 
-// The quotient rule of a rational point and its first derivative: C = A / w, and with D1
-// C' = (A' - w' C) / w; h holds {A, w} and {A', w'} as 4 doubles each.
-template <bool D1>
-inline void gdx__RationalKernel(const double (*h)[4], double (*out)[3])
+// A homogeneous sum (x, y, z, w) as two pairs of doubles, which the compiler keeps in
+// vector registers (two lanes: the SSE2 of every x86-64, or its generic lowering);
+// without Rational the weight lane is summed but never read.
+typedef double gdx_V2 __attribute__((vector_size(16)));
+// Value-initialise (gdx_H4 a{}) for a zero sum; a plain declaration leaves it unset, so
+// that tables of them cost nothing until written.
+struct gdx_H4 {
+    gdx_V2 xy;
+    gdx_V2 zw;
+};
+inline gdx_V2 gdx__Splat(double f) { return gdx_V2{f, f}; }
+// a += f p for a homogeneous point p (4 doubles).
+inline void gdx__AddScaled(gdx_H4 &a, gdx_V2 f, const double *p)
 {
-    const double iw = 1.0 / h[0][3];
-    for (int c = 0; c < 3; ++c)
-        out[0][c] = h[0][c] * iw;
-    if (D1)
-        for (int c = 0; c < 3; ++c)
-            out[1][c] = (h[1][c] - h[1][3] * out[0][c]) * iw;
+    gdx_V2 xy, zw;
+    __builtin_memcpy(&xy, p, sizeof xy);
+    __builtin_memcpy(&zw, p + 2, sizeof zw);
+    a.xy += f * xy;
+    a.zw += f * zw;
+}
+inline void gdx__AddScaled(gdx_H4 &a, gdx_V2 f, const gdx_H4 &b)
+{
+    a.xy += f * b.xy;
+    a.zw += f * b.zw;
 }
 
-// The homogeneous derivatives h[0 ... min(n, p)] (x, y, z, w) of a curve on span k at t,
-// from its p + 1 control points pts (homogeneous, stride 4, point k - p first): the
-// basis functions once, then the derivative control points by repeated differencing
-// (the caller supplies the zeros above the degree). The point (n = 0) takes the
-// values-only kernel and builds no triangle. Without rational, w is not computed.
+// The homogeneous point of a curve on span k at t from its p + 1 control points pts
+// (homogeneous, stride 4, point k - p first): no derivative table is built.
 template <int P, class Steps>
-inline void gdx__CurveKernel(const Steps &steps, int degree, const double *pts, bool rational, double t, int n,
-                             double (*h)[4])
+inline gdx_H4 gdx__CurvePointKernel(const Steps &steps, int degree, const double *pts, double t)
 {
     constexpr int kSize = gdx_Degree<P>::size;
     const int p = P >= 0 ? P : degree;
-    const int width = rational ? 4 : 3;
-    if (n == 0) {
-        double N[kSize];
-        gdx__BasisKernel<P, false>(steps, p, t, N, nullptr);
-        double a[4] = {0.0, 0.0, 0.0, 0.0};
+    double N[kSize];
+    gdx__BasisKernel<P, false>(steps, p, t, N, nullptr);
+    gdx_H4 a{};
 #pragma GCC unroll 4
-        for (int r = 0; r <= p; ++r) {
-            const double *q = pts + 4 * r;
-            a[0] += N[r] * q[0];
-            a[1] += N[r] * q[1];
-            a[2] += N[r] * q[2];
-            if (rational)
-                a[3] += N[r] * q[3];
-        }
-        for (int c = 0; c < 4; ++c)
-            h[0][c] = a[c];
-        return;
+    for (int r = 0; r <= p; ++r)
+        gdx__AddScaled(a, gdx__Splat(N[r]), pts + 4 * r);
+    return a;
+}
+
+// The point from the homogeneous one: A / w when rational, z = 0 when planar.
+inline void gdx__CurvePointFromHomogeneous(const gdx_H4 &h, bool rational, bool planar, double point[3])
+{
+    if (rational) {
+        const double iw = 1.0 / h.zw[1];
+        const gdx_V2 xy = h.xy * gdx__Splat(iw);
+        point[0] = xy[0];
+        point[1] = xy[1];
+        point[2] = planar ? 0.0 : h.zw[0] * iw;
+    } else {
+        point[0] = h.xy[0];
+        point[1] = h.xy[1];
+        point[2] = planar ? 0.0 : h.zw[0];
     }
+}
+
+// The homogeneous derivatives h[0 ... min(n, p)] of a curve on span k at t, from its
+// p + 1 control points pts (homogeneous, stride 4, point k - p first): the basis
+// functions once, then the derivative control points by repeated differencing (the
+// caller supplies the zeros above the degree); n >= 1 (the point alone is
+// gdx__CurvePointKernel's). The weight lane is computed whether or not the curve is
+// rational.
+template <int P, class Steps>
+inline void gdx__CurveKernel(const Steps &steps, int degree, const double *pts, double t, int n, gdx_H4 *h)
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : degree;
     double ndu[kSize][kSize];
     gdx__TriangleKernel<P>(steps, p, t, ndu);
-    double Q[kSize][4];
-    for (int r = 0; r <= p; ++r)
-        for (int c = 0; c < 4; ++c)
-            Q[r][c] = pts[4 * r + c];
+    gdx_H4 Q[kSize];
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r) {
+        __builtin_memcpy(&Q[r].xy, pts + 4 * r, sizeof Q[r].xy);
+        __builtin_memcpy(&Q[r].zw, pts + 4 * r + 2, sizeof Q[r].zw);
+    }
     const int du = n < p ? n : p;
-    for (int k = 0; k <= du; ++k)
-        h[k][0] = h[k][1] = h[k][2] = h[k][3] = 0.0;
+#pragma GCC unroll 4
     for (int k = 0; k <= du; ++k) {
         if (k > 0) {
             // The k-th difference: (p - k + 1) (Q[r + 1] - Q[r]) / (U[k + r + 1] - U[k + r + k - p]).
             const double f = p - k + 1;
-            for (int r = 0; r <= p - k; ++r)
-                for (int c = 0; c < width; ++c)
-                    Q[r][c] = steps.Scale(f * (Q[r + 1][c] - Q[r][c]), p - k + 1, r);
+#pragma GCC unroll 4
+            for (int r = 0; r <= p - k; ++r) {
+                const gdx_V2 g = gdx__Splat(steps.Scale(f, p - k + 1, r));
+                Q[r].xy = (Q[r + 1].xy - Q[r].xy) * g;
+                Q[r].zw = (Q[r + 1].zw - Q[r].zw) * g;
+            }
         }
         const int q = p - k;
-        for (int r = 0; r <= q; ++r) {
-            const double N = ndu[r][q];
-            for (int c = 0; c < width; ++c)
-                h[k][c] += N * Q[r][c];
-        }
+        gdx_H4 a{};
+#pragma GCC unroll 4
+        for (int r = 0; r <= q; ++r)
+            gdx__AddScaled(a, gdx__Splat(ndu[r][q]), Q[r]);
+        h[k] = a;
     }
 }
 
@@ -424,28 +467,42 @@ inline void gdx__CurveKernel(const Steps &steps, int degree, const double *pts, 
 // of gdx__CurveKernel: the coordinates of a non-rational curve with zeros above the
 // degree, the quotient rule for a rational one (its own code for orders 0 and 1, else
 // gdx__RationalDerivs on h padded with zeros; n <= 30 then). With planar every z is 0.
-inline void gdx__CurveFromHomogeneous(double (*h)[4], int degree, int n, bool rational, bool planar,
+inline void gdx__CurveFromHomogeneous(const gdx_H4 *h, int degree, int n, bool rational, bool planar,
                                       gdx_CurveDerivs out)
 {
     const int du = n < degree ? n : degree;
     if (!rational) {
-        for (int k = 0; k <= du; ++k)
-            for (int c = 0; c < 3; ++c)
-                out[k][c] = h[k][c];
+        for (int k = 0; k <= du; ++k) {
+            out[k][0] = h[k].xy[0];
+            out[k][1] = h[k].xy[1];
+            out[k][2] = h[k].zw[0];
+        }
         for (int k = du + 1; k <= n; ++k)
             out[k][0] = out[k][1] = out[k][2] = 0.0;
-    } else if (n == 0) {
-        gdx__RationalKernel<false>(h, out);
-    } else if (n == 1 && du == 1) {
-        gdx__RationalKernel<true>(h, out);
+    } else if (n <= 1 && du == n) {
+        // C = A / w, C' = (A' - w' C) / w.
+        const double iw = 1.0 / h[0].zw[1];
+        const gdx_V2 xy = h[0].xy * gdx__Splat(iw);
+        const double z = h[0].zw[0] * iw;
+        out[0][0] = xy[0];
+        out[0][1] = xy[1];
+        out[0][2] = z;
+        if (n == 1) {
+            const double w = h[1].zw[1];
+            const gdx_V2 dxy = (h[1].xy - gdx__Splat(w) * xy) * gdx__Splat(iw);
+            out[1][0] = dxy[0];
+            out[1][1] = dxy[1];
+            out[1][2] = (h[1].zw[0] - w * z) * iw;
+        }
     } else {
         double A[GDX_MAX_RATIONAL_DERIVS + 1][3];
         double w[GDX_MAX_RATIONAL_DERIVS + 1];
         for (int k = 0; k <= n; ++k) {
             const bool set = k <= du;
-            for (int c = 0; c < 3; ++c)
-                A[k][c] = set ? h[k][c] : 0.0;
-            w[k] = set ? h[k][3] : 0.0;
+            A[k][0] = set ? h[k].xy[0] : 0.0;
+            A[k][1] = set ? h[k].xy[1] : 0.0;
+            A[k][2] = set ? h[k].zw[0] : 0.0;
+            w[k] = set ? h[k].zw[1] : 0.0;
         }
         gdx__RationalDerivs(&A[0][0], w, n, planar, out);
     }
@@ -456,51 +513,45 @@ inline void gdx__CurveFromHomogeneous(double (*h)[4], int degree, int n, bool ra
 
 // The homogeneous sums of a surface patch: h[0] = sum over r, s of Nu[r] Nv[s] P(r, s)
 // with P(r, s) the point (u_first + r, v_first + s), and with D1 h[1] from dNu (the u
-// partial) and h[2] from dNv (the v partial). W is 4 for a rational surface (the weight
-// in slot 3), 3 otherwise.
-template <int P, int Q, bool D1, int W>
+// partial) and h[2] from dNv (the v partial).
+template <int P, int Q, bool D1>
 inline void gdx__SurfSumKernel(int p_rt, int q_rt, const double *Nu, const double *dNu, const double *Nv,
-                               const double *dNv, double *const *rows, int u_first, int v_first, double (*h)[4])
+                               const double *dNv, double *const *rows, int u_first, int v_first, gdx_H4 *h)
 {
+    constexpr int kSize = gdx_Degree<P>::size;
     const int p = P >= 0 ? P : p_rt;
     const int q = Q >= 0 ? Q : q_rt;
-    double S[W] = {};
-    double Su[W] = {};
-    double Sv[W] = {};
+    gdx_V2 nu[kSize];
+    gdx_V2 dnu[kSize];
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r) {
+        nu[r] = gdx__Splat(Nu[r]);
+        if (D1)
+            dnu[r] = gdx__Splat(dNu[r]);
+    }
+    gdx_H4 S{}, Su{}, Sv{};
 #pragma GCC unroll 4
     for (int s = 0; s <= q; ++s) {
         const double *row = rows[v_first + s] + 4 * u_first;
-        double a[W] = {};
-        double b[W] = {};
+        gdx_H4 a{}, b{};
 #pragma GCC unroll 4
         for (int r = 0; r <= p; ++r) {
-            const double n = Nu[r];
-            for (int c = 0; c < W; ++c)
-                a[c] += n * row[4 * r + c];
-            if (D1) {
-                const double dn = dNu[r];
-                for (int c = 0; c < W; ++c)
-                    b[c] += dn * row[4 * r + c];
-            }
+            gdx__AddScaled(a, nu[r], row + 4 * r);
+            if (D1)
+                gdx__AddScaled(b, dnu[r], row + 4 * r);
         }
-        const double nv = Nv[s];
-        for (int c = 0; c < W; ++c)
-            S[c] += nv * a[c];
+        const gdx_V2 nv = gdx__Splat(Nv[s]);
+        gdx__AddScaled(S, nv, a);
         if (D1) {
-            const double dnv = dNv[s];
-            for (int c = 0; c < W; ++c) {
-                Su[c] += nv * b[c];
-                Sv[c] += dnv * a[c];
-            }
+            gdx__AddScaled(Su, nv, b);
+            gdx__AddScaled(Sv, gdx__Splat(dNv[s]), a);
         }
     }
-    for (int c = 0; c < W; ++c)
-        h[0][c] = S[c];
-    if (D1)
-        for (int c = 0; c < W; ++c) {
-            h[1][c] = Su[c];
-            h[2][c] = Sv[c];
-        }
+    h[0] = S;
+    if (D1) {
+        h[1] = Su;
+        h[2] = Sv;
+    }
 }
 
 // The point (D1 false) or the point and first partials (D1 true) of a NURB surface record
@@ -513,7 +564,7 @@ inline void gdx__SurfLowKernel(const gdx_nurb_surf *rec, const USteps &us, int u
 {
     const int p = rec->u_degree;
     const int q = rec->v_degree;
-    double h[3][4];
+    gdx_H4 h[3];
     gdx__WithDegree(p, [&](auto pd) {
         constexpr int P = decltype(pd)::value;
         double Nu[gdx_Degree<P>::size];
@@ -524,33 +575,57 @@ inline void gdx__SurfLowKernel(const gdx_nurb_surf *rec, const USteps &us, int u
             double Nv[gdx_Degree<Q>::size];
             double dNv[gdx_Degree<Q>::size];
             gdx__BasisKernel<Q, D1>(vs, q, v, Nv, dNv);
-            if (rec->rational)
-                gdx__SurfSumKernel<P, Q, D1, 4>(p, q, Nu, dNu, Nv, dNv, rec->ctrl_pts, uspan - p, vspan - q, h);
-            else
-                gdx__SurfSumKernel<P, Q, D1, 3>(p, q, Nu, dNu, Nv, dNv, rec->ctrl_pts, uspan - p, vspan - q, h);
+            gdx__SurfSumKernel<P, Q, D1>(p, q, Nu, dNu, Nv, dNv, rec->ctrl_pts, uspan - p, vspan - q, h);
         });
     });
     double *S = out[0];
     double *Su = out[gdx_SurfIndex(1, 0)];
     double *Sv = out[gdx_SurfIndex(0, 1)];
     if (!rec->rational) {
-        for (int c = 0; c < 3; ++c)
-            S[c] = h[0][c];
-        if (D1)
-            for (int c = 0; c < 3; ++c) {
-                Su[c] = h[1][c];
-                Sv[c] = h[2][c];
-            }
+        S[0] = h[0].xy[0];
+        S[1] = h[0].xy[1];
+        S[2] = h[0].zw[0];
+        if (D1) {
+            Su[0] = h[1].xy[0];
+            Su[1] = h[1].xy[1];
+            Su[2] = h[1].zw[0];
+            Sv[0] = h[2].xy[0];
+            Sv[1] = h[2].xy[1];
+            Sv[2] = h[2].zw[0];
+        }
         return;
     }
-    const double iw = 1.0 / h[0][3];
-    for (int c = 0; c < 3; ++c)
-        S[c] = h[0][c] * iw;
+    const double iw = 1.0 / h[0].zw[1];
+    const gdx_V2 xy = h[0].xy * gdx__Splat(iw);
+    const double z = h[0].zw[0] * iw;
+    S[0] = xy[0];
+    S[1] = xy[1];
+    S[2] = z;
     if (D1)
-        for (int c = 0; c < 3; ++c) {
-            Su[c] = (h[1][c] - h[1][3] * S[c]) * iw;
-            Sv[c] = (h[2][c] - h[2][3] * S[c]) * iw;
+        for (int e = 1; e <= 2; ++e) {
+            double *D = e == 1 ? Su : Sv;
+            const double w = h[e].zw[1];
+            const gdx_V2 dxy = (h[e].xy - gdx__Splat(w) * xy) * gdx__Splat(iw);
+            D[0] = dxy[0];
+            D[1] = dxy[1];
+            D[2] = (h[e].zw[0] - w * z) * iw;
         }
+}
+
+// The point (order 0) or the point and first partials (order 1) of a consistent NURB
+// surface record at raw parameters inside its knot domains: the spans by the memo'd
+// search (GDX_LEFT_U, GDX_LEFT_V), then gdx__SurfLowKernel on the knots.
+inline void gdx__NurbSurfLowOrder(int flags, const gdx_nurb_surf *rec, int order, double u, double v,
+                                  gdx_SurfDerivs out)
+{
+    const int uspan = gdx__FindKnotSpanMemo(flags & GDX_LEFT_U, rec->u_knots, rec->num_of_u_knots, rec->u_degree + 1, u);
+    const int vspan = gdx__FindKnotSpanMemo(flags & GDX_LEFT_V, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v);
+    const gdx_KnotSteps us{rec->u_knots, uspan};
+    const gdx_KnotSteps vs{rec->v_knots, vspan};
+    if (order == 0)
+        gdx__SurfLowKernel<false>(rec, us, uspan, vs, vspan, u, v, out);
+    else
+        gdx__SurfLowKernel<true>(rec, us, uspan, vs, vspan, u, v, out);
 }
 
 // ---- per-span evaluators ----
@@ -569,6 +644,7 @@ inline void gdx__SurfLowKernel(const gdx_nurb_surf *rec, const USteps &us, int u
 
 struct gdx_NurbCurveEval {
     const gdx_nurb_curve *rec;
+    double domain[2]; // the knot domain U[p], U[n + 1]
     gdx_SpanBasis basis;
 };
 
@@ -585,6 +661,7 @@ int gdx__NurbCurveEvalPoint(gdx_NurbCurveEval *ev, int flags, double t, double p
 
 struct gdx_NurbSurfEval {
     const gdx_nurb_surf *rec;
+    double domain[4]; // the knot domains: U[p], U[n + 1], V[q], V[m + 1]
     gdx_SpanBasis u;
     gdx_SpanBasis v;
 };

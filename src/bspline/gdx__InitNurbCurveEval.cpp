@@ -18,6 +18,8 @@ int gdx__InitNurbCurveEval(const gdx_nurb_curve *rec, gdx_NurbCurveEval *ev)
         !(U[p] < U[K - order]))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     ev->rec = rec;
+    ev->domain[0] = U[p];
+    ev->domain[1] = U[K - order];
     ev->basis.degree = p;
     return 0;
 }

@@ -14,15 +14,22 @@ int gdx__NurbCurveEvalDerivs(gdx_NurbCurveEval *ev, int flags, double t, int n, 
     const int order = p + 1;
     const int K = rec->num_of_knots;
     const double *U = rec->knots;
-    if (int status = bsp__EvalParm(flags, &t, U[p], U[K - order], rec->bounds))
+    if (int status = bsp__EvalParm(flags, &t, ev->domain[0], ev->domain[1], rec->bounds))
         return status;
     const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
     const int span = gdx__UpdateSpanBasis(&ev->basis, U, K, order, t, left);
     const double *pts = rec->ctrl_pts + 4 * (span - p);
-    double h[GDX_MAX_DEG + 1][4];
     const gdx_SpanSteps steps{&ev->basis};
+    if (n == 0) {
+        const gdx_H4 h = gdx__WithDegree(p, [&](auto degree) {
+            return gdx__CurvePointKernel<decltype(degree)::value>(steps, p, pts, t);
+        });
+        gdx__CurvePointFromHomogeneous(h, rational, rec->xy_planar != 0, out[0]);
+        return 0;
+    }
+    gdx_H4 h[GDX_MAX_DEG + 1];
     gdx__WithDegree(p, [&](auto degree) {
-        gdx__CurveKernel<decltype(degree)::value>(steps, p, pts, rational, t, n, h);
+        gdx__CurveKernel<decltype(degree)::value>(steps, p, pts, t, n, h);
     });
     gdx__CurveFromHomogeneous(h, p, n, rational, rec->xy_planar != 0, out);
     return 0;

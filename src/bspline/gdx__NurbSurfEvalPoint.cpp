@@ -3,7 +3,11 @@
 
 int gdx__NurbSurfEvalPoint(gdx_NurbSurfEval *ev, int flags, double u, double v, double point[3])
 {
-    if (point == nullptr)
+    if (ev == nullptr || ev->rec == nullptr || point == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    return gdx__NurbSurfEvalDerivs(ev, flags, u, v, 0, reinterpret_cast<gdx_SurfDerivs>(point));
+    if (int status = bsp__EvalUV(flags, &u, &v, ev->domain, ev->rec->u_bounds, ev->rec->v_bounds))
+        return status;
+    // Order 0 writes the first entry of the table only.
+    bsp__SurfEvalLow<false>(ev, flags, u, v, reinterpret_cast<gdx_SurfDerivs>(point));
+    return 0;
 }

@@ -1,59 +1,86 @@
 // gdx__SearchKnotSpan - the knot span of a parameter after a memo miss: the domain ends
-// by their runs, the interior by a branch-free bisection; the span is remembered.
+// by their runs, the interior by the span of evenly spaced knots or else a branch-free
+// bisection; the span is remembered.
 #include "bsp_private.h"
 
 namespace {
 constexpr int kLinearBelow = 100; // the ends of shorter vectors by the linear search's rules
 }
 
-int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int order, double t)
+namespace {
+
+// The ends, a number that is not one, and a refused knot vector: the rules the search has
+// always had there.
+[[gnu::noinline]] int SpanOutside(const double *U, int K, int order, double t, bool left)
 {
-    const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
     const int p = order - 1;
-    const int K = num_of_knots;
-    const int end = K - order; // index of the domain end knot
-    if (knots == nullptr || order < 1 || end - 1 < p) {
+    const int end = K - order;
+    if (U == nullptr || order < 1 || end - 1 < p) {
         mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-        return p > 0 ? p : 0;
+        return -1;
     }
-    const double *U = knots;
-    int span = 0;
-    if (t > U[p] && t < U[end]) {
-        // The last k in p ... end - 1 with U[k] <= t (left-hand: U[k] < t): the last
-        // index of a run of knots equal to t, or with the side flags the one before its
-        // first. Each step halves the candidates with a conditional move, not a branch.
-        const double *base = U + p;
-        int count = end - p;
-        if (left)
-            while (count > 1) {
-                const int half = count / 2;
-                base = base[half] < t ? base + half : base;
-                count -= half;
-            }
-        else
-            while (count > 1) {
-                const int half = count / 2;
-                base = base[half] <= t ? base + half : base;
-                count -= half;
-            }
-        span = static_cast<int>(base - U);
-    } else if (K < kLinearBelow) {
-        span = gdx__FindKnotSpanLinear(U, K - 1, order, t, left ? -1 : 1);
-    } else if (t <= U[p]) {
+    if (K < kLinearBelow)
+        return gdx__FindKnotSpanLinear(U, K - 1, order, t, left ? -1 : 1);
+    if (t <= U[p]) {
         // The last index of the run at the domain start: the first span of non-zero length.
-        span = p;
+        int span = p;
         while (span < end - 1 && U[span + 1] == U[p])
             ++span;
-    } else if (t >= U[end]) {
+        return span;
+    }
+    if (t >= U[end]) {
         // The first index of the run that ends at the domain end, minus one: the last span
         // of non-zero length.
         int j = end;
         while (j - 1 > p && U[j - 1] == U[end])
             --j;
-        span = j - 1;
+        return j - 1;
+    }
+    // Not a number: the span at the first midpoint of a bisection, as before.
+    return left ? K / 2 - 2 : K / 2 - 1;
+}
+
+} // namespace
+
+int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int order, double t)
+{
+    const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
+    const int p = order - 1;
+    const int end = num_of_knots - order; // index of the domain end knot
+    int span = 0;
+    if (knots != nullptr && order >= 1 && end - 1 >= p && t > knots[p] && t < knots[end]) {
+        const double *U = knots;
+        // First the span where t would lie if the knots were evenly spaced: it is the
+        // answer when it holds t (the only span that does), as it always is on uniform
+        // knots.
+        const double lo = U[p];
+        span = p + static_cast<int>((t - lo) / (U[end] - lo) * (end - p));
+        span = span < p ? p : (span > end - 1 ? end - 1 : span);
+        if (!(left ? (U[span] < t && t <= U[span + 1]) : (U[span] <= t && t < U[span + 1]))) {
+            // The last k in p ... end - 1 with U[k] <= t (left-hand: U[k] < t): the last
+            // index of a run of knots equal to t, or with the side flags the one before
+            // its first. Each step halves the candidates with a conditional move, not a
+            // branch.
+            const double *base = U + p;
+            unsigned count = static_cast<unsigned>(end - p);
+            if (left)
+                while (count > 1) {
+                    const unsigned half = count / 2;
+                    base = base[half] < t ? base + half : base;
+                    count -= half;
+                }
+            else
+                while (count > 1) {
+                    const unsigned half = count / 2;
+                    base = base[half] <= t ? base + half : base;
+                    count -= half;
+                }
+            span = static_cast<int>(base - U);
+        }
     } else {
-        // Not a number: the span at the first midpoint of a bisection, as before.
-        span = left ? K / 2 - 2 : K / 2 - 1;
+        span = SpanOutside(knots, num_of_knots, order, t, left);
+        if (span < 0)
+            return p > 0 ? p : 0;
     }
     gdx_SpanMemoSlot &slot = gdx__SpanMemoSlot(knots);
     slot.knots = knots;

@@ -25,19 +25,31 @@ int gdx__EvalNurbCurve(int flags, const gdx_nurb_curve *rec, double t, int n, gd
     if (rational && n > GDX_MAX_RATIONAL_DERIVS)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
-    if (int status = gdx__CheckParm(flags, &t, U[p], U[K - order]))
-        return status;
-    if (flags & GDX_NORMALISED)
-        t = gdx__NormalisedParm(t, rec->bounds[0], rec->bounds[1]);
+    // A parameter inside the domain needs neither the check's corrections nor the map.
+    const double t0 = U[p];
+    const double t1 = U[K - order];
+    if ((flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) || !(t >= t0 && t <= t1)) {
+        if (int status = gdx__CheckParm(flags, &t, t0, t1))
+            return status;
+        if (flags & GDX_NORMALISED)
+            t = gdx__NormalisedParm(t, rec->bounds[0], rec->bounds[1]);
+    }
 
-    const int span = gdx__FindKnotSpan(flags, U, K, order, t);
+    const int span = gdx__FindKnotSpanMemo(flags, U, K, order, t);
     // The homogeneous derivatives on the span, with the kernel of the degree, then the
     // quotient rule.
-    double h[kTable][4];
     const gdx_KnotSteps steps{U, span};
     const double *pts = rec->ctrl_pts + 4 * (span - p);
+    if (n == 0) {
+        const gdx_H4 h = gdx__WithDegree(p, [&](auto degree) {
+            return gdx__CurvePointKernel<decltype(degree)::value>(steps, p, pts, t);
+        });
+        gdx__CurvePointFromHomogeneous(h, rational, rec->xy_planar != 0, out[0]);
+        return 0;
+    }
+    gdx_H4 h[kTable];
     gdx__WithDegree(p, [&](auto degree) {
-        gdx__CurveKernel<decltype(degree)::value>(steps, p, pts, rational, t, n, h);
+        gdx__CurveKernel<decltype(degree)::value>(steps, p, pts, t, n, h);
     });
     gdx__CurveFromHomogeneous(h, p, n, rational, rec->xy_planar != 0, out);
     return 0;
