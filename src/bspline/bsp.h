@@ -687,3 +687,201 @@ inline int gdx__UpdateSpanBasis(gdx_SpanBasis *sb, const double *U, int K, int o
         gdx__SetSpanBasis(U, k, order - 1, sb);
     return k;
 }
+
+// ---- degree elevation ----
+
+// Raises the degree of the curve by one in place without changing its shape over the
+// domain [U[p], U[n + 1]]: every distinct knot value gains one occurrence, and the points
+// follow from the blossom. An unclamped end comes back clamped at the domain end (the
+// curve is the same over the domain, periodic is cleared). The weights of a non-rational
+// curve stay exactly those of its first point; bounds, flags and plane normal are not
+// touched. A degree of 30 or more gives GDX_MAXDEGEXCEEDED (ERROR, argument 30);
+// GDX_BADDATA for an inconsistent record; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx_ElevateNurbCurveDegree(int flags, gdx_nurb_curve *curve);
+
+// Flag of gdx__ElevateNurbSurfDegree: raise the u degree (every row of the net);
+// without it the v degree (every column).
+constexpr int GDX_ELEVATE_U = 0x10;
+
+// The same for one direction of a surface: all four numbers of every point come from the
+// recurrence, rational or not; u_coords, u_order and v_order follow. A direction degree
+// + 1 above 30 is refused (GDX_MAXDEGEXCEEDED); an unclamped direction comes back
+// clamped with its periodic flag cleared. Other bits of flags are not read.
+int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
+
+// ---- knot refinement ----
+
+// Inserts the r + 1 knot values X[0 ... r] into the curve in one pass, in place, without
+// changing its shape; num_of_knots and num_of_ctrl_pts grow by r + 1. Where a knot lies
+// within tol of an inserted value, the point is copied instead of blended (callers pass
+// KNOT_TOL). r = -1 inserts nothing. GDX_BADDATA (ERROR) for an inconsistent record, an
+// r below -1, values that are not finite, decrease or lie outside the domain, or a value
+// that would occur more than p + 1 times; GDX_NOMEMORY (FATAL) when a work array cannot
+// be allocated; the code of a block operation that fails. On every failure the record is
+// unchanged. flags is not read.
+int gdx__NurbCurveRefineKnots(int flags, gdx_nurb_curve *rec, const double *X, double tol, int r);
+
+// ---- compatible curves and joins ----
+
+// Brings the curves to one knot range, one degree and one knot vector, in place, so that
+// they can serve as the rails of a ruled or lofted surface: unclamped curves are clamped;
+// when the first or last knots differ, every curve is mapped onto [0, 1]; curves of
+// lower degree are raised to the highest; knots of different curves within KNOT_TOL of
+// each other are snapped onto the smallest; then every curve gets the values it lacks,
+// each interior value ending with the largest multiplicity any curve had for it. The
+// shapes are kept (up to the snapping). GDX_BADDATA (ERROR) for a count below 1, a
+// missing or inconsistent curve; GDX_NOMEMORY (FATAL) when a work array cannot be
+// allocated; the codes of the clamp, elevation and refinement. The curves change only
+// when every step succeeded. flags is not read.
+int gdx__MakeNurbCurvesCompatible(int flags, int count, gdx_nurb_curve *curves[]);
+
+// Flag of gdx__JoinNurbSurfs: b follows a in u (they meet along a column of the nets);
+// without it b follows a in v (along a row).
+constexpr int GDX_JOIN_ALONG_U = 0x20;
+
+// One NURB surface of a followed by b in the joined direction, with the joined range
+// [0, 1] (a on [0, r], b on [r, 1], r the share of a's range length, written to *joint
+// when joint is not null) and a's range in the other direction: a's degrees, type 0,
+// both periodic flags 0, rational when either is, the closed flags from the border rows
+// and columns (tol). The result is an in-memory record for the model (not stored), which
+// the caller frees with mda_FreeMem. GDX_BADDATA, returned without a message, and
+// nothing built, when the degrees differ, either is periodic in the joined direction,
+// either is not clamped there or its range there is not its knot range, the knots of
+// the other direction differ, or a's last line and b's first do not coincide within tol
+// with weights that differ by one factor (b's points are scaled by that factor). The
+// codes of the memory services; *out is null on every failure.
+int gdx__JoinNurbSurfs(int flags, const gdx_nurb_surf *a, const gdx_nurb_surf *b, double tol, int model,
+                       double *joint, gdx_nurb_surf **out);
+
+// ---- clamping and derived flags ----
+
+// Clamps the unclamped ends of the curve in place by knot insertion: the first p and
+// the last p knots take the domain ends U[p] and U[n + 1], the p - 1 control points next
+// to each clamped end are replaced, and the shape on the domain and the numbers of knots
+// and points stay; periodic is cleared. GDX_BADDATA or GDX_MAXDEGEXCEEDED (ERROR) for an
+// inconsistent record, which is left unchanged. flags is not read.
+int gdx__ClampNurbCurve(int flags, gdx_nurb_curve *rec);
+
+// The same for every unclamped direction of a surface (every row for u, every column
+// for v); the periodic flag of each clamped direction is cleared. GDX_NOMEMORY (FATAL)
+// when a work array cannot be allocated; the surface is then unchanged. flags and model
+// are not read.
+int gdx__ClampNurbSurfKnots(int flags, int model, gdx_nurb_surf *rec);
+
+// planar, xy_planar and plane_normal from a plane fit (mth_FitPlane with tol) of the
+// Euclidean control points: planar when the points lie in a plane and not every three
+// consecutive points are degenerate (so a straight line is never planar); xy_planar
+// when they lie in z = 0; the normal is zero when both flags are 0. GDX_NOMEMORY (FATAL)
+// when the point array cannot be allocated, GDX_BADDATA without points. flags is not
+// read.
+int gdx__SetNurbCurvePlanar(int flags, gdx_nurb_curve *rec, double tol);
+
+// Flag of gdx__SetNurbCurveClosed: make the two ends coincide (at their mid-point, the
+// end weights kept) when they are closed but not equal; when the range lies inside the
+// knots, the record is first replaced by its piece over the range.
+constexpr int GDX_SNAP_CLOSED_ENDS = 0x8000;
+
+// closed = 1 when the points at the two range ends lie within tol (the end control
+// points when the curve is clamped and its range is its knot range, otherwise the
+// evaluated ends); never closed with two control points or fewer. The codes of the
+// evaluation and of the sub-curve extraction. GDX_BADDATA or GDX_MAXDEGEXCEEDED for an
+// inconsistent record.
+int gdx__SetNurbCurveClosed(int flags, gdx_nurb_curve *rec, double tol);
+
+// u_closed (v_closed) = 1 when the iso curves at the two ends of the u (v) range,
+// cut to the other range, have equal control points within tol (gdx__NurbCurvesEqual
+// without the knots). The ranges are taken inside the knot domains. The codes of the
+// iso-curve and sub-curve construction; the flags set so far stay. The record must
+// belong to a model (the curves are allocated for it). flags is not read.
+int gdx__SetNurbSurfClosed(int flags, gdx_nurb_surf *rec, double tol);
+
+// Flag of gdx__NurbCurvesEqual: do not compare the knots.
+constexpr int GDX_EQUAL_SKIP_KNOTS = 0x40;
+
+// 1 when the curves have the same rational flag and degree, (unless
+// GDX_EQUAL_SKIP_KNOTS) the same knots exactly, and as many control points, each pair
+// within tol (over the four homogeneous numbers when rational, x, y, z otherwise);
+// else 0. The control points are compared, not the geometry.
+int gdx__NurbCurvesEqual(int flags, const gdx_nurb_curve *a, const gdx_nurb_curve *b, double tol);
+
+// ---- copies, control points and new records ----
+//
+// Producers of new records take flag GDX_STORE: the result is added to its model
+// (mda_AddEntity, flags 0) and its handle written to out, which is then a db_ptr *
+// (MDA_NULL_PTR when the store fails; the result is freed). Without it out is a
+// pointer to the record pointer (gdx_nurb_curve ** or gdx_nurb_surf **) and receives
+// the in-memory record, allocated for the model, which the caller stores or frees with
+// mda_FreeMem. Every result carries the origin handle of the record it was made from.
+constexpr int GDX_STORE = 0x1;
+
+// In-memory copies for the model (mda_CopyEntityMem with the same arguments).
+int gdx__CopyNurbCurveRecord(int flags, int model, const gdx_nurb_curve *rec, gdx_nurb_curve **copy);
+int gdx__CopyEntityMem(int flags, int model, const void *rec, void **copy);
+
+// The Cartesian control point i (0 ... num_of_ctrl_pts - 1): divided by its weight when
+// the curve is rational; z = 0 when the curve is xy-planar.
+void gdx__GetNurbCtrlPoint(const gdx_nurb_curve *rec, int i, double point[3]);
+// The Cartesian net point (column = u index, row = v index), divided by its weight when
+// the surface is rational.
+void gdx__GetNurbSurfCtrlPoint(const gdx_nurb_surf *rec, int column, int row, double point[3]);
+
+// The straight segment from a to b: type GDX_NURB_LINE, degree 1, knots (0, 0, 1, 1),
+// points (a, 1) and (b, 1), range [0, 1], not planar, closed, rational or periodic;
+// xy_planar when both ends have |z| <= COPLANAR_TOL.
+int gdx_MakeNurbLine(int flags, int model, const double a[3], const double b[3], void *out);
+
+// The piece of the curve over [s0, s1], a clamped curve with the knot range [s0, s1]
+// (each end with p + 1 copies; an end within KNOT_TOL of a knot takes that knot's
+// value), the same shape there: s0 and s1 are inserted p times into a clamped copy and
+// the knots and points between them kept. When both ends are within KNOT_TOL of the
+// ends of the (clamped) knot vector the result is the clamped copy. The range is the
+// source range clipped to the new knot ends; equal weights make the result
+// non-rational; closed (with tol) and planar are recomputed. GDX_BADSUBPARMS (ERROR,
+// with the record's handle) unless s0 + KNOT_TOL < s1 and both lie in the domain within
+// KNOT_TOL; GDX_BADDATA for degree 0 or an inconsistent record; the codes of the copy,
+// the insertions and the store.
+int gdx_ExtractNurbSubCurve(int flags, int model, const gdx_nurb_curve *rec, double s0, double s1, double tol,
+                            void *out);
+
+// The same for a surface over [u0, u1] x [v0, v1] (both ranges checked as the curve's);
+// the closed flags of the result are recomputed with tol; no rational reduction.
+int gdx__ExtractNurbSurfRange(int flags, const gdx_nurb_surf *rec, double u0, double u1, double v0, double v1,
+                              double tol, int model, void *out);
+
+// Flag of gdx_NurbSurfIsoCurve: t is a u value and the curve runs along v; without it t
+// is a v value and the curve runs along u.
+constexpr int GDX_ISO_FIXED_U = 0x20;
+
+// The iso-parameter curve at t: the knots, degree, closed and periodic flags and range
+// of the running direction; its points the net combined with the basis of the fixed
+// direction at t (the border row or column when t is a clamped end); rational only when
+// its weights differ by more than ZERO_TOL; planar and xy_planar from a plane fit;
+// type GDX_NURB_LINE with two points. GDX_BADDATA for t outside the fixed direction's
+// domain by more than KNOT_TOL (a t within it is taken as the end); GDX_NOMEMORY (FATAL).
+int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double t, void *out);
+
+// A parameter for a point near leg leg (1 ... num_of_ctrl_pts - 1, from control point
+// leg - 1 to control point leg) of the control polygon: with d0, d1 the distances of the
+// point from the two Cartesian control points (d0 times the weight of point leg - 1 and
+// d1 times that of point leg when the curve is rational), U[leg] + (U[leg + p] -
+// U[leg]) d0 / (d0 + d1). A heuristic between the knots, not a projection. GDX_BADDATA
+// (ERROR) for a leg outside the polygon or an inconsistent record, GDX_DEGNURBCURVE
+// (ERROR) when d0 + d1 is not above the smallest normal double; *t is then not written.
+int gdx__ParmFromCtrlLeg(const gdx_nurb_curve *rec, const double point[3], int leg, double *t);
+
+// One NURB curve (type GDX_NURB_JOINED, range [0, 1]) of the curves placed end to end:
+// each curve over its range (the sub-curve when the range lies inside its knots), the
+// pieces mapped onto consecutive intervals of [0, 1] in proportion to their knot
+// lengths, raised to the highest degree, each joint a knot of multiplicity d at the
+// mid-point of the two ends (a later piece scaled so that its first weight is the one
+// written before). Rational when any piece is; xy-planar (planar, normal (0, 0, 1)) when
+// every piece is, otherwise planar from the plane fit; closed recomputed with tol; the
+// origin of the first curve. flags GDX_STORE as for the sub-curve. GDX_NOCOMPOSITE
+// (ERROR) for a count below 1 (a single curve is a copy on [0, 1]); GDX_BADDATA (ERROR)
+// for a missing or inconsistent curve or when a piece does not start within tol of the
+// end of the one before; GDX_NOMEMORY (FATAL) when a work array cannot be allocated;
+// the codes of the extraction, copy, elevation, flags and store. The pieces and an
+// unfinished result are freed on every failure.
+int gdx_JoinNurbCurves(int flags, int model, int count, gdx_nurb_curve *const curves[], double tol, void *out);

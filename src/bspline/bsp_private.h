@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bsp.h"
+#include "gdx_private.h"
 
 // KNOT_TOL of the tolerance record, or its default while GDX is not started.
 inline double bsp__KnotTol()
@@ -104,3 +105,136 @@ template <bool D1> inline void bsp__SurfEvalLow(gdx_NurbSurfEval *ev, int flags,
         gdx__UpdateSpanBasis(&ev->v, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v, (flags & GDX_LEFT_V) != 0);
     gdx__SurfLowKernel<D1>(rec, gdx_SpanSteps{&ev->u}, uspan, gdx_SpanSteps{&ev->v}, vspan, u, v, out);
 }
+
+// ---- degree elevation ----
+
+// The knots of one direction raised by one degree over its domain [U[p], U[n + 1]]:
+// p + 2 copies of U[p], every run of equal values strictly inside the domain with one
+// more occurrence, p + 2 copies of U[n + 1]. A clamped direction so gains one occurrence
+// of every distinct value; an unclamped one comes out clamped at its domain ends. The
+// result is the count; out (null to count only) receives the knots.
+int bsp__ElevatedKnots(const double *knots, int degree, int num_of_ctrl_pts, double *out);
+
+// For each new control point i the span s of the old knots with U[s] <= U'[i] < U[s + 1],
+// searched forward from the previous one; when none is found the previous one stays.
+void bsp__ElevationSpans(const double *knots, int num_of_knots, const double *new_knots, int new_ctrl_pts,
+                         int *spans);
+
+// One direction being elevated: the old knots, degree and point count, the new knots and
+// point count, the spans of bsp__ElevationSpans, and whether each end is clamped (the
+// end point is then copied exactly).
+struct bsp__ElevateDirection {
+    const double *knots;
+    int degree;
+    int num_ctrl_pts;
+    const double *new_knots;
+    int new_ctrl_pts;
+    const int *spans;
+    bool clamped_start;
+    bool clamped_end;
+};
+
+// The new_ctrl_pts homogeneous points of one line raised by one degree: P and Q step
+// in_stride and out_stride doubles from point to point. All four numbers come from the
+// recurrence.
+void bsp__ElevateLine(const bsp__ElevateDirection &dir, const double *P, std::size_t in_stride, double *Q,
+                      std::size_t out_stride);
+
+// ---- work copies of curves ----
+
+// A copy of the curve record whose knots and points lie in blocks chained to it, owned
+// by no model; the caller frees it with mda_FreeMem. The toolkit's in-place routines
+// work on it as on the record. The code of a failed allocation, *copy null then.
+int bsp__ScratchCurve(const gdx_nurb_curve *rec, gdx_nurb_curve **copy);
+
+// Grows the record's knot and point blocks to hold at least the given counts, keeping
+// their values and the counts: a failure leaves the record as it was (its blocks maybe
+// larger).
+int bsp__ReserveCurveArrays(gdx_nurb_curve *rec, int num_of_knots, int num_of_ctrl_pts);
+
+// Writes the work copy's knots, points, degree, order, counts, periodic flag and bounds
+// into the record, whose blocks bsp__ReserveCurveArrays made large enough.
+void bsp__TakeCurveShape(gdx_nurb_curve *rec, const gdx_nurb_curve *work);
+
+// ZERO_TOL and COPLANAR_TOL of the tolerance record, or their defaults.
+inline double bsp__ZeroTol() { return gdx_Tolerances != nullptr ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
+inline double bsp__CoplanarTol()
+{
+    return gdx_Tolerances != nullptr ? gdx_Tolerances->COPLANAR_TOL : GDX_DEFAULT_COPLANAR_TOL;
+}
+
+// A work array of n doubles from gdx__HeapAlloc (null when it fails or n is too large).
+inline double *bsp__AllocDoubles(std::size_t n)
+{
+    if (n == 0)
+        n = 1;
+    if (n > 0x7fffffff / sizeof(double))
+        return nullptr;
+    return static_cast<double *>(gdx__HeapAlloc(sizeof(double) * n));
+}
+
+// The model a record belongs to (the model number of its own handle).
+inline int bsp__RecordModel(const void *record)
+{
+    return mda_PtrModel(static_cast<const mda_EntityHeader *>(record)->self);
+}
+
+// The checks of a whole curve record (bsp__CheckKnotVector on its fields).
+inline int bsp__CheckCurve(const gdx_nurb_curve *rec)
+{
+    if (rec == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    return bsp__CheckKnotVector(rec->degree, rec->order, rec->num_of_knots, rec->num_of_ctrl_pts, rec->knots,
+                                rec->ctrl_pts);
+}
+// Both directions of a surface record, and u_coords = 4 num_of_u_ctrl_pts.
+int bsp__CheckSurf(const gdx_nurb_surf *rec);
+
+// Replaces a curve's knot and point blocks by new blocks holding num_of_knots knots and
+// num_of_ctrl_pts homogeneous points copied from knots and pts (which may be the
+// record's own arrays), and sets the two counts. The new blocks are allocated and filled
+// before the old ones are released, so a failure leaves the record as it was.
+int bsp__SetCurveArrays(gdx_nurb_curve *rec, const double *knots, int num_of_knots, const double *pts,
+                        int num_of_ctrl_pts);
+// The same for a surface: u and v knots, and a net of nv rows of nu points (row j, the v
+// index, holding 4 nu doubles) read from the flat array net; the counts and u_coords are
+// set.
+int bsp__SetSurfArrays(gdx_nurb_surf *rec, const double *u_knots, int num_of_u_knots, const double *v_knots,
+                       int num_of_v_knots, const double *net, int nu, int nv);
+
+// A new curve record for the model (mda_AllocEntityMem) with blocks for num_of_knots
+// knots and num_of_ctrl_pts points chained to it; degree, order and the counts set, the
+// rest zero.
+int bsp__NewCurve(int model, int degree, int num_of_knots, int num_of_ctrl_pts, gdx_nurb_curve **out);
+
+// Hands a new record back: with flag 0x1 it is stored (mda_AddEntity, flags 0) and its
+// handle written to *(db_ptr *)out; otherwise the record itself is written to
+// *(void **)out. A failed store frees the record and returns the code (out is then 0).
+int bsp__HandBack(int flags, void *record, void *out);
+
+// Where one knot direction needs cutting to the range [s0, s1] (see
+// gdx__RestrictNurbCurveToRange): lo, the last index with U[lo] <= s0 (-1 when none);
+// hi, the first index of the trailing run of knots >= s1; e and f, the occurrences of
+// s0 and s1 there; and whether the start and the end need work.
+struct bsp__RangeCut {
+    int lo, hi, e, f;
+    bool start, end;
+};
+// GDX_BADDATA, returned without being issued, when the range reaches more than one
+// span beyond either end of the domain (or does not run forward).
+int bsp__AnalyseRangeCut(const double *U, int num_of_knots, int degree, double s0, double s1, bsp__RangeCut *cut);
+// After the insertions: the first and last knot index H, G of the kept vector; U[H]
+// and U[G] are set to s0 and s1 where the end run has only p occurrences.
+void bsp__RangeCutIndices(double *U, int num_of_knots, int degree, double s0, int e, double s1, int f, int *H,
+                          int *G);
+
+// Whether the knot direction is clamped at both ends.
+inline bool bsp__IsClamped(const double *U, int num_of_knots, int degree)
+{
+    return U[0] == U[degree] && U[num_of_knots - 1] == U[num_of_knots - 1 - degree];
+}
+// The cut indices of a sub-range: a knot direction (clamped, with s0 and s1 raised to
+// multiplicity p by insertion or already there) is cut to [s0, s1]: b, the index whose
+// knot starts the kept run, and e, the first index from b + p on whose knot lies within
+// KNOT_TOL of s1. GDX_BADDATA (issued) when either is not found.
+int bsp__SubRangeIndices(const double *U, int num_of_knots, int degree, double s0, double s1, int *b, int *e);

@@ -3,26 +3,9 @@
 #include "bsp_private.h"
 #include "gdx_private.h"
 
-namespace {
-int check_surface(const gdx_nurb_surf *rec)
-{
-    if (int rc = bsp__CheckKnotVector(rec->u_degree, rec->u_order, rec->num_of_u_knots, rec->num_of_u_ctrl_pts,
-                                      rec->u_knots, rec->ctrl_pts))
-        return rc;
-    if (int rc = bsp__CheckKnotVector(rec->v_degree, rec->v_order, rec->num_of_v_knots, rec->num_of_v_ctrl_pts,
-                                      rec->v_knots, rec->ctrl_pts))
-        return rc;
-    if (static_cast<long>(rec->u_coords) != 4L * rec->num_of_u_ctrl_pts)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    return 0;
-}
-} // namespace
-
 int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, int *multiplicity)
 {
-    if (rec == nullptr)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    if (int rc = check_surface(rec))
+    if (int rc = bsp__CheckSurf(rec))
         return rc;
     const bool in_u = (flags & GDX_INSERT_U_KNOT) != 0;
     const int p = in_u ? rec->u_degree : rec->v_degree;

@@ -16,7 +16,9 @@
 
 #include "bsp.h"
 #include "gdx.h"
+#include "gdx_private.h"
 #include "mda.h"
+#include "mda_mem_private.h"
 #include "mpm.h"
 #include "zox.h"
 
@@ -142,11 +144,15 @@ inline std::array<double, 3> CurvePoint(const gdx_nurb_curve *c, double t)
 
 // A curve record in a memory block with its knots and homogeneous points chained to it.
 // Points are given in model space with their weights (1 for a non-rational curve).
+// With a model the record is allocated for it (mda_AllocEntityMem).
 inline gdx_nurb_curve *MakeCurve(int degree, const std::vector<double> &knots, const std::vector<std::array<double, 3>> &pts,
-                                 const std::vector<double> &weights, bool rational)
+                                 const std::vector<double> &weights, bool rational, int model = 0)
 {
     gdx_nurb_curve *c = nullptr;
-    EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_curve)), &c), 0);
+    if (model != 0)
+        EXPECT_EQ(mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_CURVE), reinterpret_cast<void **>(&c)), 0);
+    else
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_curve)), &c), 0);
     c->header.tf = gdx_MakeTF(GDX_NURB_CURVE);
     c->degree = degree;
     c->order = degree + 1;
@@ -169,10 +175,13 @@ inline gdx_nurb_curve *MakeCurve(int degree, const std::vector<double> &knots, c
 
 // A surface record: net[j][i] is point (i, j), i along u.
 inline gdx_nurb_surf *MakeSurf(int pu, int pv, const std::vector<double> &uk, const std::vector<double> &vk,
-                               const std::vector<std::vector<Point4>> &net, bool rational)
+                               const std::vector<std::vector<Point4>> &net, bool rational, int model = 0)
 {
     gdx_nurb_surf *s = nullptr;
-    EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_surf)), &s), 0);
+    if (model != 0)
+        EXPECT_EQ(mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_SURF), reinterpret_cast<void **>(&s)), 0);
+    else
+        EXPECT_EQ(mda_AllocMem(0, nullptr, static_cast<int32_t>(sizeof(gdx_nurb_surf)), &s), 0);
     s->header.tf = gdx_MakeTF(GDX_NURB_SURF);
     const int nv = static_cast<int>(net.size());
     const int nu = static_cast<int>(net[0].size());
@@ -257,6 +266,72 @@ inline std::vector<double> RandomWeights(std::mt19937 &rng, int count)
     for (auto &x : ws)
         x = w(rng);
     return ws;
+}
+
+} // namespace bsp_test
+
+namespace bsp_test {
+
+// ---- failing heaps ----
+
+// Lets the next `allowed` allocations of the GDX work-array heap (gdx__HeapAlloc) or of
+// the memory-block heap (mda__HeapAlloc) succeed and fails the ones after, for as long
+// as the object lives.
+class FailingHeap {
+public:
+    enum Which { WORK, BLOCKS };
+    FailingHeap(Which which, int allowed) : which_(which)
+    {
+        allowed_ = allowed;
+        if (which == WORK) {
+            saved_ = gdx__HeapAlloc;
+            gdx__HeapAlloc = Alloc;
+        } else {
+            saved_ = mda__HeapAlloc;
+            mda__HeapAlloc = Alloc;
+        }
+        next_ = saved_;
+    }
+    FailingHeap(const FailingHeap &) = delete;
+    ~FailingHeap()
+    {
+        if (which_ == WORK)
+            gdx__HeapAlloc = saved_;
+        else
+            mda__HeapAlloc = saved_;
+    }
+
+private:
+    static void *Alloc(std::size_t bytes)
+    {
+        if (allowed_-- <= 0)
+            return nullptr;
+        return next_(bytes);
+    }
+    Which which_;
+    void *(*saved_)(std::size_t);
+    static inline int allowed_ = 0;
+    static inline void *(*next_)(std::size_t) = nullptr;
+};
+
+inline bool SameCurveRecord(const gdx_nurb_curve *a, const gdx_nurb_curve *b)
+{
+    return a->degree == b->degree && a->order == b->order && a->num_of_knots == b->num_of_knots &&
+           a->num_of_ctrl_pts == b->num_of_ctrl_pts && a->periodic == b->periodic &&
+           std::equal(a->knots, a->knots + a->num_of_knots, b->knots) &&
+           std::equal(a->ctrl_pts, a->ctrl_pts + 4 * a->num_of_ctrl_pts, b->ctrl_pts);
+}
+
+// The largest distance between two curves at count parameters of [lo, hi] (both ends
+// included, the rest evenly spaced).
+inline double CurveGap(const gdx_nurb_curve *a, const gdx_nurb_curve *b, double lo, double hi, int count = 400)
+{
+    double worst = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double t = lo + (hi - lo) * i / (count - 1);
+        worst = std::max(worst, Distance(CurvePoint(a, t), CurvePoint(b, t)));
+    }
+    return worst;
 }
 
 } // namespace bsp_test
