@@ -885,3 +885,63 @@ int gdx__ParmFromCtrlLeg(const gdx_nurb_curve *rec, const double point[3], int l
 // the codes of the extraction, copy, elevation, flags and store. The pieces and an
 // unfinished result are freed on every failure.
 int gdx_JoinNurbCurves(int flags, int model, int count, gdx_nurb_curve *const curves[], double tol, void *out);
+
+// ---- knot repair of new records ----
+//
+// The routines with a modified argument set *modified (when not null) to 0 on entry and
+// to 1 when they changed the record. The range (bounds, u_bounds, v_bounds) is kept:
+// the knots are fitted to it, with one exception: a range given as the first and last
+// knots of an unclamped curve or surface direction (as hosts pass it) stands for the
+// whole domain, so that direction is clamped and its range set to its domain. Blocks are
+// replaced new-first: a failure leaves either the old or the new arrays in place.
+
+// Snaps knots onto the range ends (from the front, knots within tol of range[0] and
+// below range[1] become range[0], the scan passing knots below it; from the back the
+// same for range[1]) and then every cluster of knots within tol of its first knot onto
+// that knot, clusters starting at a range end excepted. 0. flags is not read.
+int gdx__SnapKnotsToRange(int flags, int n, double *knots, const double range[2], double tol, int *modified);
+
+// Cuts the knot vector at range ends that lie at a knot of multiplicity p or more, at
+// an empty end span, or in the span before or after the domain (which is then
+// extended by one span), so that such an end has p + 1 knots equal to it; a range end
+// at an interior knot of lower multiplicity is cut too when the other end is. The shape
+// on the range is kept. periodic is cleared when both new ends are clamped.
+// GDX_BADDATA, returned without being issued, when the range does not run forward or
+// reaches more than one span beyond the domain; the codes of the insertions and blocks.
+// flags is not read.
+int gdx__RestrictNurbCurveToRange(int flags, gdx_nurb_curve *rec, int *modified);
+// The same in both directions of a surface, both checked before anything changes; the
+// periodic flag of a direction is cleared when both its new ends are clamped.
+int gdx__RestrictNurbSurfToRange(int flags, gdx_nurb_surf *rec, int *modified);
+
+// Caps multiplicities (groups of knots within KNOT_TOL) at the order: a group of m
+// knots loses m - order occurrences with the control points of the same indices (whose
+// basis functions vanish). When an interior group had order occurrences or more,
+// gdx__ReduceInteriorKnotMult follows. GDX_NOMEMORY (ERROR) when a work array cannot be
+// allocated. flags is not read.
+int gdx__LimitNurbCurveKnotMult(int flags, gdx_nurb_curve *rec, int *modified);
+// The same for the u knots (columns) and the v knots (rows) of a surface, then
+// gdx__ReduceSurfInteriorKnotMult when either direction had such an interior group.
+int gdx__LimitNurbSurfKnotMult(int flags, gdx_nurb_surf *rec, int *modified);
+
+// Every run of more than p equal interior knots loses one occurrence, and the two
+// control points that meet there are replaced by their average (over the four
+// homogeneous numbers): a curve broken there becomes continuous (its shape changes).
+// GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__ReduceInteriorKnotMult(int flags, gdx_nurb_curve *rec);
+// The same for every u run (in every row) and every v run (in every column) of a
+// surface.
+int gdx__ReduceSurfInteriorKnotMult(int flags, gdx_nurb_surf *rec);
+
+// The knot repair of a new curve, as the creator runs it unless told to skip its
+// checks: the knots are checked (finite, non-decreasing, a forward finite range:
+// GDX_BADDATA, ERROR), then gdx__SnapKnotsToRange with the bounds and KNOT_TOL,
+// gdx__RestrictNurbCurveToRange and gdx__LimitNurbCurveKnotMult, in this order; after
+// each step that changed the record GCR_MODIFIED_KNOTS is issued with severity ERROR
+// (a report: the repair goes on). The first failing step's code is returned (the
+// creator then frees the record); 0 otherwise, also when a repair was reported.
+int gdx__RepairNurbCurveKnots(int flags, gdx_nurb_curve *rec);
+// The same for a surface: the snap of the u knots with u_bounds, of the v knots with
+// v_bounds, then gdx__RestrictNurbSurfToRange and gdx__LimitNurbSurfKnotMult. The
+// creator runs gdx__SetNurbSurfClosed before this repair.
+int gdx__RepairNurbSurfKnots(int flags, gdx_nurb_surf *rec);

@@ -238,3 +238,14 @@ inline bool bsp__IsClamped(const double *U, int num_of_knots, int degree)
 // knot starts the kept run, and e, the first index from b + p on whose knot lies within
 // KNOT_TOL of s1. GDX_BADDATA (issued) when either is not found.
 int bsp__SubRangeIndices(const double *U, int num_of_knots, int degree, double s0, double s1, int *b, int *e);
+
+// The surplus of a knot vector whose multiplicities are capped at the order (groups of
+// knots within KNOT_TOL, gdx__DistinctKnots): drop[i] = 1 for each of the first
+// m - order occurrences of a group of m > order knots, and for the control point of the
+// same index; *dropped their number; *interior = 1 when an interior group has m >= order.
+// drop holds num_of_knots entries. The code of gdx__DistinctKnots.
+int bsp__KnotSurplus(const double *U, int num_of_knots, int degree, char *drop, int *dropped, int *interior);
+
+// GDX_BADDATA (ERROR) unless every knot is finite and none is below its predecessor, and
+// the range is finite with range[0] < range[1].
+int bsp__CheckKnotValues(int num_of_knots, const double *knots, const double range[2]);

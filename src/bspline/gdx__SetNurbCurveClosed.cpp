@@ -40,7 +40,10 @@ int gdx__SetNurbCurveClosed(int flags, gdx_nurb_curve *rec, double tol)
         rec->closed = 0;
         return 0;
     }
-    const bool direct = !rec->periodic && rec->knots[0] == rec->bounds[0] && rec->knots[K - 1] == rec->bounds[1];
+    // The end control points are the range ends only on a clamped knot range (an
+    // unclamped vector whose periodic flag was not set is evaluated too).
+    const bool direct = !rec->periodic && bsp__IsClamped(rec->knots, K, rec->degree) &&
+                        rec->knots[0] == rec->bounds[0] && rec->knots[K - 1] == rec->bounds[1];
     double a[3], b[3];
     if (direct) {
         euclid(rec, rec->ctrl_pts, a);

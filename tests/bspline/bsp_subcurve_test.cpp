@@ -69,6 +69,32 @@ TEST_F(SubCurve, ClampingKeepsShapeCountsAndDomain)
     }
 }
 
+// End runs of several equal knots in front of the domain ends.
+TEST_F(SubCurve, ClampingEndsWithRepeatedKnots)
+{
+    const std::vector<std::vector<double>> vectors = {
+        {-0.2, 0, 0, 0, 0.5, 1, 1.1, 1.2, 1.3},      // start run of p, end distinct
+        {-0.3, -0.1, 0, 0, 0.5, 1, 1, 1.4, 1.5},     // runs of 2 at both domain ends
+        {-0.3, -0.3, -0.1, 0, 0.4, 0.4, 1, 1.2, 1.2, 1.2}, // repeated knots outside the domain
+    };
+    std::mt19937 rng(16);
+    for (const auto &U : vectors) {
+        for (const bool rational : {false, true}) {
+            const int n = static_cast<int>(U.size()) - 4;
+            gdx_nurb_curve *orig = MakeCurve(3, U, bsp_test::RandomPoints(rng, n),
+                                             rational ? bsp_test::RandomWeights(rng, n) : std::vector<double>{},
+                                             rational, model_);
+            gdx_nurb_curve *c = nullptr;
+            ASSERT_EQ(gdx__CopyNurbCurveRecord(0, model_, orig, &c), 0);
+            ASSERT_EQ(gdx__ClampNurbCurve(0, c), 0);
+            ExpectClampedAt(c, 0.0, 1.0);
+            EXPECT_LE(MaxDeviation(orig, c, 0.0, 1.0, 101), 1e-12);
+            mda_FreeMem(0, c);
+            mda_FreeMem(0, orig);
+        }
+    }
+}
+
 TEST_F(SubCurve, ClampingTheUniformCubicGivesTheClampedVectorOnItsDomain)
 {
     std::vector<double> U = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -213,6 +214,29 @@ TEST_F(SubSurf, ClosedFlagsCompareTheBoundaryCurves)
     EXPECT_EQ(s->u_closed, 0);
     mda_FreeMem(0, s);
     mda_FreeMem(0, r);
+}
+
+// Ranges given as the outer knots of unclamped directions (as hosts pass them) are taken
+// as the domains: the closed test neither fails nor reads outside the knots.
+TEST_F(SubSurf, ClosedFlagsOfAnUnclampedSurfaceWithHostRanges)
+{
+    std::mt19937 rng(25);
+    gdx_nurb_surf *s = RandomSurf(rng, {3, false, true, 7}, 2, model_);
+    // Make the first and last rows of the domain's boundary curves coincide in v by
+    // making the net periodic in v: rows j and j + nv - pv equal.
+    const int nv = s->num_of_v_ctrl_pts, pv = s->v_degree;
+    for (int j = 0; j < pv; ++j)
+        std::memcpy(s->ctrl_pts[nv - pv + j], s->ctrl_pts[j], sizeof(double) * s->u_coords);
+    for (int i = 0; i < s->num_of_v_knots; ++i)
+        s->v_knots[i] = i; // uniform, so the shifted basis repeats
+    s->u_bounds[0] = s->u_knots[0];
+    s->u_bounds[1] = s->u_knots[s->num_of_u_knots - 1];
+    s->v_bounds[0] = s->v_knots[0];
+    s->v_bounds[1] = s->v_knots[s->num_of_v_knots - 1];
+    ASSERT_EQ(gdx__SetNurbSurfClosed(0, s, 1e-6), 0);
+    EXPECT_EQ(s->v_closed, 1);
+    EXPECT_EQ(s->u_closed, 0);
+    mda_FreeMem(0, s);
 }
 
 } // namespace
