@@ -192,20 +192,43 @@ inline bool gdx__SpanHolds(const double *knots, int k, int p, int end, double t,
     return left ? (knots[k] < t && t <= knots[k + 1]) : (knots[k] <= t && t < knots[k + 1]);
 }
 
-// The span search of gdx__FindKnotSpan after a memo miss: the ends as before; inside, the
-// span that t would fall in if the knots were evenly spaced when it holds t, else a
-// branch-free bisection; the result is remembered.
+// Whether the span that t would fall in if the knots were evenly spaced over the domain
+// (U[p], U[end]) holds t: then *span is that span, the only one that holds t, as it
+// always is on uniform knots. t strictly inside the domain; p < end.
+inline bool gdx__EvenSpanHolds(const double *knots, int p, int end, double t, bool left, int *span)
+{
+    int k = p + static_cast<int>((t - knots[p]) / (knots[end] - knots[p]) * (end - p));
+    k = k < p ? p : (k > end - 1 ? end - 1 : k);
+    *span = k;
+    return left ? (knots[k] < t && t <= knots[k + 1]) : (knots[k] <= t && t < knots[k + 1]);
+}
+
+// The span search of gdx__FindKnotSpan after a memo miss and a failed even-spacing guess:
+// the ends as before, the interior by a branch-free bisection. The memo is not touched.
 int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int order, double t);
 
-// gdx__FindKnotSpan inline: the memo's check, then gdx__SearchKnotSpan on a miss (which
-// also refuses a knot vector too short for the order, GDX_BADDATA).
+// gdx__FindKnotSpan inline: the memo's check, the even-spacing guess, then
+// gdx__SearchKnotSpan (which also refuses a knot vector too short for the order,
+// GDX_BADDATA); the span found is remembered.
 inline int gdx__FindKnotSpanMemo(int flags, const double *knots, int num_of_knots, int order, double t)
 {
-    const gdx_SpanMemoSlot &memo = gdx__SpanMemoSlot(knots);
-    if (memo.knots == knots && knots != nullptr && order >= 1 && num_of_knots >= 2 * order &&
-        gdx__SpanHolds(knots, memo.span, order - 1, num_of_knots - order, t, (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0))
-        return memo.span;
-    return gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+    gdx_SpanMemoSlot &memo = gdx__SpanMemoSlot(knots);
+    const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
+    const int p = order - 1;
+    const int end = num_of_knots - order;
+    int span;
+    if (knots != nullptr && order >= 1 && num_of_knots >= 2 * order) {
+        if (memo.knots == knots && gdx__SpanHolds(knots, memo.span, p, end, t, left))
+            return memo.span;
+        if (!(t > knots[p] && t < knots[end]) || !gdx__EvenSpanHolds(knots, p, end, t, left, &span))
+            span = gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+    } else {
+        // Refused; its span is stored too: the checks above never let it be used.
+        span = gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+    }
+    memo.knots = knots;
+    memo.span = span;
+    return span;
 }
 
 // ---- fixed-degree kernels ----
@@ -677,7 +700,7 @@ int gdx__NurbSurfEvalDerivs(gdx_NurbSurfEval *ev, int flags, double u, double v,
 
 // The span of sb's direction that holds t (knots U, num_of_knots K, order): the kept span
 // when it holds t (two comparisons), else gdx__SearchKnotSpan's, whose data then replaces
-// the kept one. Used by the evaluators; sb->span -1 holds nothing.
+// the kept one (the evaluator is its own memo). Used by the evaluators; sb->span -1 holds nothing.
 inline int gdx__UpdateSpanBasis(gdx_SpanBasis *sb, const double *U, int K, int order, double t, bool left)
 {
     if (sb->span >= 0 && (left ? (sb->start < t && t <= sb->end) : (sb->start <= t && t < sb->end)))

@@ -1,6 +1,5 @@
 // gdx__SearchKnotSpan - the knot span of a parameter after a memo miss: the domain ends
-// by their runs, the interior by the span of evenly spaced knots or else a branch-free
-// bisection; the span is remembered.
+// by their runs, the interior by a branch-free bisection.
 #include "bsp_private.h"
 
 namespace {
@@ -47,43 +46,26 @@ int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int or
     const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
     const int p = order - 1;
     const int end = num_of_knots - order; // index of the domain end knot
-    int span = 0;
-    if (knots != nullptr && order >= 1 && end - 1 >= p && t > knots[p] && t < knots[end]) {
-        const double *U = knots;
-        // First the span where t would lie if the knots were evenly spaced: it is the
-        // answer when it holds t (the only span that does), as it always is on uniform
-        // knots.
-        const double lo = U[p];
-        span = p + static_cast<int>((t - lo) / (U[end] - lo) * (end - p));
-        span = span < p ? p : (span > end - 1 ? end - 1 : span);
-        if (!(left ? (U[span] < t && t <= U[span + 1]) : (U[span] <= t && t < U[span + 1]))) {
-            // The last k in p ... end - 1 with U[k] <= t (left-hand: U[k] < t): the last
-            // index of a run of knots equal to t, or with the side flags the one before
-            // its first. Each step halves the candidates with a conditional move, not a
-            // branch.
-            const double *base = U + p;
-            unsigned count = static_cast<unsigned>(end - p);
-            if (left)
-                while (count > 1) {
-                    const unsigned half = count / 2;
-                    base = base[half] < t ? base + half : base;
-                    count -= half;
-                }
-            else
-                while (count > 1) {
-                    const unsigned half = count / 2;
-                    base = base[half] <= t ? base + half : base;
-                    count -= half;
-                }
-            span = static_cast<int>(base - U);
-        }
-    } else {
-        span = SpanOutside(knots, num_of_knots, order, t, left);
-        if (span < 0)
-            return p > 0 ? p : 0;
+    if (!(knots != nullptr && order >= 1 && end - 1 >= p && t > knots[p] && t < knots[end])) {
+        const int span = SpanOutside(knots, num_of_knots, order, t, left);
+        return span < 0 ? (p > 0 ? p : 0) : span;
     }
-    gdx_SpanMemoSlot &slot = gdx__SpanMemoSlot(knots);
-    slot.knots = knots;
-    slot.span = span;
-    return span;
+    // The last k in p ... end - 1 with U[k] <= t (left-hand: U[k] < t): the last index of
+    // a run of knots equal to t, or with the side flags the one before its first. Each
+    // step halves the candidates with a conditional move, not a branch.
+    const double *base = knots + p;
+    unsigned count = static_cast<unsigned>(end - p);
+    if (left)
+        while (count > 1) {
+            const unsigned half = count / 2;
+            base = base[half] < t ? base + half : base;
+            count -= half;
+        }
+    else
+        while (count > 1) {
+            const unsigned half = count / 2;
+            base = base[half] <= t ? base + half : base;
+            count -= half;
+        }
+    return static_cast<int>(base - knots);
 }
