@@ -334,10 +334,12 @@ int gdx_SetApproxAuxFlag(int value);
 // optional matrix of a conic or an arc), a null one is the identity. The double
 // underscore functions are the geometry modules' shared internal interface.
 
-// The identity placement, and the mirror diag(1, -1, -1) (y to -y, z to -z) without
-// translation.
+// The identity placement, and the half turn about the x axis, diag(1, -1, -1) (y to -y,
+// z to -z) without translation: a rotation (determinant +1), which keeps orientation. The
+// reversal of arcs and conics composes their placement with it to run the same curve
+// the other way.
 extern const mth_Matrix34 gdx_IdentityTransform;
-extern const mth_Matrix34 gdx_MirrorTransform;
+extern const mth_Matrix34 gdx_HalfTurnXTransform;
 
 // Flags of the point transforms and of gdx__MatrixEqual.
 constexpr int GDX_XFORM_INVERSE = 0x10;   // apply the inverse R^T (p - t) of a rigid placement
@@ -684,3 +686,257 @@ constexpr int GDX_NORMAL_DEGENERATE = 5; // |Su x Sv| <= NORMAL_MAG_TOL: a limit
 // one-sided evaluation that fails (ERROR), with the outputs partly written.
 int gdx__NurbSurfUnitNormal(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3],
                             double normal[3], double aux[3][3], int *kind);
+
+// ---- curve and surface properties, break parameters, straight intervals ----
+
+// Degrees and segment counts. A curve's degree: conics and arcs 2, NURB and spline curves
+// their degree, polylines 1, composites (and composite edge curves) the largest member
+// degree (0 without members), offset and trim curves their base's, edge curves their
+// model curve's or else the larger degree of the surface of their first face entry.
+// GDX_INVALIDENTITYTYPE (ERROR) for other types (a null handle has no type); the first
+// failing member's or base's code is returned. flags is not read.
+int gdx__GetCurveRecDegree(int flags, const void *record, int *degree);
+int gdx_GetCurveDegree(int flags, db_ptr curve, int *degree);
+// A surface's u and v degrees (see the source's table); GDX_ENTITYNOTSURFACE (ERROR)
+// for other types; codes of the bases' and generatrices' lookups.
+int gdx__GetSurfRecDegree(int flags, const void *record, int *u_degree, int *v_degree);
+int gdx_GetSurfaceDegree(int flags, db_ptr surface, int *u_degree, int *v_degree);
+// The number of polynomial or angular segments of a curve record (at least 1): ellipses
+// by quarter turns of t1 - t0 and arcs of their angle span, other conics 1; NURB curves
+// the distinct knot spans (KNOT_TOL) that their bounds meet; splines nsegs; polylines
+// their edges; composites the sum over the members; offset and trim curves their base's.
+// *count is 0 first. GDX_INVALIDENTITYTYPE (ERROR) for other types, GDX_BADDATA for a
+// spline without segments or a NURB without knots; a failed unlock of a member or base
+// ZOX_CLEANUP_ERR.
+int gdx_GetCurveNumSegs(int flags, const void *record, int *count);
+// The same for a surface record in u and v; GDX_ENTITYNOTSURFACE for other types.
+int gdx_GetSurfaceNumSegs(int flags, const void *record, int *u_count, int *v_count);
+// *rational = 1 when the curve has weights: conics other than parabolas, arcs, NURB
+// curves with their rational byte set, composites with a rational member, offset and
+// trim curves of a rational base. GDX_ENTITYNOTCURVE (ERROR) for other types.
+int gdx__IsCurveRationalRec(int flags, const void *record, int *rational);
+int gdx__IsCurveRational(int flags, db_ptr curve, int *rational);
+// *linear = 1 when the curve runs straight on (mth_IsCollinear with the angle tolerance
+// tol on its control points, vertices, or the member joints and members of a composite;
+// NURB control points are taken divided by their weights; a NURB curve of degree above 1
+// is tested on its control polygon, a spline on its exact NURB form). Conics and arcs
+// are never linear. Trim curves are refused with GDX_ENTITYNOTSUPPORTED (ERROR).
+int gdx_IsCurveLinear(int flags, db_ptr curve, double tol, int *linear);
+// The plane of a curve: *planar, *xy_planar (the plane is parallel to z = 0) and normal
+// are 0 first; *d is written where a plane is known (normal . x = d). tol is the plane
+// tolerance (COPLANAR_TOL or MODEL_SPACE_PNT_TOL). The record is only read.
+// GDX_ENTITYNOTCURVE (ERROR) for trim curves and non-curves, GDX_BADDATA for a spline
+// record that was never stored; codes of the conversions and evaluations unchanged.
+int gdx__GetCurvePlane(int flags, const void *record, double tol, int *planar, int *xy_planar, double *d,
+                       double normal[3]);
+int gdx__CurvePlaneDb(int flags, db_ptr curve, double tol, int *planar, int *xy_planar, double *d,
+                      double normal[3]);
+
+// Pole bits of a surface: the sides of its parameter rectangle that collapse to a point.
+constexpr int GDX_POLE_V0 = 1;
+constexpr int GDX_POLE_U1 = 2;
+constexpr int GDX_POLE_V1 = 4;
+constexpr int GDX_POLE_U0 = 8;
+// The pole bits of a surface record: a side whose middle and end points lie within
+// MODEL_SPACE_PNT_TOL of its start. An evaluation failure is returned with the bits set
+// so far.
+int gdx__FindSurfacePoles(int flags, const void *record, int *poles);
+int gdx_GetSurfacePoles(int flags, db_ptr surface, int *poles);
+// The plane of a gdx_plane: its axis_vec as stored and d = axis_vec . center. 0.
+int gdx__PlaneEquation(int flags, const gdx_plane *rec, mth_Plane *out);
+// Four corners, in order around it, of a rectangle in the plane that covers the
+// projection of the axis box {xmin, ymin, zmin, xmax, ymax, zmax} with a margin. 0.
+int gdx__PlaneBoundingRect(int flags, const mth_Plane *plane, const double box[6], double rect[4][3]);
+
+// Break parameters: the ascending interior parameters where a curve is cut into pieces
+// that are each smooth and either straight or curved. *parms is a malloc array that the
+// caller frees (null with a count of 0). With GDX_NORMALISED the values are normalised
+// over the curve's range. GDX_INVALIDENTITYTYPE (ERROR) for a handle that is no curve,
+// GDX_NOMEMORY (FATAL); codes of the services unchanged; on failure nothing is handed
+// back.
+int gdx_GetCurveBreakParms(int flags, db_ptr curve, double tol, double **parms, int *count);
+int gdx__NurbCurveBreakParms(int flags, const gdx_nurb_curve *rec, double tol, double **parms, int *count);
+int gdx__SplineCurveBreaks(int flags, const gdx_spline_curve *rec, double tol, double **parms, int *count);
+int gdx__PolylineBreaks(int flags, const gdx_polyline *rec, double tol, double **parms, int *count);
+int gdx__CompCurveBreaks(int flags, const gdx_comp_curve *rec, double tol, double **parms, int *count);
+// The straight spans {start, end} of a NURB curve's knot domain in ascending order:
+// runs of knot spans whose control points pass mth_IsPolylineLinear with ANGLE_TOL,
+// neighbours merged while the joined control points still do. malloc array, null with 0.
+int gdx__NurbCurveLinearSpans(int flags, const gdx_nurb_curve *rec, double (**spans)[2], int *count);
+
+// Piece classes of gdx__ClassifyCurveIntervals.
+constexpr char GDX_PIECE_CURVED = 0;
+constexpr char GDX_PIECE_STRAIGHT_DATA = 1; // straight in the curve's data, samples not collinear
+constexpr char GDX_PIECE_STRAIGHT = 2;      // its 9 samples are collinear
+constexpr char GDX_PIECE_DEGENERATE = 3;    // its 9 samples span no more than tol
+// Cuts the curve's range into pieces with their classes (malloc arrays; null and 0 on
+// failure): the straight intervals of the curve's data and the pieces between them, each
+// cut at its break (straight: turn) parameters and classified by 9 samples.
+int gdx__ClassifyCurveIntervals(int flags, db_ptr curve, double tol, double (**pieces)[2], char **classes,
+                                int *count);
+// The straight intervals of a curve in its own parameter (malloc array, null with 0).
+int gdx__CurveLinearIntervals(int flags, db_ptr curve, double (**intervals)[2], int *count);
+// The parameters where the curve's chord polygon through its segment ends turns (a joint
+// whose cosine is below cos_limit, and the ends of straight stretches), in the curve's
+// range, with GDX_NORMALISED left normalised. malloc array, null with 0.
+int gdx__CurveTurnBreakParms(int flags, db_ptr curve, double cos_limit, double **parms, int *count);
+// *degenerate = 1 when the box of 19 sampled points (the ends and 17 pseudo-random
+// parameters) has a diagonal of at most tol.
+int gdx__IsCurveDegenerate(int flags, db_ptr curve, double tol, int *degenerate);
+// Flag of gdx__CurveApproxBox's method: box the parameter-space curves of a composite
+// edge curve instead of its model-space curves.
+constexpr int GDX_APPROX_BOX_PARM_CURVES = 0x80;
+// The axis box of an approximation of the curve (method 0 ... 3 with count points);
+// extend 0 starts the box afresh, otherwise the box passed in is widened.
+int gdx__CurveApproxBox(int method, db_ptr curve, double tol, int count, int extend, double box[6]);
+
+// ---- reversal and transformation of curves and surfaces ----
+
+// Reverses the parameter direction of a stored curve in place: afterwards the point at
+// normalised s is the old point at 1 - s, and odd derivatives change sign. Per type:
+//   NURB       knots mirrored (knot i becomes first + last - knot[last - i]), points and
+//              bounds reversed in the same way
+//   arc        [a0, a1] becomes [2 pi - a1, 2 pi - a0] (4 pi for a range past 2 pi), the
+//              circle's y and z negated and the placement turned by gdx_HalfTurnXTransform
+//   conic      the same for parabolas, ellipses and hyperbolas; a power-basis conic is
+//              refused with GDX_ENTITYNOTSUPPORTED (ERROR)
+//   spline     through its NURB form: breakpoints mirrored, coefficients re-expanded
+//   polyline   points reversed, plane_normal negated
+//   composite  members in reverse order, each reversed (or its sense inverted when the
+//              composite has a sense block; a member that other entities share is never
+//              reversed in place, the composite takes a sense block instead);
+//              parm_range entries reversed with the members, the joint orders of
+//              trans_code among themselves with the closing joint's entry kept last;
+//              plane_normal negated
+//   offset     its base reversed (a private copy when the base is shared) and [t0, t1]
+//              mapped onto the reversed base, plane_normal negated
+//   trim       t0 and t1 exchanged, sense inverted; the base is unchanged
+// Flags are not read. GDX_ENTITYNOTCURVE (ERROR) for any other type; lock failures and
+// the codes of member, base and conversion steps are returned; a failure other than in a
+// composite's members or an offset's base range unlocks the curve as invalid, which
+// discards the changed memory image; a failed unlock or temporary deletion reports
+// ZOX_CLEANUP_ERR.
+int gdx_ReverseCurve(int flags, db_ptr curve);
+
+// Direction flags of the surface reversal.
+constexpr int GDX_REVERSE_U = 0x100000;
+constexpr int GDX_REVERSE_V = 0x200000;
+// Reverses a stored surface in u (GDX_REVERSE_U), v (GDX_REVERSE_V) or both; neither
+// returns 0 at once. NURB: net and knot vector of the direction mirrored; spline: through
+// NURB form, the record keeps its handle and arrays; revolved: u the generatrix, v the
+// angle range mirrored and revolve_vec negated; ruled: the rails reversed or exchanged;
+// extruded: u the generatrix, v the generatrix moved to the far end and extrude_vec
+// negated; plane: the origin moved to the far edge and the frame turned; offset: the base
+// reversed and the distance negated per direction; rectangular trimmed: sense inverted and
+// the ends exchanged. Referenced curves and surfaces that other entities share are copied
+// before they change. GDX_ENTITYNOTSUPPORTED for cylinders, cones, spheres and tori and
+// GDX_BADDATA for other types, both returned without a message; lock failures and the
+// codes of the steps returned.
+int gdx_ReverseSurface(int flags, db_ptr surface);
+
+// Moves a stored curve by the placement m (points as points, directions as directions;
+// plane normals follow as normals, so that also a scaling or a shear keeps them normal to
+// the curve's plane). Conics and arcs compose m into their placement (an identity result
+// becomes null); composites, offsets and trim curves move the curves they reference (a
+// private copy when another entity shares one); edge curves move their model-space curve
+// and approximation polyline, composite edge curves their edge curves. Flags are not
+// read. GDX_ENTITYNOTCURVE (ERROR) for other types; lock failures and member codes are
+// returned; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_TransformCurve(int flags, db_ptr curve, const mth_Matrix34 *m);
+// Moves a stored surface by m. NURB and spline surfaces by their points and
+// coefficients, swept surfaces by their curves and axes, offset and rectangular trimmed
+// surfaces by their base (copied first when shared). Analytic surfaces and revolved
+// surfaces take rigid placements only (GDX_ENTITYNOTSUPPORTED, ERROR, otherwise); a
+// placement with det R < 0 is refused for the cylinder, cone, sphere and torus
+// (GDX_NEG_DET_MATRIX, ERROR) before anything changes, and turns a plane's axis so that
+// its parameters keep their sense. GDX_ENTITYNOTSURFACE (ERROR) for other types.
+int gdx_TransformSurface(int flags, db_ptr surface, const mth_Matrix34 *m);
+
+// Mirrors one knot direction in place: with s = knots[0] + knots[n_knots - 1], knot i
+// becomes s - knot[last - i] and range [r0, r1] becomes [s - r1, s - r0]; the n_points
+// points of doubles_per_point doubles each, and the n_extra values of extra (when not
+// null), are put in reverse order. A degree <= 0 changes nothing. 0.
+int gdx__ReverseNurbArrays(double *knots, int n_knots, int degree, double *points, int n_points, int doubles_per_point,
+                           double *extra, int n_extra, double range[2]);
+// Reverses a NURB surface record in exactly one direction (GDX_REVERSE_U or
+// GDX_REVERSE_V); anything else returns GDX_BADDATA without a message. 0.
+int gdx__ReverseNurbSurf(int flags, gdx_nurb_surf *rec);
+// Adds v to every control point of the record (times the point's weight for a rational
+// record), which moves the curve or surface by v. 0.
+int gdx__TranslateNurbCurve(const double v[3], gdx_nurb_curve *rec);
+int gdx__TranslateNurbSurf(const double v[3], gdx_nurb_surf *rec);
+
+// ---- continuity and curvature ----
+
+// Tolerances of the joint tests, filled by the caller from the model parameters
+// MODEL_SPACE_PNT_TOL (PARM_SPACE_PNT_TOL for parameter-space curves), TANGENT_TOL,
+// CURVATURE_TOL and DERIVATIVE_TOL.
+struct gdx_ContTolerances {
+    double G0; // largest distance of the two sides' points
+    double G1; // largest angle of their tangents, radians
+    double G2; // largest difference of their curvatures
+    double Cn; // relative tolerance of derivative vectors (mth_IsEqualRel)
+};
+
+// Curvatures of a surface at a point; DBL_MAX marks a value whose denominator vanished.
+struct gdx_SurfCurvature {
+    double normal; // not written by the queries here
+    double K;      // Gaussian
+    double H;      // mean
+    double k1;     // principal, H - sqrt(|H^2 - K|)
+    double k2;     // principal, H + sqrt(|H^2 - K|)
+};
+
+// Flags of the continuity queries (other bits are passed on to the evaluations).
+constexpr int GDX_CONT_GEOMETRIC = 0x2;     // levels 1 and 2 compare tangent angles and curvatures
+constexpr int GDX_CONT_JOINT_CODES = 0x200; // a composite records each joint's order in trans_code
+
+// The continuity order of a curve at its internal joints (knots, breakpoints, vertices,
+// member junctions, the seam of a closed curve): -1 when two pieces do not meet within G0,
+// 0 position, 1 tangent, 2 curvature, higher parametric orders up to the degree. At each
+// joint the levels 0, 1, ... up to the order found so far are tested and the order drops to
+// one below the first level that fails. Conics and arcs 2; NURB curves start from the
+// degree, spline curves from the degree, polylines from 1, composites from 2 and the
+// smallest order of their members and joints; an offset curve has its base's order less
+// one (not below -1). With GDX_CONT_JOINT_CODES a composite's trans_code[i - 1] receives
+// the order (up to 2) of the joint between members i - 1 and i, and its last entry that of
+// the closing joint, or -1 for an open composite; the block is allocated when missing.
+// GDX_ENTITYNOTCURVE (ERROR); trim curves wait for the trim-curve conversion and are
+// refused with GDX_ENTITYNOTSUPPORTED (ERROR); the codes of locks and evaluations are
+// returned, *order is then not to be used.
+int gdx_GetCurveContinuity(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *order);
+// The orders of a surface across its internal u and v joints (and seams): NURB and spline
+// surfaces by scanning their knots and breakpoints (NURB surfaces skip the points of
+// collapsed sides); ruled surfaces the smaller order of their rails and 1; revolved
+// surfaces their generatrix's order and 2; extruded surfaces their generatrix's and 1;
+// planes 1, 1; cylinders and cones 2, 1; spheres and tori 2, 2. GDX_INVALIDENTITYTYPE
+// (ERROR) for other types (offset and rectangular trimmed surfaces included); the codes of
+// locks and evaluations are returned.
+int gdx_GetSurfContinuity(int flags, db_ptr surface, const gdx_ContTolerances *tol, int *u_order, int *v_order);
+
+// The composite scan of gdx_GetCurveContinuity on a locked record (the Db form locks and
+// unlocks it, marking it modified when GDX_CONT_JOINT_CODES wrote its trans_code).
+int gdx__CompCurveJointContinuity(int flags, gdx_comp_curve *rec, const gdx_ContTolerances *tol, int *order);
+int gdx__CompCurveJointContinuityDb(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *order);
+
+// 1 when the two sides of a curve joint agree at the level, else 0; a is the side after the
+// joint, b the side before, each a point with derivatives up to level. Level 0: points
+// within |G0|; with GDX_CONT_GEOMETRIC level 1: tangents within |G1| (a tangent shorter
+// than 1e-13 fails), level 2: curvatures within |G2| (an infinite curvature, or one above
+// 1 / NORMAL_MAG_TOL, fails); otherwise the derivatives of order level agree relative to
+// the longer one within |Cn|.
+int gdx__TestContinuity(int flags, const gdx_ContTolerances *tol, int level, const double (*a)[3],
+                        const double (*b)[3]);
+// |C' x C''| / |C'|^3 from a point with two derivatives; DBL_MAX when |C'| <= ZERO_TOL. 0.
+int gdx__CurvatureFromDerivs(int flags, const double (*derivs)[3], double *curvature);
+// 1 when the two sides of a surface joint agree at the level: level 0 points within G0;
+// geometric level 1 the angles of both Su and both Sv below G1 (each at least
+// NORMAL_MAG_TOL long); geometric level 2 K and H within G2 (neither infinite); otherwise
+// every partial of total order level agrees within Cn. a and b are derivative tables.
+int gdx__TestContinuityAtJoint(int flags, const gdx_ContTolerances *tol, int level, gdx_SurfDerivs a,
+                               gdx_SurfDerivs b);
+// The Gaussian, mean and principal curvatures from a table with the partials up to
+// order 2 (normal N = unit(Su x Sv)); a value whose denominator E G - F^2 is within
+// ZERO_TOL of 0 is DBL_MAX (K and H), values within ZERO_TOL of 0 are 0, and k1, k2 are
+// DBL_MAX unless both K and H are finite. direction is not read. 0.
+int gdx__SurfaceCurvatures(int flags, const double direction[2], gdx_SurfDerivs derivs, gdx_SurfCurvature *out);

@@ -65,3 +65,30 @@ inline int gdx__WalkDeleteRefs(void *record)
         return 0;
     return status != 0 ? status : walk;
 }
+
+// ---- helpers of the reversal and transformation ----
+
+// When other entities also reference the child in *field, gives the parent a private
+// copy: the child is deep-copied into its model and stored, and the field moved onto the
+// copy (mda_ModifyPtr). Nothing for a null child or an unnumbered parent. 0 or the code
+// of the count, copy or move (a copy that cannot be attached is deleted).
+int gdx__UnshareChild(db_ptr parent, db_ptr *field);
+
+// The unit plane normal after the placement: |det R| R^-T normal, normalised (R itself
+// for an orthonormal R); a normal that the map collapses is left unchanged. 0.
+int gdx__TransformPlaneNormal(const mth_Matrix34 *m, double normal[3]);
+
+// Per-type steps of gdx_TransformCurve and gdx_TransformSurface on a locked record:
+// every coefficient triple of a spline curve (the constant term as a point, the others as
+// directions; xy_planar recomputed); every control point of a NURB surface; every patch
+// coefficient of a spline surface (the (0, 0) term as a point); the center and the two
+// frame vectors of an analytic surface (checks of gdx_TransformSurface); and the
+// generatrix, axis point and axis direction of a revolved surface (the direction negated
+// when det R < 0, so that the rotation keeps its sense). 0 or the codes above.
+int gdx__TransformSplineCurve(int flags, gdx_spline_curve *rec, const mth_Matrix34 *m);
+int gdx__TransformNurbSurfCtrlPts(int flags, gdx_nurb_surf *rec, const mth_Matrix34 *m);
+int gdx__TransformSplineSurfCoefs(int flags, gdx_spline_surf *rec, const mth_Matrix34 *m);
+int gdx__TransformPointDirs(int flags, int type, double point[3], double dir1[3], double dir2[3],
+                            const mth_Matrix34 *m);
+int gdx__TransformCurveAxis(int flags, int type, double point[3], double vec[3], db_ptr *curve, db_ptr owner,
+                            const mth_Matrix34 *m);

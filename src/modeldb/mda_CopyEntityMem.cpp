@@ -1,6 +1,5 @@
 // mda_CopyEntityMem - copies a record's memory chain (mda__CopyChain); the copy is a
 // record of the target model without a number.
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mpm.h"
 

@@ -406,12 +406,12 @@ TEST_F(Transform, DeterminantOfRotationsMirrorsAndScales)
     const double swap[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
     const double t[3] = {7, 8, 9};
     const mth_Matrix34 s = Make(scale, t), h = Make(shear, t), w = Make(swap, t), r = SomeRigid();
-    mth_Matrix34 mirrored;
-    gdx__ComposePlacement(0, &r, &gdx_MirrorTransform, &mirrored);
+    mth_Matrix34 turned;
+    gdx__ComposePlacement(0, &r, &gdx_HalfTurnXTransform, &turned);
     EXPECT_NEAR(gdx__TransformDeterminant(&r), 1.0, 1e-14);
     EXPECT_EQ(gdx__TransformDeterminant(&gdx_IdentityTransform), 1.0);
-    EXPECT_EQ(gdx__TransformDeterminant(&gdx_MirrorTransform), 1.0); // two axes flipped: a half turn
-    EXPECT_NEAR(gdx__TransformDeterminant(&mirrored), 1.0, 1e-14);
+    EXPECT_EQ(gdx__TransformDeterminant(&gdx_HalfTurnXTransform), 1.0); // two axes flipped: a half turn
+    EXPECT_NEAR(gdx__TransformDeterminant(&turned), 1.0, 1e-14);
     EXPECT_EQ(gdx__TransformDeterminant(&w), -1.0);
     EXPECT_EQ(gdx__TransformDeterminant(&s), 24.0);
     EXPECT_EQ(gdx__TransformDeterminant(&h), 1.0);
@@ -422,11 +422,11 @@ TEST_F(Transform, DeterminantOfRotationsMirrorsAndScales)
     EXPECT_NEAR(gdx__TransformDeterminant(&refl), -1.0, 1e-14);
 }
 
-TEST_F(Transform, MirrorMapsYAndZToTheirNegatives)
+TEST_F(Transform, HalfTurnMapsYAndZToTheirNegatives)
 {
     const double in[1][3] = {{1, 2, 3}};
     double out[1][3];
-    gdx__TransformPoints(0, 1, &gdx_MirrorTransform, in, out);
+    gdx__TransformPoints(0, 1, &gdx_HalfTurnXTransform, in, out);
     EXPECT_VEC3_NEAR(out[0], 1.0, -2.0, -3.0, 0.0);
 }
 

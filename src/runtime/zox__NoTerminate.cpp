@@ -1,8 +1,0 @@
-// zox__NoTerminate - a module stop that does nothing; it holds a place in the
-// shut-down order.
-#include "zox.h"
-
-int zox__NoTerminate(int /*flags*/)
-{
-    return 0;
-}
