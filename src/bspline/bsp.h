@@ -210,7 +210,8 @@ int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int or
 // gdx__FindKnotSpan inline: the memo's check, the even-spacing guess, then
 // gdx__SearchKnotSpan (which also refuses a knot vector too short for the order,
 // GDX_BADDATA); the span found is remembered.
-inline int gdx__FindKnotSpanMemo(int flags, const double *knots, int num_of_knots, int order, double t)
+[[gnu::always_inline]] inline int gdx__FindKnotSpanMemo(int flags, const double *knots, int num_of_knots, int order,
+                                                       double t)
 {
     gdx_SpanMemoSlot &memo = gdx__SpanMemoSlot(knots);
     const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
