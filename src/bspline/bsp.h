@@ -637,13 +637,14 @@ inline void gdx__SurfLowKernel(const gdx_nurb_surf *rec, const USteps &us, int u
 }
 
 // The point (order 0) or the point and first partials (order 1) of a consistent NURB
-// surface record at raw parameters inside its knot domains: the spans by the memo'd
-// search (GDX_LEFT_U, GDX_LEFT_V), then gdx__SurfLowKernel on the knots.
+// surface record at raw parameters inside its knot domains: the spans by
+// gdx__FindKnotSpan (GDX_LEFT_U, GDX_LEFT_V), then gdx__SurfLowKernel on the knots.
 inline void gdx__NurbSurfLowOrder(int flags, const gdx_nurb_surf *rec, int order, double u, double v,
                                   gdx_SurfDerivs out)
 {
-    const int uspan = gdx__FindKnotSpanMemo(flags & GDX_LEFT_U, rec->u_knots, rec->num_of_u_knots, rec->u_degree + 1, u);
-    const int vspan = gdx__FindKnotSpanMemo(flags & GDX_LEFT_V, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v);
+    // Out of line here: two inlined searches cost the kernel more registers than they save.
+    const int uspan = gdx__FindKnotSpan(flags & GDX_LEFT_U, rec->u_knots, rec->num_of_u_knots, rec->u_degree + 1, u);
+    const int vspan = gdx__FindKnotSpan(flags & GDX_LEFT_V, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v);
     const gdx_KnotSteps us{rec->u_knots, uspan};
     const gdx_KnotSteps vs{rec->v_knots, vspan};
     if (order == 0)
