@@ -1,17 +1,21 @@
 // gcr.h - the entity creators' sub-module of GDX: its message codes and catalog, and its
-// start.
+// start, and the creators.
 #pragma once
 
 #include <cstdint>
+#include "gdx.h"
 #include "mpm.h"
 
 struct zox_MsgCatalog;
 
 constexpr int32_t GCR_MODULE_ID = 21;
 
-// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR, INVALID_ARG and the messages of the
-// cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline, torus,
-// offset-curve, mesh, shell, face, loop and solid creators are defined but not issued.
+// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR and INVALID_ARG are the argument
+// checks' refusals (a reference that is not an entity of the right kind, a missing
+// block or out-handle, a block, number, knot vector or range that does not fit). The
+// messages of the cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline,
+// torus, offset-curve, mesh, shell, face, loop and solid creators are defined but not
+// issued.
 constexpr mpm_MsgCode GCR_INVALID_MODEL = 0x150001;
 constexpr mpm_MsgCode GCR_INVALID_PTR = 0x150002;
 constexpr mpm_MsgCode GCR_NULL_MEMPTR = 0x150003;
@@ -84,3 +88,83 @@ extern const zox_MsgCatalog gcr_Catalog;
 
 // Registers the GCR catalog; 0.
 int gcr_Init(int flags);
+
+// ---- the creators ----
+//
+// Every creator takes a flags word, the source handle (the entity the new one is made
+// from, recorded as its origin; 0 for none), the type's own arguments, the model and the
+// out-handle, and returns 0 or the code of the failure (the GCR messages are issued with
+// severity ERROR). Flag 0x10000 skips the GDX model test and the argument checks (the
+// counts that index the arrays are checked whatever the flags). Arrays marked "block"
+// are independent plain memory blocks that the creator takes over: chained to the entity
+// on success, freed on failure (each exactly once). On failure nothing is stored and the
+// out-handle is null, except where a creator says it leaves it alone.
+//
+// Argument checks (unless 0x10000): degrees 1 ... 30; at least 2 and at least order
+// control points; blocks large enough for their counts; every number finite; knots
+// non-decreasing with a domain of positive length; bounds forward inside the domain
+// within KNOT_TOL (or exactly the first and last knots, the whole domain of unclamped
+// knots). Knots, points and bounds that fail give GCR_INVALID_ARG.
+
+// A NURB curve of the given form and degree with n homogeneous control points (w x, w y,
+// w z, w: ctrl_pts block of 4 n doubles) and degree + n + 1 knots (knots block); bounds
+// null for [knots[degree], knots[n]]. Weights must be positive and finite whatever the
+// flags (GCR_NURB_WEIGHT_ZERO); equal weights make a non-rational curve with weights 1.
+// Unless 0x10000 the knots are repaired (snapped to the bounds, cut to them, multiplicities
+// capped), each change reported with GCR_MODIFIED_KNOTS (severity ERROR, a report: the
+// creation goes on). Flag 0x20000: a parameter-space curve (closed within
+// PARM_SPACE_PNT_TOL). GCR_NURB_DEGREE, GCR_NURB_CTRL_PNTS, GCR_INVALID_ARG,
+// GCR_NULL_MEMPTR (a null block), GDX_BADDATA from the repair.
+int gcr_NurbCurve(int flags, db_ptr source, char form, int degree, int n, double *knots, double *ctrl_pts,
+                  const double bounds[2], int model, db_ptr *out);
+
+// A polyline through n points (points block of 3 n doubles). GCR_POLY_NUM_OF_PNTS for n
+// below 1.
+int gcr_Polyline(int flags, db_ptr source, int n, double *points, int model, db_ptr *out);
+// The same from the caller's array, copied; the out-handle is left to gcr_Polyline.
+int gcr_Polyline2(int flags, db_ptr source, int n, const double (*points)[3], int model, db_ptr *out);
+
+// A circular arc of radius about center ((0, 0) when null) in the plane z = z_depth,
+// from start_angle to end_angle (radians), placed by matrix (copied; null for none).
+// GCR_ARC_RADIUS (radius not above ZERO_TOL), GCR_ARC_START_ANGLE (outside [0, 2 pi]),
+// GCR_ARC_END_ANGLE (not above start + ANGLE_TOL), GCR_ARC_ANGLE_DIFF (span above 2 pi +
+// ANGLE_TOL), GCR_INVALID_ARG (a number not finite).
+int gcr_Arc(int flags, db_ptr source, const double center[2], double z_depth, double radius, double start_angle,
+            double end_angle, const mth_Matrix34 *matrix, int model, db_ptr *out);
+
+// A trim curve of base from t0 to t1 (sense 1) or the other way (sense 0). Unless
+// 0x10000, parameters outside the base's range are wrapped by whole periods on a closed
+// base or snapped to the range on an open one (GCR_TRIM_CURVE_PARM, a printed warning),
+// and on an open base a sense that disagrees with the parameters is corrected
+// (GCR_TRIM_CURVE_OPEN_SENSE, a printed warning). GCR_INVALID_PTR for a base that is not
+// a curve of the model, GCR_INVALID_ARG for a parameter that is not finite or a closed
+// base of zero length. The out-handle is written only when the curve is stored.
+int gcr_TrimCurve(int flags, db_ptr source, int sense, double t0, double t1, db_ptr base, int model, db_ptr *out);
+
+// A composite of the n curves (curves block of n handles), each used in its own
+// direction (senses block of n bytes: 1) or reversed (0), over the parameter lengths of
+// the parm_range block (n doubles); the senses and parm_range blocks are optional (null).
+// After storing, the planar, closed and continuity fields are derived (tolerances for the
+// joints); with flag 0x1 the per-joint orders are kept in trans_code (the order up to 2 of
+// the joint between members i - 1 and i in entry i - 1, the closing joint's in the last
+// entry, -1 there for an open composite). GCR_COMP_CURVE_NUM_CURVES for n below 1,
+// GCR_INVALID_PTR for a member that is not a curve of the model, GCR_INVALID_ARG for a
+// sense other than 0 or 1 or a parameter length that is not positive and finite. When a
+// derived field cannot be computed the stored composite is deleted again and the out-
+// handle cleared.
+int gcr_CompCurve(int flags, db_ptr source, const gdx_ContTolerances *tolerances, int n, db_ptr *curves,
+                  char *senses, double *parm_range, int model, db_ptr *out);
+// The same from the caller's arrays, copied (each sense as the low byte of its int); the
+// out-handle is left to gcr_CompCurve.
+int gcr_CompCurve2(int flags, db_ptr source, const gdx_ContTolerances *tolerances, int n, const db_ptr *curves,
+                   const int *senses, const double *parm_range, int model, db_ptr *out);
+
+// A polyline of the n points (n x 2 doubles when planar2d is non-zero, the points then
+// at z = 0, else n x 3), without the middle points of collinear runs (COLLINEAR_TOL) and
+// with two points within ZERO_TOL of each other made one; closed when its ends lie within
+// closing_tol. No model test and no argument checks (n >= 1, finite points expected).
+// With flag 0x1 the polyline is stored and out is a db_ptr * receiving its handle;
+// without it out is a gdx_polyline ** receiving the unstored record, which the caller
+// owns (mda_FreeMem). Codes of the allocations and of the store.
+int gdx__CreatePolylineFromPoints(int flags, db_ptr source, int n, int planar2d, const double *points, int model,
+                                  double closing_tol, void *out);
