@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "gdx.h"
+#include "gdx_eval_private.h"
 #include "mpm.h"
 
 // One entry of the knot-removal error table.
@@ -159,6 +160,558 @@ double gdx__OneBasisFunc(int degree, int last, const double *knots, int i, doubl
 // flags is not read.
 int gdx__KnotRemovalErrors(int flags, const gdx_nurb_curve *rec, int first, int last, gdx_KnotRemovalError *out,
                            int *count);
+
+// ---- span memo ----
+//
+// The span search remembers, per knot vector (by its address, in a small direct-mapped
+// table), the last span it returned. A parameter that lies inside that span
+// (U[k] <= t < U[k + 1], with a left-hand side U[k] < t <= U[k + 1]) gives it back after
+// two comparisons; such a span is the only one that holds t, so a stale entry (a knot
+// vector changed or freed and its address reused) can cost a search but never change a
+// result. The remembered span is range-checked before any knot is read. The library is
+// single-threaded: the table is shared without synchronisation.
+struct gdx_SpanMemoSlot {
+    const double *knots;
+    int32_t span;
+};
+constexpr int GDX_SPAN_MEMO_SLOTS = 64;
+extern gdx_SpanMemoSlot gdx_SpanMemo[GDX_SPAN_MEMO_SLOTS];
+
+inline gdx_SpanMemoSlot &gdx__SpanMemoSlot(const double *knots)
+{
+    const auto a = reinterpret_cast<uintptr_t>(knots);
+    return gdx_SpanMemo[((a >> 4) ^ (a >> 10)) & (GDX_SPAN_MEMO_SLOTS - 1)];
+}
+
+// Whether span k of knots (degree p, domain end index end = num_of_knots - order) holds
+// t in the sense above: the memo's two comparisons, after the range check.
+inline bool gdx__SpanHolds(const double *knots, int k, int p, int end, double t, bool left)
+{
+    if (k < p || k >= end)
+        return false;
+    return left ? (knots[k] < t && t <= knots[k + 1]) : (knots[k] <= t && t < knots[k + 1]);
+}
+
+// Whether the span that t would fall in if the knots were evenly spaced over the domain
+// (U[p], U[end]) holds t: then *span is that span, the only one that holds t, as it
+// always is on uniform knots. t strictly inside the domain; p < end.
+inline bool gdx__EvenSpanHolds(const double *knots, int p, int end, double t, bool left, int *span)
+{
+    int k = p + static_cast<int>((t - knots[p]) / (knots[end] - knots[p]) * (end - p));
+    k = k < p ? p : (k > end - 1 ? end - 1 : k);
+    *span = k;
+    return left ? (knots[k] < t && t <= knots[k + 1]) : (knots[k] <= t && t < knots[k + 1]);
+}
+
+// The span search of gdx__FindKnotSpan after a memo miss and a failed even-spacing guess:
+// the ends as before, the interior by a branch-free bisection. The memo is not touched.
+int gdx__SearchKnotSpan(int flags, const double *knots, int num_of_knots, int order, double t);
+
+// gdx__FindKnotSpan inline: the memo's check, the even-spacing guess, then
+// gdx__SearchKnotSpan (which also refuses a knot vector too short for the order,
+// GDX_BADDATA); the span found is remembered.
+[[gnu::always_inline]] inline int gdx__FindKnotSpanMemo(int flags, const double *knots, int num_of_knots, int order,
+                                                       double t)
+{
+    gdx_SpanMemoSlot &memo = gdx__SpanMemoSlot(knots);
+    const bool left = (flags & (GDX_LEFT_U | GDX_LEFT_V)) != 0;
+    const int p = order - 1;
+    const int end = num_of_knots - order;
+    int span;
+    if (knots != nullptr && order >= 1 && num_of_knots >= 2 * order) {
+        if (memo.knots == knots && gdx__SpanHolds(knots, memo.span, p, end, t, left))
+            return memo.span;
+        if (!(t > knots[p] && t < knots[end]) || !gdx__EvenSpanHolds(knots, p, end, t, left, &span))
+            span = gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+    } else {
+        // Refused; its span is stored too: the checks above never let it be used.
+        span = gdx__SearchKnotSpan(flags, knots, num_of_knots, order, t);
+    }
+    memo.knots = knots;
+    memo.span = span;
+    return span;
+}
+
+// ---- fixed-degree kernels ----
+//
+// The inner loops of evaluation as templates on the degree: 1, 2 and 3 are instantiated
+// with the degree as a constant (the loops unroll, the tables shrink), GDX_ANY_DEGREE
+// takes it at run time and serves every other degree. gdx__WithDegree calls f with
+// gdx_Degree<1>, <2>, <3> or <GDX_ANY_DEGREE>.
+constexpr int GDX_ANY_DEGREE = -1;
+template <int P> struct gdx_Degree {
+    static constexpr int value = P;
+    // Table entries per dimension: P + 1, or 31 at run time.
+    static constexpr int size = P >= 0 ? P + 1 : GDX_MAX_DEG + 1;
+};
+
+template <class F> inline decltype(auto) gdx__WithDegree(int degree, F &&f)
+{
+    switch (degree) {
+    case 1:
+        return f(gdx_Degree<1>{});
+    case 2:
+        return f(gdx_Degree<2>{});
+    case 3:
+        return f(gdx_Degree<3>{});
+    default:
+        return f(gdx_Degree<GDX_ANY_DEGREE>{});
+    }
+}
+
+// The knot data of one span, kept so that the basis functions of any parameter in it are
+// computed without a division: the knots around the span and the reciprocals of the knot
+// differences that the Cox-de Boor steps divide by.
+struct gdx_SpanBasis {
+    int32_t span;                   // the span k; -1 while none is set
+    int32_t degree;                 // p
+    double start, end;              // U[k], U[k + 1]
+    double lo[GDX_MAX_DEG + 1];     // lo[j] = U[k + 1 - j], j = 1 ... p
+    double hi[GDX_MAX_DEG + 1];     // hi[j] = U[k + j]
+    // inv[j (j - 1) / 2 + r] = 1 / (U[k + r + 1] - U[k + 1 - j + r]), j = 1 ... p,
+    // r = 0 ... j - 1: the step to degree j, and with j = p - d + 1 the d-th difference of
+    // the control points.
+    double inv[GDX_MAX_DEG * (GDX_MAX_DEG + 1) / 2];
+};
+constexpr int gdx_SpanInvIndex(int j, int r) { return j * (j - 1) / 2 + r; }
+
+// Fills sb for span k of knots (k >= p, U[k] < U[k + 1], p <= 30); a zero knot
+// difference (possible only above the run of a repeated knot, where no step reads it)
+// gets a reciprocal of 0.
+inline void gdx__SetSpanBasis(const double *knots, int span, int degree, gdx_SpanBasis *sb)
+{
+    sb->span = span;
+    sb->degree = degree;
+    sb->start = knots[span];
+    sb->end = knots[span + 1];
+    for (int j = 1; j <= degree; ++j) {
+        sb->lo[j] = knots[span + 1 - j];
+        sb->hi[j] = knots[span + j];
+        for (int r = 0; r < j; ++r) {
+            const double d = knots[span + r + 1] - knots[span + 1 - j + r];
+            sb->inv[gdx_SpanInvIndex(j, r)] = d != 0.0 ? 1.0 / d : 0.0;
+        }
+    }
+}
+
+// Where the basis steps take their knots from: the knot vector itself (the step divides
+// by right + left, as the textbook recursion does) ...
+struct gdx_KnotSteps {
+    const double *U;
+    int span;
+    double Lo(int j) const { return U[span + 1 - j]; }
+    double Hi(int j) const { return U[span + j]; }
+    double Step(double n, int /*j*/, int /*r*/, double right, double left) const { return n / (right + left); }
+    // x / (U[k + r + 1] - U[k + 1 - j + r]).
+    double Scale(double x, int j, int r) const { return x / (U[span + r + 1] - U[span + 1 - j + r]); }
+};
+// ... or a span's kept data (the step multiplies by the reciprocal).
+struct gdx_SpanSteps {
+    const gdx_SpanBasis *sb;
+    double Lo(int j) const { return sb->lo[j]; }
+    double Hi(int j) const { return sb->hi[j]; }
+    double Step(double n, int j, int r, double, double) const { return n * sb->inv[gdx_SpanInvIndex(j, r)]; }
+    double Scale(double x, int j, int r) const { return x * sb->inv[gdx_SpanInvIndex(j, r)]; }
+};
+
+// The p + 1 non-zero basis functions of the span at t into N[0 ... p] (N[r] belongs to
+// control point k - p + r); with D1 also their first derivatives into dN[0 ... p],
+// taken from the last step: N'(k - p + r) = p (T[r - 1] - T[r]) with T[r] the step's
+// quotient N(k - p + 1 + r, p - 1) / (U[k + r + 1] - U[k + 1 - p + r]).
+template <int P, bool D1, class Steps>
+inline void gdx__BasisKernel(const Steps &steps, int degree, double t, double *N, double *dN)
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : degree;
+    double left[kSize];
+    double right[kSize];
+    N[0] = 1.0;
+    if (D1 && p == 0) {
+        dN[0] = 0.0;
+        return;
+    }
+#pragma GCC unroll 4
+    for (int j = 1; j < p; ++j) {
+        left[j] = t - steps.Lo(j);
+        right[j] = steps.Hi(j) - t;
+        double saved = 0.0;
+#pragma GCC unroll 4
+        for (int r = 0; r < j; ++r) {
+            const double temp = steps.Step(N[r], j, r, right[r + 1], left[j - r]);
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+    if (p >= 1) {
+        left[p] = t - steps.Lo(p);
+        right[p] = steps.Hi(p) - t;
+        double saved = 0.0;
+        double before = 0.0;
+#pragma GCC unroll 4
+        for (int r = 0; r < p; ++r) {
+            const double temp = steps.Step(N[r], p, r, right[r + 1], left[p - r]);
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[p - r] * temp;
+            if (D1)
+                dN[r] = p * (before - temp);
+            before = temp;
+        }
+        N[p] = saved;
+        if (D1)
+            dN[p] = p * before;
+    }
+}
+
+// The whole Cox-de Boor triangle (gdx__BasisTriangle's upper part: ndu[r][q] is
+// N(k - q + r, q)(t), q = 0 ... p), for the derivatives of a curve.
+template <int P, class Steps>
+inline void gdx__TriangleKernel(const Steps &steps, int degree, double t, double (*ndu)[gdx_Degree<P>::size])
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : degree;
+    double left[kSize];
+    double right[kSize];
+    ndu[0][0] = 1.0;
+#pragma GCC unroll 4
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - steps.Lo(j);
+        right[j] = steps.Hi(j) - t;
+        double saved = 0.0;
+#pragma GCC unroll 4
+        for (int r = 0; r < j; ++r) {
+            const double temp = steps.Step(ndu[r][j - 1], j, r, right[r + 1], left[j - r]);
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+}
+
+// A homogeneous sum (x, y, z, w) as two pairs of doubles, which the compiler keeps in
+// vector registers (two lanes: the SSE2 of every x86-64, or its generic lowering);
+// without Rational the weight lane is summed but never read.
+typedef double gdx_V2 __attribute__((vector_size(16)));
+// Value-initialise (gdx_H4 a{}) for a zero sum; a plain declaration leaves it unset, so
+// that tables of them cost nothing until written.
+struct gdx_H4 {
+    gdx_V2 xy;
+    gdx_V2 zw;
+};
+inline gdx_V2 gdx__Splat(double f) { return gdx_V2{f, f}; }
+// a += f p for a homogeneous point p (4 doubles).
+inline void gdx__AddScaled(gdx_H4 &a, gdx_V2 f, const double *p)
+{
+    gdx_V2 xy, zw;
+    __builtin_memcpy(&xy, p, sizeof xy);
+    __builtin_memcpy(&zw, p + 2, sizeof zw);
+    a.xy += f * xy;
+    a.zw += f * zw;
+}
+inline void gdx__AddScaled(gdx_H4 &a, gdx_V2 f, const gdx_H4 &b)
+{
+    a.xy += f * b.xy;
+    a.zw += f * b.zw;
+}
+
+// The homogeneous point of a curve on span k at t from its p + 1 control points pts
+// (homogeneous, stride 4, point k - p first): no derivative table is built.
+template <int P, class Steps>
+inline gdx_H4 gdx__CurvePointKernel(const Steps &steps, int degree, const double *pts, double t)
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : degree;
+    double N[kSize];
+    gdx__BasisKernel<P, false>(steps, p, t, N, nullptr);
+    gdx_H4 a{};
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r)
+        gdx__AddScaled(a, gdx__Splat(N[r]), pts + 4 * r);
+    return a;
+}
+
+// The point from the homogeneous one: A / w when rational, z = 0 when planar.
+inline void gdx__CurvePointFromHomogeneous(const gdx_H4 &h, bool rational, bool planar, double point[3])
+{
+    if (rational) {
+        const double iw = 1.0 / h.zw[1];
+        const gdx_V2 xy = h.xy * gdx__Splat(iw);
+        point[0] = xy[0];
+        point[1] = xy[1];
+        point[2] = planar ? 0.0 : h.zw[0] * iw;
+    } else {
+        point[0] = h.xy[0];
+        point[1] = h.xy[1];
+        point[2] = planar ? 0.0 : h.zw[0];
+    }
+}
+
+// The homogeneous derivatives h[0 ... min(n, p)] of a curve on span k at t, from its
+// p + 1 control points pts (homogeneous, stride 4, point k - p first): the basis
+// functions once, then the derivative control points by repeated differencing (the
+// caller supplies the zeros above the degree); n >= 1 (the point alone is
+// gdx__CurvePointKernel's). The weight lane is computed whether or not the curve is
+// rational.
+template <int P, class Steps>
+inline void gdx__CurveKernel(const Steps &steps, int degree, const double *pts, double t, int n, gdx_H4 *h)
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : degree;
+    double ndu[kSize][kSize];
+    gdx__TriangleKernel<P>(steps, p, t, ndu);
+    gdx_H4 Q[kSize];
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r) {
+        __builtin_memcpy(&Q[r].xy, pts + 4 * r, sizeof Q[r].xy);
+        __builtin_memcpy(&Q[r].zw, pts + 4 * r + 2, sizeof Q[r].zw);
+    }
+    const int du = n < p ? n : p;
+#pragma GCC unroll 4
+    for (int k = 0; k <= du; ++k) {
+        if (k > 0) {
+            // The k-th difference: (p - k + 1) (Q[r + 1] - Q[r]) / (U[k + r + 1] - U[k + r + k - p]).
+            const double f = p - k + 1;
+#pragma GCC unroll 4
+            for (int r = 0; r <= p - k; ++r) {
+                const gdx_V2 g = gdx__Splat(steps.Scale(f, p - k + 1, r));
+                Q[r].xy = (Q[r + 1].xy - Q[r].xy) * g;
+                Q[r].zw = (Q[r + 1].zw - Q[r].zw) * g;
+            }
+        }
+        const int q = p - k;
+        gdx_H4 a{};
+#pragma GCC unroll 4
+        for (int r = 0; r <= q; ++r)
+            gdx__AddScaled(a, gdx__Splat(ndu[r][q]), Q[r]);
+        h[k] = a;
+    }
+}
+
+// The curve's point and derivatives 0 ... n from the homogeneous ones h[0 ... min(n, p)]
+// of gdx__CurveKernel: the coordinates of a non-rational curve with zeros above the
+// degree, the quotient rule for a rational one (its own code for orders 0 and 1, else
+// gdx__RationalDerivs on h padded with zeros; n <= 30 then). With planar every z is 0.
+inline void gdx__CurveFromHomogeneous(const gdx_H4 *h, int degree, int n, bool rational, bool planar,
+                                      gdx_CurveDerivs out)
+{
+    const int du = n < degree ? n : degree;
+    if (!rational) {
+        for (int k = 0; k <= du; ++k) {
+            out[k][0] = h[k].xy[0];
+            out[k][1] = h[k].xy[1];
+            out[k][2] = h[k].zw[0];
+        }
+        for (int k = du + 1; k <= n; ++k)
+            out[k][0] = out[k][1] = out[k][2] = 0.0;
+    } else if (n <= 1 && du == n) {
+        // C = A / w, C' = (A' - w' C) / w.
+        const double iw = 1.0 / h[0].zw[1];
+        const gdx_V2 xy = h[0].xy * gdx__Splat(iw);
+        const double z = h[0].zw[0] * iw;
+        out[0][0] = xy[0];
+        out[0][1] = xy[1];
+        out[0][2] = z;
+        if (n == 1) {
+            const double w = h[1].zw[1];
+            const gdx_V2 dxy = (h[1].xy - gdx__Splat(w) * xy) * gdx__Splat(iw);
+            out[1][0] = dxy[0];
+            out[1][1] = dxy[1];
+            out[1][2] = (h[1].zw[0] - w * z) * iw;
+        }
+    } else {
+        double A[GDX_MAX_RATIONAL_DERIVS + 1][3];
+        double w[GDX_MAX_RATIONAL_DERIVS + 1];
+        for (int k = 0; k <= n; ++k) {
+            const bool set = k <= du;
+            A[k][0] = set ? h[k].xy[0] : 0.0;
+            A[k][1] = set ? h[k].xy[1] : 0.0;
+            A[k][2] = set ? h[k].zw[0] : 0.0;
+            w[k] = set ? h[k].zw[1] : 0.0;
+        }
+        gdx__RationalDerivs(&A[0][0], w, n, planar, out);
+    }
+    if (planar)
+        for (int k = 0; k <= n; ++k)
+            out[k][2] = 0.0;
+}
+
+// The homogeneous sums of a surface patch: h[0] = sum over r, s of Nu[r] Nv[s] P(r, s)
+// with P(r, s) the point (u_first + r, v_first + s), and with D1 h[1] from dNu (the u
+// partial) and h[2] from dNv (the v partial).
+template <int P, int Q, bool D1>
+inline void gdx__SurfSumKernel(int p_rt, int q_rt, const double *Nu, const double *dNu, const double *Nv,
+                               const double *dNv, double *const *rows, int u_first, int v_first, gdx_H4 *h)
+{
+    constexpr int kSize = gdx_Degree<P>::size;
+    const int p = P >= 0 ? P : p_rt;
+    const int q = Q >= 0 ? Q : q_rt;
+    gdx_V2 nu[kSize];
+    gdx_V2 dnu[kSize];
+#pragma GCC unroll 4
+    for (int r = 0; r <= p; ++r) {
+        nu[r] = gdx__Splat(Nu[r]);
+        if (D1)
+            dnu[r] = gdx__Splat(dNu[r]);
+    }
+    gdx_H4 S{}, Su{}, Sv{};
+#pragma GCC unroll 4
+    for (int s = 0; s <= q; ++s) {
+        const double *row = rows[v_first + s] + 4 * u_first;
+        gdx_H4 a{}, b{};
+#pragma GCC unroll 4
+        for (int r = 0; r <= p; ++r) {
+            gdx__AddScaled(a, nu[r], row + 4 * r);
+            if (D1)
+                gdx__AddScaled(b, dnu[r], row + 4 * r);
+        }
+        const gdx_V2 nv = gdx__Splat(Nv[s]);
+        gdx__AddScaled(S, nv, a);
+        if (D1) {
+            gdx__AddScaled(Su, nv, b);
+            gdx__AddScaled(Sv, gdx__Splat(dNv[s]), a);
+        }
+    }
+    h[0] = S;
+    if (D1) {
+        h[1] = Su;
+        h[2] = Sv;
+    }
+}
+
+// The point (D1 false) or the point and first partials (D1 true) of a NURB surface record
+// on the spans whose steps us and vs give, at raw parameters (u, v): out[0], and with D1
+// out[gdx_SurfIndex(1, 0)] and out[gdx_SurfIndex(0, 1)]. The record is consistent and the
+// spans hold the parameters.
+template <bool D1, class USteps, class VSteps>
+inline void gdx__SurfLowKernel(const gdx_nurb_surf *rec, const USteps &us, int uspan, const VSteps &vs, int vspan,
+                               double u, double v, gdx_SurfDerivs out)
+{
+    const int p = rec->u_degree;
+    const int q = rec->v_degree;
+    gdx_H4 h[3];
+    gdx__WithDegree(p, [&](auto pd) {
+        constexpr int P = decltype(pd)::value;
+        double Nu[gdx_Degree<P>::size];
+        double dNu[gdx_Degree<P>::size];
+        gdx__BasisKernel<P, D1>(us, p, u, Nu, dNu);
+        gdx__WithDegree(q, [&](auto qd) {
+            constexpr int Q = decltype(qd)::value;
+            double Nv[gdx_Degree<Q>::size];
+            double dNv[gdx_Degree<Q>::size];
+            gdx__BasisKernel<Q, D1>(vs, q, v, Nv, dNv);
+            gdx__SurfSumKernel<P, Q, D1>(p, q, Nu, dNu, Nv, dNv, rec->ctrl_pts, uspan - p, vspan - q, h);
+        });
+    });
+    double *S = out[0];
+    double *Su = out[gdx_SurfIndex(1, 0)];
+    double *Sv = out[gdx_SurfIndex(0, 1)];
+    if (!rec->rational) {
+        S[0] = h[0].xy[0];
+        S[1] = h[0].xy[1];
+        S[2] = h[0].zw[0];
+        if (D1) {
+            Su[0] = h[1].xy[0];
+            Su[1] = h[1].xy[1];
+            Su[2] = h[1].zw[0];
+            Sv[0] = h[2].xy[0];
+            Sv[1] = h[2].xy[1];
+            Sv[2] = h[2].zw[0];
+        }
+        return;
+    }
+    const double iw = 1.0 / h[0].zw[1];
+    const gdx_V2 xy = h[0].xy * gdx__Splat(iw);
+    const double z = h[0].zw[0] * iw;
+    S[0] = xy[0];
+    S[1] = xy[1];
+    S[2] = z;
+    if (D1)
+        for (int e = 1; e <= 2; ++e) {
+            double *D = e == 1 ? Su : Sv;
+            const double w = h[e].zw[1];
+            const gdx_V2 dxy = (h[e].xy - gdx__Splat(w) * xy) * gdx__Splat(iw);
+            D[0] = dxy[0];
+            D[1] = dxy[1];
+            D[2] = (h[e].zw[0] - w * z) * iw;
+        }
+}
+
+// The point (order 0) or the point and first partials (order 1) of a consistent NURB
+// surface record at raw parameters inside its knot domains: the spans by
+// gdx__FindKnotSpan (GDX_LEFT_U, GDX_LEFT_V), then gdx__SurfLowKernel on the knots.
+inline void gdx__NurbSurfLowOrder(int flags, const gdx_nurb_surf *rec, int order, double u, double v,
+                                  gdx_SurfDerivs out)
+{
+    // Out of line here: two inlined searches cost the kernel more registers than they save.
+    const int uspan = gdx__FindKnotSpan(flags & GDX_LEFT_U, rec->u_knots, rec->num_of_u_knots, rec->u_degree + 1, u);
+    const int vspan = gdx__FindKnotSpan(flags & GDX_LEFT_V, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v);
+    const gdx_KnotSteps us{rec->u_knots, uspan};
+    const gdx_KnotSteps vs{rec->v_knots, vspan};
+    if (order == 0)
+        gdx__SurfLowKernel<false>(rec, us, uspan, vs, vspan, u, v, out);
+    else
+        gdx__SurfLowKernel<true>(rec, us, uspan, vs, vspan, u, v, out);
+}
+
+// ---- per-span evaluators ----
+//
+// An evaluator of one NURB curve or surface record at many parameters. The user keeps it
+// beside the record (the record's layout belongs to the data definition and holds no
+// evaluation state), usually on the stack: it is created from a record that the caller
+// holds locked, and stays valid while that lock is held and the record is not changed
+// (create it again after a change). It keeps the data of the current span of each
+// direction (gdx_SpanBasis), so a parameter in the same span as the previous one is
+// evaluated without a span search and without a division: coherent parameters (a grid
+// line, a curve sampled in order) cost a fraction of scattered ones, and one lock serves
+// all of them. The flags (GDX_NORMALISED, GDX_SNAP_TO_ENDS, GDX_LEFT_U, GDX_LEFT_V), the
+// parameter checks, the failures and the results are those of gdx__EvalNurbCurve and
+// gdx__EvalNurbSurf (results to the last bits: sums are ordered differently).
+
+struct gdx_NurbCurveEval {
+    const gdx_nurb_curve *rec;
+    double domain[2]; // the knot domain U[p], U[n + 1]
+    gdx_SpanBasis basis;
+};
+
+// Creates ev for the locked record rec. GDX_BADDATA for a null argument or an
+// inconsistent record, GDX_MAXDEGEXCEEDED for a degree above 30 (ERROR); ev is then not
+// usable.
+int gdx__InitNurbCurveEval(const gdx_nurb_curve *rec, gdx_NurbCurveEval *ev);
+// The point and derivatives 0 ... n at t, as gdx__EvalNurbCurve (GDX_BADDATA for a null
+// out, a negative n or, on a rational curve, n above 30; GDX_PARMOUTOFRANGE).
+int gdx__NurbCurveEvalDerivs(gdx_NurbCurveEval *ev, int flags, double t, int n, gdx_CurveDerivs out);
+// The point at t only (no derivative table is built); the failures of
+// gdx__NurbCurveEvalDerivs.
+int gdx__NurbCurveEvalPoint(gdx_NurbCurveEval *ev, int flags, double t, double point[3]);
+
+struct gdx_NurbSurfEval {
+    const gdx_nurb_surf *rec;
+    double domain[4]; // the knot domains: U[p], U[n + 1], V[q], V[m + 1]
+    gdx_SpanBasis u;
+    gdx_SpanBasis v;
+};
+
+// Creates ev for the locked record rec; the failures of gdx__EvalNurbSurf's record check.
+int gdx__InitNurbSurfEval(const gdx_nurb_surf *rec, gdx_NurbSurfEval *ev);
+// The point at (u, v), as gdx__EvalNurbSurf with order 0 (no derivative table is built).
+int gdx__NurbSurfEvalPoint(gdx_NurbSurfEval *ev, int flags, double u, double v, double point[3]);
+// The partial derivatives up to order (0 ... 30, else GDX_BADDATA) at (u, v), written as
+// gdx__EvalNurbSurf writes them. Orders 0 and 1 use the kept span data; higher orders are
+// computed by the record evaluator.
+int gdx__NurbSurfEvalDerivs(gdx_NurbSurfEval *ev, int flags, double u, double v, int order, gdx_SurfDerivs out);
+
+// The span of sb's direction that holds t (knots U, num_of_knots K, order): the kept span
+// when it holds t (two comparisons), else gdx__SearchKnotSpan's, whose data then replaces
+// the kept one (the evaluator is its own memo). Used by the evaluators; sb->span -1 holds nothing.
+inline int gdx__UpdateSpanBasis(gdx_SpanBasis *sb, const double *U, int K, int order, double t, bool left)
+{
+    if (sb->span >= 0 && (left ? (sb->start < t && t <= sb->end) : (sb->start <= t && t < sb->end)))
+        return sb->span;
+    const int k = gdx__SearchKnotSpan(left ? GDX_LEFT_U : 0, U, K, order, t);
+    if (k != sb->span)
+        gdx__SetSpanBasis(U, k, order - 1, sb);
+    return k;
+}
 
 // ---- degree elevation ----
 

@@ -57,6 +57,52 @@ inline void bsp__InsertedKnots(const double *knots, int num_of_knots, const bsp_
 void bsp__ReparmKnots(double *knots, int num_of_knots, int degree, int num_of_ctrl_pts, double bounds[2],
                       double start, double end);
 
+// The parameter check and normalised map of the per-span evaluators: a parameter inside
+// [lo, hi] without GDX_NORMALISED and GDX_SNAP_TO_ENDS passes after two comparisons;
+// every other one goes through gdx__CheckParm and, with GDX_NORMALISED, the normalised
+// map onto bounds, as in the record evaluators.
+inline int bsp__EvalParm(int flags, double *t, double lo, double hi, const double bounds[2])
+{
+    if (!(flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) && *t >= lo && *t <= hi)
+        return 0;
+    if (int status = gdx__CheckParm(flags, t, lo, hi))
+        return status;
+    if (flags & GDX_NORMALISED)
+        *t = gdx__NormalisedParm(*t, bounds[0], bounds[1]);
+    return 0;
+}
+
+// The parameter check of a surface evaluator, u before v (neither changed when one
+// fails): in the domains without GDX_NORMALISED and GDX_SNAP_TO_ENDS after four
+// comparisons, else bsp__EvalParm on each.
+inline int bsp__EvalUV(int flags, double *u, double *v, const double domain[4], const double u_bounds[2],
+                       const double v_bounds[2])
+{
+    if (!(flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) && *u >= domain[0] && *u <= domain[1] && *v >= domain[2] &&
+        *v <= domain[3])
+        return 0;
+    double cu = *u;
+    double cv = *v;
+    if (int status = bsp__EvalParm(flags, &cu, domain[0], domain[1], u_bounds))
+        return status;
+    if (int status = bsp__EvalParm(flags, &cv, domain[2], domain[3], v_bounds))
+        return status;
+    *u = cu;
+    *v = cv;
+    return 0;
+}
+
+// The order 0 or 1 evaluation of a surface evaluator at checked parameters.
+template <bool D1> inline void bsp__SurfEvalLow(gdx_NurbSurfEval *ev, int flags, double u, double v, gdx_SurfDerivs out)
+{
+    const gdx_nurb_surf *rec = ev->rec;
+    const int uspan =
+        gdx__UpdateSpanBasis(&ev->u, rec->u_knots, rec->num_of_u_knots, rec->u_degree + 1, u, (flags & GDX_LEFT_U) != 0);
+    const int vspan =
+        gdx__UpdateSpanBasis(&ev->v, rec->v_knots, rec->num_of_v_knots, rec->v_degree + 1, v, (flags & GDX_LEFT_V) != 0);
+    gdx__SurfLowKernel<D1>(rec, gdx_SpanSteps{&ev->u}, uspan, gdx_SpanSteps{&ev->v}, vspan, u, v, out);
+}
+
 // ---- degree elevation ----
 
 // The knots of one direction raised by one degree over its domain [U[p], U[n + 1]]:

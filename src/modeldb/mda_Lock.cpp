@@ -4,7 +4,10 @@
 #include "mda_private.h"
 #include "mpm.h"
 
-int mda_Lock(int flags, db_ptr handle, void **record)
+namespace {
+
+// Every case but a read lock of an entity whose memory is in place.
+[[gnu::noinline]] int LockSlow(int flags, db_ptr handle, void **record)
 {
     if (record)
         *record = nullptr;
@@ -31,4 +34,28 @@ int mda_Lock(int flags, db_ptr handle, void **record)
     if (record)
         *record = mem;
     return 0;
+}
+
+} // namespace
+
+int mda_Lock(int flags, db_ptr handle, void **record)
+{
+    // The fast path: a read lock of a live entity whose memory is in place (cached, or
+    // locked already) only raises the count; the checks are those of the full path.
+    if (!(flags & MDA_LOCK_WRITE) && handle != MDA_NULL_PTR) {
+        const mda_Model *m = mda__ModelRec(mda_PtrModel(handle));
+        const int32_t number = mda_PtrNumber(handle);
+        if (m && number < m->next_number) {
+            mda_EntityEntry *entry = mda__Entry(m, number);
+            const uint32_t status = entry->status;
+            if (!(status & (MDA_DELETED | MDA_RESERVED)) && (status & (MDA_INCACHE | MDA_RWLOCK)) && entry->mem &&
+                mda_LockCount(status) < MDA_MAX_LOCKS) {
+                entry->status = (status | MDA_RWLOCK) + (1u << MDA_LOCK_SHIFT);
+                if (record)
+                    *record = entry->mem;
+                return 0;
+            }
+        }
+    }
+    return LockSlow(flags, handle, record);
 }

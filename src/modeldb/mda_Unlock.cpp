@@ -7,7 +7,11 @@
 #include "mda_private.h"
 #include "mpm.h"
 
-int mda_Unlock(int flags, db_ptr handle)
+namespace {
+
+// Every case but a plain unlock that leaves other locks, or the last lock of a clean
+// cached entity.
+[[gnu::noinline]] int UnlockSlow(int flags, db_ptr handle)
 {
     mda_Model *m = nullptr;
     mda_EntityEntry *entry = mda__HandleEntry(handle, &m);
@@ -70,4 +74,33 @@ int mda_Unlock(int flags, db_ptr handle)
     if (flags & MDA_UNLOCK_DELETE)
         return mda_DeleteEntity(0, handle);
     return 0;
+}
+
+} // namespace
+
+int mda_Unlock(int flags, db_ptr handle)
+{
+    // The fast paths of a plain unlock of a live entity: one of several locks only lowers
+    // the count; the last lock of a clean entity that keeps its cache entry only clears
+    // the lock state, as the full path does for it.
+    if (flags == 0 && handle != MDA_NULL_PTR) {
+        const mda_Model *m = mda__ModelRec(mda_PtrModel(handle));
+        const int32_t number = mda_PtrNumber(handle);
+        if (m && number < m->next_number) {
+            mda_EntityEntry *entry = mda__Entry(m, number);
+            const uint32_t status = entry->status;
+            if (!(status & (MDA_DELETED | MDA_RESERVED))) {
+                const uint32_t count = mda_LockCount(status);
+                if (count > 1) {
+                    entry->status = status - (1u << MDA_LOCK_SHIFT);
+                    return 0;
+                }
+                if (count == 1 && (status & MDA_INCACHE) && !(status & (MDA_INVALID | MDA_MODIFIED))) {
+                    entry->status = status & ~(MDA_LOCK_MASK | MDA_RWLOCK | MDA_NEW);
+                    return 0;
+                }
+            }
+        }
+    }
+    return UnlockSlow(flags, handle);
 }

@@ -1,6 +1,6 @@
 // mda__ReadEntity - brings an entity that is neither cached nor locked into memory:
-// from its paging-file block, or in a memory model as a copy of the kept chain; then
-// tries to give it a cache entry.
+// from its paging-file block, or in a memory model as a direct copy of the kept chain;
+// then tries to give it a cache entry.
 #include "dof.h"
 #include "mda_private.h"
 #include "mpm.h"
@@ -18,16 +18,13 @@ void *mda__ReadEntity(int /*flags*/, db_ptr handle, int *status)
     }
     void *record = nullptr;
     if (mda__IsMemoryModel(m)) {
-        void *kept = reinterpret_cast<void *>(entry->disk);
-        char *image = nullptr;
-        int32_t size = 0;
+        // The kept chain is copied directly, once.
+        const void *kept = reinterpret_cast<void *>(entry->disk);
         if (!kept) {
             result = mpm_IssueMessage(0, MDA_NULL_MEMPTR, MPM_ERROR);
             return nullptr;
         }
-        if ((result = mda__BuildChainImage(handle, kept, 0, &image, &size)) != 0)
-            return nullptr;
-        if ((result = mda__LoadChainImage(handle, image, size, 0, &record)) != 0)
+        if ((result = mda__CopyChain(handle, kept, &record)) != 0)
             return nullptr;
     } else {
         if (entry->disk == -1) {

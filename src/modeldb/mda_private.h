@@ -180,6 +180,11 @@ int mda__BuildChainImage(db_ptr handle, void *record, intptr_t base, char **imag
 // Rebuilds a chain from an image made with base; *record gets its first block's user
 // pointer.
 int mda__LoadChainImage(db_ptr handle, const char *image, int32_t size, intptr_t base, void **record);
+// A copy of the memory chain of record in one pass (see mda_CopyEntityMem), its first
+// block heading a chain of its own; the header is copied as it is. MDA_BAD_MBLOCK,
+// MDA_DBG_BADMEMREF (naming owner), MDA_MALLOC_ERR, MDA_REALLOC_ERR (ERROR), with
+// nothing allocated.
+int mda__CopyChain(db_ptr owner, const void *record, void **copy);
 
 // ---- back-reference services ----
 

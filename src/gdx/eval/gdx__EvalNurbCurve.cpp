@@ -1,7 +1,5 @@
 // gdx__EvalNurbCurve - the point and derivatives of a NURB curve record: the basis
 // functions once, then the derivative control points by repeated differencing.
-#include <cstring>
-
 #include "bsp.h"
 #include "gdx_eval_private.h"
 
@@ -28,54 +26,32 @@ int gdx__EvalNurbCurve(int flags, const gdx_nurb_curve *rec, double t, int n, gd
     if (rational && n > GDX_MAX_RATIONAL_DERIVS)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
 
-    if (int status = gdx__CheckParm(flags, &t, U[p], U[K - order]))
-        return status;
-    if (flags & GDX_NORMALISED)
-        t = gdx__NormalisedParm(t, rec->bounds[0], rec->bounds[1]);
-
-    const int du = n < p ? n : p;
-    const int span = gdx__FindKnotSpan(flags, U, K, order, t);
-
-    // ndu: column d of the upper triangle holds the d + 1 non-zero basis functions of
-    // degree d at t; the lower triangle keeps the knot differences.
-    double ndu[kTable][kTable];
-    gdx__BasisTriangle(U, span, p, t, ndu);
-
-    // The local control points, weighted coordinates and (rational) weight.
-    const int dims = rec->xy_planar ? 2 : 3;
-    const int width = rational ? dims + 1 : dims;
-    double P[kTable][4];
-    for (int r = 0; r <= p; ++r) {
-        const double *src = rec->ctrl_pts + 4 * (span - p + r);
-        for (int c = 0; c < dims; ++c)
-            P[r][c] = src[c];
-        P[r][dims] = src[3];
+    // A parameter inside the domain needs neither the check's corrections nor the map.
+    const double t0 = U[p];
+    const double t1 = U[K - order];
+    if ((flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) || !(t >= t0 && t <= t1)) {
+        if (int status = gdx__CheckParm(flags, &t, t0, t1))
+            return status;
+        if (flags & GDX_NORMALISED)
+            t = gdx__NormalisedParm(t, rec->bounds[0], rec->bounds[1]);
     }
-    std::memset(out, 0, sizeof(double[3]) * static_cast<std::size_t>(n + 1));
-    double w[GDX_MAX_RATIONAL_DERIVS + 1] = {};
 
-    auto accumulate = [&](int k) {
-        // Entry k from the p - k + 1 points of the k-th difference and the basis of degree p - k.
-        const int q = p - k;
-        for (int r = 0; r <= q; ++r) {
-            const double N = ndu[r][q];
-            for (int c = 0; c < dims; ++c)
-                out[k][c] += N * P[r][c];
-            if (rational)
-                w[k] += N * P[r][dims];
-        }
-    };
-    accumulate(0);
-    for (int k = 1; k <= du; ++k) {
-        const double f = p - k + 1;
-        for (int r = 0; r <= p - k; ++r) {
-            const double divisor = U[span + r + 1] - U[span + r + k - p];
-            for (int c = 0; c < width; ++c)
-                P[r][c] = f * (P[r + 1][c] - P[r][c]) / divisor;
-        }
-        accumulate(k);
+    const int span = gdx__FindKnotSpanMemo(flags, U, K, order, t);
+    // The homogeneous derivatives on the span, with the kernel of the degree, then the
+    // quotient rule.
+    const gdx_KnotSteps steps{U, span};
+    const double *pts = rec->ctrl_pts + 4 * (span - p);
+    if (n == 0) {
+        const gdx_H4 h = gdx__WithDegree(p, [&](auto degree) {
+            return gdx__CurvePointKernel<decltype(degree)::value>(steps, p, pts, t);
+        });
+        gdx__CurvePointFromHomogeneous(h, rational, rec->xy_planar != 0, out[0]);
+        return 0;
     }
-    if (rational)
-        gdx__RationalDerivs(&out[0][0], w, n, rec->xy_planar, out);
+    gdx_H4 h[kTable];
+    gdx__WithDegree(p, [&](auto degree) {
+        gdx__CurveKernel<decltype(degree)::value>(steps, p, pts, t, n, h);
+    });
+    gdx__CurveFromHomogeneous(h, p, n, rational, rec->xy_planar != 0, out);
     return 0;
 }

@@ -1,6 +1,7 @@
 // gdx__EvalNurbSurf - the point and partial derivatives of a NURB surface record: the
 // record's consistency and the parameters are checked, normalised parameters mapped
 // onto the bounds, then the derivatives of the larger requested order are summed.
+#include "bsp.h"
 #include "gdx_eval_private.h"
 #include "gdx_surf_private.h"
 
@@ -17,13 +18,23 @@ int gdx__EvalNurbSurf(int flags, const gdx_nurb_surf *rec, int u_order, int v_or
 
     const double *U = rec->u_knots;
     const double *V = rec->v_knots;
-    if (int status = gdx__CheckUV(flags, &u, &v, U[p], U[rec->num_of_u_knots - p - 1], V[q],
-                                  V[rec->num_of_v_knots - q - 1]))
-        return status;
-    if (flags & GDX_NORMALISED) {
-        u = gdx__NormalisedParm(u, rec->u_bounds[0], rec->u_bounds[1]);
-        v = gdx__NormalisedParm(v, rec->v_bounds[0], rec->v_bounds[1]);
+    const double u0 = U[p];
+    const double u1 = U[rec->num_of_u_knots - p - 1];
+    const double v0 = V[q];
+    const double v1 = V[rec->num_of_v_knots - q - 1];
+    // Parameters inside the domains need neither the check's corrections nor the map.
+    if ((flags & (GDX_NORMALISED | GDX_SNAP_TO_ENDS)) || !(u >= u0 && u <= u1 && v >= v0 && v <= v1)) {
+        if (int status = gdx__CheckUV(flags, &u, &v, u0, u1, v0, v1))
+            return status;
+        if (flags & GDX_NORMALISED) {
+            u = gdx__NormalisedParm(u, rec->u_bounds[0], rec->u_bounds[1]);
+            v = gdx__NormalisedParm(v, rec->v_bounds[0], rec->v_bounds[1]);
+        }
     }
     const int d = u_order > v_order ? u_order : v_order;
+    if (d <= 1) {
+        gdx__NurbSurfLowOrder(flags, rec, d, u, v, out);
+        return 0;
+    }
     return gdx__EvalNurbSurfDerivs(flags, rec, d, u, v, out);
 }

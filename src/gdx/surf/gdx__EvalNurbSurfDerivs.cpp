@@ -18,6 +18,11 @@ int gdx__EvalNurbSurfDerivs(int flags, const gdx_nurb_surf *rec, int order, doub
     const int p = rec->u_degree;
     const int q = rec->v_degree;
     const int d = order;
+    if (d <= 1) {
+        // The point, or the point and first partials: the fixed-degree kernels.
+        gdx__NurbSurfLowOrder(flags, rec, d, u, v, out);
+        return 0;
+    }
     const int uspan = gdx__FindKnotSpan(flags & GDX_LEFT_U, rec->u_knots, rec->num_of_u_knots, p + 1, u);
     const int vspan = gdx__FindKnotSpan(flags & GDX_LEFT_V, rec->v_knots, rec->num_of_v_knots, q + 1, v);
     const int du = d < p ? d : p;
