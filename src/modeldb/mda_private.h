@@ -230,3 +230,8 @@ inline int32_t mda__GetInt(const char *at)
 // A process-wide buffer of at least size bytes, valid until the next call; null when
 // it cannot grow.
 char *mda__ImageBuffer(size_t size);
+
+// While a saved-model text is read into the entity's model: ends the read with
+// FILE_READ_ERR at the line of the entity's statement ("Line n: entity k <detail>.") and
+// returns the code; 0 when no read of that model is under way.
+int mda__RestoreRefuseEntity(db_ptr entity, const char *detail);
