@@ -610,4 +610,64 @@ TEST_F(SurfCreators, UpdateSurfBoundsToLoopsRefusesOtherSurfaces)
     mda_Unlock(0, plane);
 }
 
+TEST_F(SurfCreators, HostRoadFromUnclampedSurfaceAndParameterCurves)
+{
+    // An unclamped biquadratic surface with its first and last knots as bounds.
+    SurfInput in;
+    in.p = in.q = 2;
+    in.nu = in.nv = 4;
+    in.U = {0, 1, 2, 3, 4, 5, 6};
+    in.V = {-1, 0, 1, 2, 3, 4, 5};
+    for (int j = 0; j < in.nv; ++j)
+        for (int i = 0; i < in.nu; ++i)
+            in.pts.push_back({1000.0 * i, 1000.0 * j, 300.0 * std::sin(0.7 * i + j), 1.0});
+    in.ub = {0, 6};
+    in.vb = {-1, 5};
+    db_ptr surface = 0;
+    ASSERT_EQ(MakeNurbSurf(in, &surface), 0);
+    const double ub[2] = {2, 4}, vb[2] = {1, 3};
+    EXPECT_LT(MaxDeviation(surface, Desc(in), ub, vb), 1e-9);
+
+    // A square loop of parameter-space lines inside the domain; the second is given
+    // backwards and reversed, as the host does, so that every sense is 1.
+    const double c[5][2] = {{2.5, 1.5}, {3.5, 1.5}, {3.5, 2.5}, {2.5, 2.5}, {2.5, 1.5}};
+    std::vector<db_ptr> edges;
+    for (int i = 0; i < 4; ++i) {
+        const int a = i == 1 ? i + 1 : i, b = i == 1 ? i : i + 1;
+        double *knots = nullptr, *pts = nullptr;
+        ASSERT_EQ(mda_AllocMem(0, nullptr, 4 * 8, &knots), 0);
+        ASSERT_EQ(mda_AllocMem(0, nullptr, 8 * 8, &pts), 0);
+        const double k[4] = {0, 0, 1, 1}, p[8] = {c[a][0], c[a][1], 0, 1, c[b][0], c[b][1], 0, 1};
+        std::memcpy(knots, k, sizeof k);
+        std::memcpy(pts, p, sizeof p);
+        db_ptr curve = 0;
+        ASSERT_EQ(gcr_NurbCurve(GCR_PARM_SPACE, 0, 0, 1, 2, knots, pts, nullptr, model_, &curve), 0);
+        if (i == 1)
+            ASSERT_EQ(gdx_ReverseCurve(0, curve), 0);
+        db_ptr ec = 0;
+        ASSERT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &surface, 1, &curve, 0, model_, &ec), 0);
+        edges.push_back(ec);
+    }
+    const db_ptr loop = Loop(edges, {1, 1, 1, 1});
+    void *rec = nullptr;
+    ASSERT_EQ(mda_Lock(0, loop, &rec), 0);
+    EXPECT_EQ(static_cast<gdx_comp_edge_curve *>(rec)->closed, 1);
+    mda_Unlock(0, loop);
+    db_ptr *block = nullptr;
+    ASSERT_EQ(mda_AllocMem(0, nullptr, 8, &block), 0);
+    block[0] = loop;
+    db_ptr cbs = 0;
+    ASSERT_EQ(gcr_CurveBoundedSurf(0, 0, surface, 0, 1, 1, block, model_, &cbs), 0);
+    ASSERT_EQ(mda_Lock(0, cbs, &rec), 0);
+    EXPECT_EQ(static_cast<gdx_curve_bounded_surf *>(rec)->surf, surface);
+    mda_Unlock(0, cbs);
+    // The edge points lie on the raw surface at the lines' parameters.
+    for (int i = 0; i < 4; ++i) {
+        double p[3];
+        ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, edges[static_cast<size_t>(i)], 0.5, p), 0);
+        const double u = 0.5 * (c[i][0] + c[i + 1][0]), v = 0.5 * (c[i][1] + c[i + 1][1]);
+        EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, RefPoint(Desc(in), u, v)), 1e-9);
+    }
+}
+
 } // namespace
