@@ -2,9 +2,10 @@
 #
 # zolqa_layer(NAME DIRS d... [BELOW layer...]) collects src/<d>/*.cpp into an object
 # library and a static library zolqa_NAME linking the layers below it.  A shared
-# "layer check" library is linked with --no-undefined against the layers below only,
-# so a call against the layering (say, from the model database into the geometry)
-# fails the build instead of resolving silently in the bundle.
+# "layer check" library is linked with --no-undefined from the layer's objects and
+# those of every layer below it (directly or further down), and nothing else, so a call
+# against the layering (say, from the runtime into the model database) fails the build
+# instead of resolving silently in the bundle.
 #
 # zolqa_bundle() makes zolqa_core (static, everything; tests and tools link it) and
 # libzolqa.so (the host-loadable library).
@@ -18,6 +19,13 @@ function(zolqa_layer name)
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
     list(APPEND srcs ${s})
   endforeach()
+  # The objects of every layer below, directly or further down.
+  set(below_objs "")
+  foreach(b IN LISTS L_BELOW)
+    get_property(objs GLOBAL PROPERTY ZOLQA_LAYER_OBJS_${b})
+    list(APPEND below_objs ${objs})
+  endforeach()
+  list(REMOVE_DUPLICATES below_objs)
   list(LENGTH srcs n)
   if(n EQUAL 0)
     add_library(zolqa_${name} INTERFACE)
@@ -25,6 +33,7 @@ function(zolqa_layer name)
     foreach(b IN LISTS L_BELOW)
       target_link_libraries(zolqa_${name} INTERFACE zolqa_${b})
     endforeach()
+    set_property(GLOBAL PROPERTY ZOLQA_LAYER_OBJS_${name} ${below_objs})
     return()
   endif()
   add_library(zolqa_${name}_obj OBJECT ${srcs})
@@ -32,15 +41,12 @@ function(zolqa_layer name)
   target_compile_options(zolqa_${name}_obj PRIVATE -fvisibility=hidden)
   add_library(zolqa_${name} STATIC $<TARGET_OBJECTS:zolqa_${name}_obj>)
   target_include_directories(zolqa_${name} PUBLIC ${ZOLQA_INCLUDE_DIRS})
-  set(below_objs "")
   foreach(b IN LISTS L_BELOW)
     target_link_libraries(zolqa_${name} PUBLIC zolqa_${b})
-    if(TARGET zolqa_${b}_obj)
-      list(APPEND below_objs $<TARGET_OBJECTS:zolqa_${b}_obj>)
-    endif()
   endforeach()
   add_library(zolqa_${name}_layercheck SHARED $<TARGET_OBJECTS:zolqa_${name}_obj> ${below_objs})
   target_link_options(zolqa_${name}_layercheck PRIVATE -Wl,--no-undefined)
+  set_property(GLOBAL PROPERTY ZOLQA_LAYER_OBJS_${name} $<TARGET_OBJECTS:zolqa_${name}_obj> ${below_objs})
   set_property(GLOBAL APPEND PROPERTY ZOLQA_LAYERS ${name})
 endfunction()
 

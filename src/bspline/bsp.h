@@ -334,6 +334,21 @@ constexpr int GDX_ISO_FIXED_U = 0x20;
 // domain by more than KNOT_TOL (a t within it is taken as the end); GDX_NOMEMORY (FATAL).
 int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double t, void *out);
 
+// ---- removal of every removable knot ----
+
+// Removes every interior knot value of a curve, in increasing order and as often as the
+// removal keeps the curve within tol (the distance bound over the four homogeneous
+// numbers) and, for a rational curve, every new weight above ZERO_TOL; *removed receives
+// the number of knots removed. Nothing changes when none can go, or without interior
+// knots. The knot and point blocks are replaced at the end. GDX_BADDATA or
+// GDX_MAXDEGEXCEEDED for an inconsistent record, or the code of the block replacement.
+// flags is not read.
+int gdx__RemoveNurbCurveKnots(int flags, gdx_nurb_curve *rec, double tol, int *removed);
+// The same for a surface: first the u knots (every row must stay within tol), then the v
+// knots (every column); new weights must not fall below ZERO_TOL. *removed: the total of
+// both directions.
+int gdx__RemoveNurbSurfKnots(int flags, gdx_nurb_surf *rec, double tol, int *removed);
+
 // A parameter for a point near leg leg (1 ... num_of_ctrl_pts - 1, from control point
 // leg - 1 to control point leg) of the control polygon: with d0, d1 the distances of the
 // point from the two Cartesian control points (d0 times the weight of point leg - 1 and

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bsp.h"
 #include "gdx_private.h"
@@ -192,6 +193,26 @@ inline bool bsp__IsClamped(const double *U, int num_of_knots, int degree)
 // knot starts the kept run, and e, the first index from b + p on whose knot lies within
 // KNOT_TOL of s1. GDX_BADDATA (issued) when either is not found.
 int bsp__SubRangeIndices(const double *U, int num_of_knots, int degree, double s0, double s1, int *b, int *e);
+
+// One knot direction of the knot removal: the knots, the degree, and lines lines of
+// points (4 doubles each; line l, point i at pts[(l * stride + i) * 4]) that share the
+// knots, count points per line.
+struct bsp__RemovalSet {
+    std::vector<double> knots;
+    int degree;
+    int lines;
+    int stride;
+    int count;
+    std::vector<double> pts;
+    int rational;
+    double first_weight; // the weight every new point of a non-rational set gets
+};
+// Removes every removable interior knot of the set, value after value in increasing
+// order: a value goes as often as the removal recurrence keeps every line within
+// bound_sq (a squared distance over the homogeneous numbers) and, for a rational set,
+// every new weight above the floor (strict: > floor, else >= floor). The knots and
+// points are compacted after each value. Returns the number of knots removed.
+int bsp__RemoveAllKnots(bsp__RemovalSet &set, double bound_sq, double weight_floor, int strict);
 
 // The surplus of a knot vector whose multiplicities are capped at the order (groups of
 // knots within KNOT_TOL, gdx__DistinctKnots): drop[i] = 1 for each of the first

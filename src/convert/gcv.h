@@ -38,7 +38,9 @@ int gdx__FreeBasisMatrix(int flags, double **rows);
 // pieces of the s segments joined with knots of multiplicity p at the interior breakpoints
 // and p + 1 at the ends (p s + 1 control points, weights 1), bounds [t[0], t[s]]. Where two
 // segments do not meet exactly, the shared control point is the mid-point of their ends.
-// planar, xy_planar, plane_normal and closed are derived from the points. tol is not used.
+// Knots that can be removed within 10 ZERO_TOL (joints smoother than the knots say) are
+// removed. planar, xy_planar, plane_normal and closed are derived from the points. tol is
+// not used.
 // GDX_BADDATA (ERROR) for an inconsistent record (no segment, degree outside 1 ... 30,
 // order not degree + 1, breakpoints not increasing), GDX_NOMEMORY (FATAL), or the model
 // database's code; nothing is kept then.
@@ -52,8 +54,8 @@ int gdx_ConvertSplineToNurbCurve(int flags, int model, db_ptr spline, double tol
 // range the active piece is cut out (within tol) and mapped onto [0, 1]; otherwise the
 // breakpoints are the knot values. Interior knots within KNOT_TOL of each other count as
 // one. A curve in the plane z = c (xy_planar, or planar with normal along z) gets the
-// constant z polynomials of c. Weights are not part of a spline: a rational curve is
-// refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR) for an inconsistent record,
+// constant z polynomials of c. Weights are not part of a spline: a curve with a weight
+// other than 1 is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR) for an inconsistent record,
 // GDX_NOMEMORY (FATAL), the codes of the cutting and the knot insertion.
 int gdx__NurbToSplineCurve(int flags, int model, const gdx_nurb_curve *rec, double tol, void *out);
 // The same for a stored NURB curve (locked for the call). GDX_ENTITYNOTCURVE (ERROR) for
@@ -63,13 +65,14 @@ int gdx_ConvertNurbToSplineCurve(int flags, int model, db_ptr nurb, double tol, 
 // The NURB surface of the patches of a spline surface record: knots of multiplicity
 // degree at the interior breakpoints and order at the ends, nusegs u_degree + 1 by
 // nvsegs v_degree + 1 control points (weights 1; points on a shared patch edge are the
-// mean of the patches' values), bounds from the end breakpoints, form 0, closed flags
-// derived from the net. tol is not used. GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL), or the
+// mean of the patches' values), bounds from the end breakpoints, form 0, knots that can
+// be removed within 10 ZERO_TOL removed, closed flags derived from the net. tol is not
+// used. GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL), or the
 // model database's code.
 int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *rec, double tol, void *out);
 // The spline surface of the patches of a NURB surface record (type 6): the active range
 // is cut out (within tol) and mapped onto [0, 1] x [0, 1] when a bound differs from the
-// end knots; interior knots within KNOT_TOL of each other count as one. A rational
-// surface is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL),
+// end knots; interior knots within KNOT_TOL of each other count as one. A surface with a
+// weight other than 1 is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL),
 // the codes of the cutting and the knot insertion.
 int gdx__ConvertNurbToSplineSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, void *out);

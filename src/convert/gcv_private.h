@@ -8,6 +8,7 @@
 
 #include "zox.h"
 
+#include "bsp.h"
 #include "gcv.h"
 
 // Frees an unstored record's memory chain.

@@ -133,6 +133,9 @@ int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *re
             dst[3] = 1.0;
         }
 
+    int removed = 0;
+    if ((status = gdx__RemoveNurbSurfKnots(0, nurb, 10.0 * gcv__ZeroTol(), &removed)))
+        return status;
     if ((status = gdx__SetNurbSurfClosed(0, nurb, gcv__ModelSpaceTol())))
         return status;
     return gcv__HandBack(flags, result, rec->header.origin, out);

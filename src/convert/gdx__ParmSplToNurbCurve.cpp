@@ -91,6 +91,10 @@ int gdx__ParmSplToNurbCurve(int flags, int model, const gdx_spline_curve *rec, d
         }
     }
 
+    // Joints where the segments are smoother than the knots say lose their knots.
+    int removed = 0;
+    if (const int status = gdx__RemoveNurbCurveKnots(0, nurb, 10.0 * gcv__ZeroTol(), &removed))
+        return status;
     if (!rec->xy_planar)
         if (const int status = gdx__SetNurbCurvePlanar(0, nurb, gcv__CoplanarTol()))
             return status;

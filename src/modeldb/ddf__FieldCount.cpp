@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 
 int32_t ddf__FieldCount(const ddf_FieldDesc *desc, void *field)
 {

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 
 int ddf__FieldDims(const ddf_FieldDesc *desc, void *member, int32_t extents[4], int *ndims)
 {

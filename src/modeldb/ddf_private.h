@@ -59,6 +59,24 @@ inline int32_t ddf__UnionArmOffset(const ddf_FieldDesc *u) { return 2 + (u->let_
 int ddf__WalkFields(int flags, void *entity, void *field, const ddf_FieldDesc *first, const ddf_FieldDesc *end,
                     char *region_end, mda_FieldCB callback);
 
+// The field types that hold values (numbers, fixed and variable strings, handles): the
+// walk reports each such field once, with its element count and its first element.
+constexpr bool ddf__IsValueType(int type) { return type >= DDF_T_SHORT && type <= DDF_T_PTR; }
+
+// Calls visit(element, i) for the count elements of a field from its first element on,
+// ddf__ElemSize(desc) bytes apart, as a field callback receives them. Stops at the first
+// non-zero answer and returns it; 0 when every element answered 0.
+template <class Visit>
+int ddf__ForEachElement(const ddf_FieldDesc *desc, int64_t count, void *first, Visit &&visit)
+{
+    const int64_t elem = ddf__ElemSize(desc);
+    char *at = static_cast<char *>(first);
+    for (int64_t i = 0; i < count; ++i)
+        if (const int rc = visit(at + i * elem, i))
+            return rc;
+    return 0;
+}
+
 // Unaligned-safe access to record words.
 template <class T>
 inline T ddf__Load(const void *address)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mpm.h"
 

@@ -271,13 +271,8 @@ int edit_cb(void *entity, int32_t count, int type, void *address, const ddf_Fiel
 {
     if (editor->mode == CANCEL)
         return MDA_WALK_STOP;
-    switch (type) {
-    case DDF_T_SHORT: case DDF_T_INT: case DDF_T_LONG: case DDF_T_FLOAT: case DDF_T_DOUBLE:
-    case DDF_T_CHAR: case DDF_T_FSTRING: case DDF_T_VSTRING: case DDF_T_PTR: case DDF_T_COUNT:
-        break;
-    default:
+    if (!ddf__IsValueType(type) && type != DDF_T_COUNT)
         return 0;
-    }
     if (!desc || !address || count < 1)
         return 0;
     if (editor->mode == NEXT_FIELD)

@@ -10,49 +10,49 @@ int mda__DbgPrintFieldCB(void * /*entity*/, int32_t count, int type, void *addre
 {
     if (!desc || !address || count < 1)
         return 0;
+    if (!ddf__IsValueType(type) && type != DDF_T_COUNT)
+        return 0; // openings, closings and subentities print nothing
     FILE *out = mda__DbgOut();
     const char *name = mda__DbgFieldName(desc);
     void *field = (desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) ? ddf_CurFieldAddr : nullptr;
-    const char *at = static_cast<const char *>(address);
     char suffix[64];
-    for (int32_t i = 0; i < count; ++i) {
-        mda__DbgIndexSuffix(desc, field, count, i, suffix, sizeof suffix);
+    return ddf__ForEachElement(desc, count, address, [&](const char *at, int64_t i) {
+        mda__DbgIndexSuffix(desc, field, count, static_cast<int32_t>(i), suffix, sizeof suffix);
         switch (type) {
         case DDF_T_SHORT:
-            std::fprintf(out, "%s%s = %d\n", name, suffix, ddf__Load<int16_t>(at + 2 * i));
+            std::fprintf(out, "%s%s = %d\n", name, suffix, ddf__Load<int16_t>(at));
             break;
         case DDF_T_INT:
         case DDF_T_COUNT:
-            std::fprintf(out, "%s%s = %d\n", name, suffix, ddf__Load<int32_t>(at + 4 * i));
+            std::fprintf(out, "%s%s = %d\n", name, suffix, ddf__Load<int32_t>(at));
             break;
         case DDF_T_CHAR:
-            std::fprintf(out, "%s%s = %d\n", name, suffix, static_cast<int>(static_cast<signed char>(at[i])));
+            std::fprintf(out, "%s%s = %d\n", name, suffix, static_cast<int>(static_cast<signed char>(*at)));
             break;
         case DDF_T_LONG:
-            std::fprintf(out, "%s%s = %ld\n", name, suffix, static_cast<long>(ddf__Load<int32_t>(at + 4 * i)));
+            std::fprintf(out, "%s%s = %ld\n", name, suffix, static_cast<long>(ddf__Load<int32_t>(at)));
             break;
         case DDF_T_FLOAT:
-            std::fprintf(out, "%s%s = %#.16g\n", name, suffix, static_cast<double>(ddf__Load<float>(at + 4 * i)));
+            std::fprintf(out, "%s%s = %#.16g\n", name, suffix, static_cast<double>(ddf__Load<float>(at)));
             break;
         case DDF_T_DOUBLE:
-            std::fprintf(out, "%s%s = %#.16g\n", name, suffix, ddf__Load<double>(at + 8 * i));
+            std::fprintf(out, "%s%s = %#.16g\n", name, suffix, ddf__Load<double>(at));
             break;
         case DDF_T_FSTRING: {
             // A fixed string need not be terminated inside its field.
             const int32_t length = ddf__ElemSize(desc);
-            const char *s = at + static_cast<int64_t>(length) * i;
-            const void *end = length > 0 ? std::memchr(s, '\0', static_cast<size_t>(length)) : nullptr;
-            const int shown = end ? static_cast<int>(static_cast<const char *>(end) - s) : (length > 0 ? length : 0);
-            std::fprintf(out, "%s%s = %.*s\n", name, suffix, shown, s);
+            const void *end = length > 0 ? std::memchr(at, '\0', static_cast<size_t>(length)) : nullptr;
+            const int shown = end ? static_cast<int>(static_cast<const char *>(end) - at) : (length > 0 ? length : 0);
+            std::fprintf(out, "%s%s = %.*s\n", name, suffix, shown, at);
             break;
         }
         case DDF_T_VSTRING: {
-            const char *s = ddf__Load<const char *>(at + sizeof(char *) * i);
+            const char *s = ddf__Load<const char *>(at);
             std::fprintf(out, "%s%s = %s\n", name, suffix, s ? s : "<NULL>");
             break;
         }
         case DDF_T_PTR: {
-            const db_ptr p = ddf__Load<db_ptr>(at + sizeof(db_ptr) * i);
+            const db_ptr p = ddf__Load<db_ptr>(at);
             if (p == MDA_NULL_PTR)
                 std::fprintf(out, "%s%s = NULL\n", name, suffix);
             else
@@ -60,10 +60,10 @@ int mda__DbgPrintFieldCB(void * /*entity*/, int32_t count, int type, void *addre
             break;
         }
         default:
-            return 0; // openings, closings and subentities print nothing
+            break;
         }
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int mda_DbgPrintEntity(int /*flags*/, db_ptr handle)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mda_dbg_private.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 
 namespace {
 // The header of the block of a user pointer; a pointer that is no block's is taken as

@@ -12,7 +12,7 @@
 #include "mda_dbg_private.h"
 
 namespace {
-constexpr int MAX_HANDLES = 32;
+constexpr int kMaxHandles = 32;
 
 bool separator(char c) { return c == ',' || std::isspace(static_cast<unsigned char>(c)); }
 
@@ -37,7 +37,7 @@ int mda_DbgSaveEntityList(int flags, const char *path, const char *text)
 {
     if (!path || !text)
         return 0;
-    db_ptr handles[MAX_HANDLES];
+    db_ptr handles[kMaxHandles];
     int count = 0;
     for (const char *at = text;;) {
         while (*at && separator(*at))
@@ -58,8 +58,8 @@ int mda_DbgSaveEntityList(int flags, const char *path, const char *text)
             fmt_Print(stderr, "Invalid pointer %<PTR> (%<PTR2>)\n", handle, handle);
             continue;
         }
-        if (count == MAX_HANDLES) {
-            std::fprintf(stderr, "Warning:  Only first %d pointers will be saved", MAX_HANDLES);
+        if (count == kMaxHandles) {
+            std::fprintf(stderr, "Warning:  Only first %d pointers will be saved", kMaxHandles);
             break;
         }
         handles[count++] = handle;

@@ -38,21 +38,13 @@ int mda__DefaultFieldCB(void * /*entity*/, int32_t count, int type, void *addres
             std::memset(p, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(length));
         break;
     }
-    case DDF_T_SHORT:
-    case DDF_T_INT:
-    case DDF_T_LONG:
-    case DDF_T_FLOAT:
-    case DDF_T_DOUBLE:
-    case DDF_T_CHAR:
-    case DDF_T_VSTRING:
-    case DDF_T_PTR:
-    case DDF_T_COUNT: {
-        const int32_t elem = ddf__ElemSize(desc);
-        for (int32_t i = 0; i < count; ++i)
-            ddf__FieldDefault(desc, type, p + static_cast<std::size_t>(i) * static_cast<std::size_t>(elem));
+    default:
+        if (ddf__IsValueType(type) || type == DDF_T_COUNT) // every element its default
+            ddf__ForEachElement(desc, count, p, [&](char *element, int64_t) {
+                ddf__FieldDefault(desc, type, element);
+                return 0;
+            });
         break;
-    }
-    default: break;
     }
     return 0;
 }

@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mda_text_private.h"
 #include "mpm.h"
@@ -29,14 +28,14 @@ namespace {
 
 // Longest number or handle token, longest entity name kept for the lookup and for
 // messages, longest string value.
-constexpr size_t MAX_TOKEN = 64;
-constexpr size_t MAX_NAME = 256;
-constexpr size_t SHOWN_NAME = 64;
-constexpr size_t MAX_STRING = size_t{1} << 30;
+constexpr size_t kMaxToken = 64;
+constexpr size_t kMaxName = 256;
+constexpr size_t kShownName = 64;
+constexpr size_t kMaxString = size_t{1} << 30;
 // Numbers the file may skip (they are reserved one by one): a fixed allowance and more
 // for a larger file.
-constexpr int64_t GAP_ALLOWANCE = int64_t{1} << 20;
-constexpr int64_t GAP_PER_BYTE = 64;
+constexpr int64_t kGapAllowance = int64_t{1} << 20;
+constexpr int64_t kGapPerByte = 64;
 
 // The file as a stream of characters with the line and byte position.
 struct Input {
@@ -130,7 +129,7 @@ struct RestoreState {
     std::unordered_map<int32_t, int> defined; // entity number -> line of its statement
     std::vector<Reference> references;
 };
-RestoreState *mda__Restore = nullptr;
+RestoreState *current_restore = nullptr;
 
 // A token fit for a message: printable characters only, cut to max characters.
 std::string shown(const std::string &token, size_t max)
@@ -169,7 +168,7 @@ std::string line_text(int line, const char *format, va_list args)
 // Ends the read with FILE_READ_ERR at a line; returns MDA_WALK_STOP for callbacks.
 int fail_at(int line, const char *format, ...)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     va_list args;
     va_start(args, format);
     const std::string text = line_text(line, format, args);
@@ -182,13 +181,13 @@ int fail_at(int line, const char *format, ...)
 template <class... A>
 int fail(const char *format, A... args)
 {
-    return fail_at(mda__Restore->in.line, format, args...);
+    return fail_at(current_restore->in.line, format, args...);
 }
 
 // The end of the file where more was expected (or a failed read).
 int fail_end()
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (r.in.failed)
         return fail("reading the file failed (%s)", std::strerror(r.in.read_errno));
     if (r.in_statement)
@@ -199,7 +198,7 @@ int fail_end()
 // Steps over white space, across lines.
 void mda__RestoreSkipSpace()
 {
-    Input &in = mda__Restore->in;
+    Input &in = current_restore->in;
     while (is_space(in.peek()))
         in.get();
 }
@@ -207,7 +206,7 @@ void mda__RestoreSkipSpace()
 // Steps over blanks and tabs on the current line.
 void skip_blanks()
 {
-    Input &in = mda__Restore->in;
+    Input &in = current_restore->in;
     for (int c = in.peek(); c == ' ' || c == '\t' || c == '\r'; c = in.peek())
         in.get();
 }
@@ -216,7 +215,7 @@ void skip_blanks()
 // false when it is longer than max.
 bool read_token(std::string &token, size_t max, bool stop_at_equals = false)
 {
-    Input &in = mda__Restore->in;
+    Input &in = current_restore->in;
     token.clear();
     bool fits = true;
     while (!ends_token(in.peek()) && !(stop_at_equals && in.peek() == '=')) {
@@ -233,7 +232,7 @@ bool read_token(std::string &token, size_t max, bool stop_at_equals = false)
 // "," for the others) and the white space behind it. 0 or MDA_WALK_STOP.
 int begin_value()
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (r.sep_consumed) {
         r.sep_consumed = false;
         return 0;
@@ -260,7 +259,7 @@ int begin_value()
 // After begin_value: the cursor stands at the next separator, so the value is empty.
 bool at_blank()
 {
-    const int c = mda__Restore->in.peek();
+    const int c = current_restore->in.peek();
     return c == ',' || c == ')';
 }
 
@@ -270,15 +269,15 @@ int read_int(long lo, long hi, const char *what, long *value)
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the %s \"%s\" is too long", what, shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, kMaxToken))
+        return fail("the %s \"%s\" is too long", what, shown(token, kMaxToken).c_str());
     if (token.empty())
-        return fail("%s where a %s is expected", shown_char(mda__Restore->in.peek()).c_str(), what);
+        return fail("%s where a %s is expected", shown_char(current_restore->in.peek()).c_str(), what);
     errno = 0;
     char *end = nullptr;
     const long v = std::strtol(token.c_str(), &end, 10);
     if (end != token.c_str() + token.size() || errno == ERANGE || v < lo || v > hi)
-        return fail("\"%s\" is not a valid %s (%ld to %ld)", shown(token, MAX_TOKEN).c_str(), what, lo, hi);
+        return fail("\"%s\" is not a valid %s (%ld to %ld)", shown(token, kMaxToken).c_str(), what, lo, hi);
     *value = v;
     return 0;
 }
@@ -289,14 +288,14 @@ int read_real(double *value)
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the number \"%s\" is too long", shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, kMaxToken))
+        return fail("the number \"%s\" is too long", shown(token, kMaxToken).c_str());
     if (token.empty())
-        return fail("%s where a number is expected", shown_char(mda__Restore->in.peek()).c_str());
+        return fail("%s where a number is expected", shown_char(current_restore->in.peek()).c_str());
     char *end = nullptr;
     const double v = std::strtod(token.c_str(), &end);
     if (end != token.c_str() + token.size())
-        return fail("\"%s\" is not a valid number", shown(token, MAX_TOKEN).c_str());
+        return fail("\"%s\" is not a valid number", shown(token, kMaxToken).c_str());
     *value = v;
     return 0;
 }
@@ -306,7 +305,7 @@ int read_string(std::string *value)
 {
     if (begin_value())
         return MDA_WALK_STOP;
-    Input &in = mda__Restore->in;
+    Input &in = current_restore->in;
     const int start_line = in.line;
     int c = in.get();
     if (c != '"')
@@ -323,7 +322,7 @@ int read_string(std::string *value)
             if (c == EOF)
                 return in.failed ? fail_end() : fail("the string that begins at line %d is not closed", start_line);
         }
-        if (value->size() >= MAX_STRING)
+        if (value->size() >= kMaxString)
             return fail("the string that begins at line %d is too long", start_line);
         *value += static_cast<char>(c);
     }
@@ -332,12 +331,12 @@ int read_string(std::string *value)
 // NULL, or "model:entity" (the handle is made for the target model).
 int read_ptr(const ddf_FieldDesc *desc, db_ptr *value)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (begin_value())
         return MDA_WALK_STOP;
     std::string token;
-    if (!read_token(token, MAX_TOKEN))
-        return fail("the handle \"%s\" is too long", shown(token, MAX_TOKEN).c_str());
+    if (!read_token(token, kMaxToken))
+        return fail("the handle \"%s\" is too long", shown(token, kMaxToken).c_str());
     if (token == "NULL") {
         *value = MDA_NULL_PTR;
         return 0;
@@ -357,10 +356,10 @@ int read_ptr(const ddf_FieldDesc *desc, db_ptr *value)
         }
     }
     if (!ok)
-        return fail("\"%s\" is not a handle (model:entity or NULL)", shown(token, MAX_TOKEN).c_str());
+        return fail("\"%s\" is not a handle (model:entity or NULL)", shown(token, kMaxToken).c_str());
     if (model < 1 || model > (1 << (32 - MDA_MODEL_SHIFT)) - 1 || number < 1 ||
         number > static_cast<long>(MDA_ENTITY_MASK))
-        return fail("the handle \"%s\" is out of range", shown(token, MAX_TOKEN).c_str());
+        return fail("the handle \"%s\" is out of range", shown(token, kMaxToken).c_str());
     *value = mda_MakePtr(r.model, static_cast<int32_t>(number));
     r.references.push_back({r.number, static_cast<int32_t>(number), r.in.line, desc->flags, desc->name_index,
                             desc->target_count, desc->first_target});
@@ -408,7 +407,7 @@ int read_element(void *entity, int type, char *at, const ddf_FieldDesc *desc)
             return MDA_WALK_STOP;
         const int32_t length = ddf__ElemSize(desc);
         if (length <= 0)
-            return fail("the fixed string field of %s has no length", mda__Restore->type_name);
+            return fail("the fixed string field of %s has no length", current_restore->type_name);
         const size_t keep = std::min(s.size(), static_cast<size_t>(length - 1));
         std::memset(at, 0, static_cast<size_t>(length));
         std::memcpy(at, s.data(), keep);
@@ -422,7 +421,7 @@ int read_element(void *entity, int type, char *at, const ddf_FieldDesc *desc)
         if (s.empty())
             return 0;
         if (int rc = mda_AllocString(0, entity, s.c_str(), reinterpret_cast<char **>(at))) {
-            mda__Restore->status = rc;
+            current_restore->status = rc;
             return MDA_WALK_STOP;
         }
         return 0;
@@ -443,7 +442,7 @@ int read_element(void *entity, int type, char *at, const ddf_FieldDesc *desc)
 // from the counts already read. -1 (with the message issued) when it cannot be given.
 int64_t member_count(const ddf_FieldDesc *desc, void *field)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (desc->flags & DDF_UNSIZED) {
         long k = 0;
         if (read_int(0, INT32_MAX, "element count", &k))
@@ -463,7 +462,7 @@ int64_t member_count(const ddf_FieldDesc *desc, void *field)
 // field. 0 or MDA_WALK_STOP.
 int alloc_member(void *entity, const ddf_FieldDesc *desc, void *field, int64_t k, int32_t elem, char **data)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     // Every element takes at least one character of the file.
     if (k > r.in.remaining() + 1)
         return fail("a member of %lld elements needs more values than the rest of the file holds",
@@ -510,7 +509,7 @@ int alloc_member(void *entity, const ddf_FieldDesc *desc, void *field, int64_t k
 // the member is made with *k elements of elem bytes. 0 or MDA_WALK_STOP.
 int open_member(void *entity, const ddf_FieldDesc *desc, bool held, int32_t elem, int64_t *k, char **data)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     void *field = ddf_CurFieldAddr;
     *k = 0;
     *data = nullptr;
@@ -544,7 +543,7 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
 // Opens a struct or union for its elements (pushes it once for all of them).
 void push_struct(const ddf_FieldDesc *desc)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (!r.stack.empty() && r.stack.back().desc == desc && r.stack.back().remaining > 0)
         return;
     int32_t n = 1;
@@ -567,7 +566,7 @@ int walk_element(void *entity, const ddf_FieldDesc *first, const ddf_FieldDesc *
     list.push_back(endent);
     const int rc = ddf__WalkFields(0, entity, at, list.data(), list.data() + list.size(), region_end,
                                    mda__RestoreFieldCB);
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     if (rc != 0 && r.status == 0)
         return fail("the values of entity %ld do not fit its type %s", static_cast<long>(r.number), r.type_name);
     return rc == 0 ? 0 : MDA_WALK_STOP;
@@ -591,7 +590,7 @@ int read_elements(void *entity, const ddf_FieldDesc *desc, char *data, int64_t k
             return MDA_WALK_STOP;
         const ddf_FieldDesc *arm = nullptr, *arm_end = nullptr;
         if (ddf__UnionArm(desc, endstruct, ddf__Load<int16_t>(element), &arm, &arm_end))
-            return fail("the union %s cannot be read", mda__Restore->type_name);
+            return fail("the union %s cannot be read", current_restore->type_name);
         if (arm != nullptr && walk_element(entity, arm, arm_end, element + ddf__UnionArmOffset(desc), element + size))
             return MDA_WALK_STOP;
     }
@@ -603,7 +602,7 @@ int read_elements(void *entity, const ddf_FieldDesc *desc, char *data, int64_t k
 // gives it no values.
 int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     switch (type) {
     case DDF_T_ENDENT:
     case DDF_T_SUBENT:
@@ -645,41 +644,26 @@ int mda__RestoreFieldCB(void *entity, int32_t count, int type, void *address, co
     }
     case DDF_T_ENDSTRUCT:
     case DDF_T_ENDUNION:
-        if (r.stack.empty()) {
-            r.status = mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, "mda_RestoreModel");
-            return MDA_WALK_STOP;
-        }
-        if (--r.stack.back().remaining <= 0)
-            r.stack.pop_back();
-        return 0;
-    case DDF_T_SHORT:
-    case DDF_T_INT:
-    case DDF_T_LONG:
-    case DDF_T_FLOAT:
-    case DDF_T_DOUBLE:
-    case DDF_T_CHAR:
-    case DDF_T_FSTRING:
-    case DDF_T_VSTRING:
-    case DDF_T_PTR: {
-        const int32_t elem = ddf__ElemSize(desc);
-        if (elem <= 0)
-            return fail("a field of %s has no element size", r.type_name);
-        char *data = static_cast<char *>(address);
-        int64_t n = count;
-        if ((desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) && (data == nullptr || count == 0)) {
-            if (open_member(entity, desc, true, elem, &n, &data))
-                return MDA_WALK_STOP;
-            if (data == nullptr)
-                return 0; // no values: the member stays null
-        }
-        for (int64_t i = 0; i < n; ++i)
-            if (read_element(entity, type, data + i * elem, desc))
-                return MDA_WALK_STOP;
-        return 0;
-    }
+        return mda__CloseStructLevel(r.stack, "mda_RestoreModel", &r.status);
     default:
-        return 0;
+        break;
     }
+    if (!ddf__IsValueType(type))
+        return 0;
+    const int32_t elem = ddf__ElemSize(desc);
+    if (elem <= 0)
+        return fail("a field of %s has no element size", r.type_name);
+    char *data = static_cast<char *>(address);
+    int64_t n = count;
+    if ((desc->flags & (DDF_PTRFIXED | DDF_VARIABLE)) && (data == nullptr || count == 0)) {
+        if (open_member(entity, desc, true, elem, &n, &data))
+            return MDA_WALK_STOP;
+        if (data == nullptr)
+            return 0; // no values: the member stays null
+    }
+    return ddf__ForEachElement(desc, n, data, [&](char *at, int64_t) {
+        return read_element(entity, type, at, desc) ? MDA_WALK_STOP : 0;
+    });
 }
 
 // Byte-wise order of entity names.
@@ -691,7 +675,7 @@ int mda__CompareNames(const void *a, const void *b)
 // The "BEGIN_MODEL model name version release" line. 0, or the status of the failure.
 int read_header()
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     Input &in = r.in;
     mda__RestoreSkipSpace();
     std::string word;
@@ -703,7 +687,7 @@ int read_header()
     for (int i = 0; i < 4; ++i) {
         skip_blanks();
         std::string token;
-        const bool fits = read_token(token, i == 1 ? 127 : MAX_TOKEN);
+        const bool fits = read_token(token, i == 1 ? 127 : kMaxToken);
         if (token.empty())
             return fail("the BEGIN_MODEL line is incomplete"), r.status;
         if (i == 1) {
@@ -714,7 +698,7 @@ int read_header()
         char *end = nullptr;
         const long v = std::strtol(token.c_str(), &end, 10);
         if (!fits || end != token.c_str() + token.size() || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
-            return fail("\"%s\" on the BEGIN_MODEL line is not a number", shown(token, MAX_TOKEN).c_str()), r.status;
+            return fail("\"%s\" on the BEGIN_MODEL line is not a number", shown(token, kMaxToken).c_str()), r.status;
         values[i == 0 ? 0 : i - 1] = v;
     }
     // The rest of the line is not read.
@@ -741,18 +725,18 @@ int read_header()
 // One statement "#number = name(values);", the "#" under the cursor.
 int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     Input &in = r.in;
     const int line = in.line;
     in.get(); // "#"
     std::string token;
-    const bool fits = read_token(token, MAX_TOKEN, true);
+    const bool fits = read_token(token, kMaxToken, true);
     errno = 0;
     char *end = nullptr;
     const long number = token.empty() ? 0 : std::strtol(token.c_str(), &end, 10);
     if (!fits || token.empty() || end != token.c_str() + token.size() || errno == ERANGE ||
         !std::isdigit(static_cast<unsigned char>(token[0])) || number < 1 || number > static_cast<long>(MDA_ENTITY_MASK))
-        return fail("\"%s\" is not an entity number (1 to %ld)", shown(token, MAX_TOKEN).c_str(),
+        return fail("\"%s\" is not an entity number (1 to %ld)", shown(token, kMaxToken).c_str(),
                     static_cast<long>(MDA_ENTITY_MASK)),
                r.status;
     r.in_statement = true;
@@ -767,7 +751,7 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
     size_t name_length = 0;
     for (int c = in.peek(); c != EOF && !is_space(c) && c != '('; c = in.peek()) {
         in.get();
-        if (name.size() < MAX_NAME)
+        if (name.size() < kMaxName)
             name += static_cast<char>(c);
         ++name_length;
     }
@@ -776,9 +760,9 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
     const TypeName key{name.c_str(), 0};
     auto it = std::lower_bound(names.begin(), names.end(), key,
                                [](const TypeName &a, const TypeName &b) { return mda__CompareNames(&a, &b) < 0; });
-    if (name_length > MAX_NAME || std::strlen(name.c_str()) != name.size() || it == names.end() || std::strcmp(it->name, name.c_str()) != 0) {
-        std::string shown_name = shown(name, SHOWN_NAME);
-        if (name_length > SHOWN_NAME && shown_name.size() == SHOWN_NAME)
+    if (name_length > kMaxName || std::strlen(name.c_str()) != name.size() || it == names.end() || std::strcmp(it->name, name.c_str()) != 0) {
+        std::string shown_name = shown(name, kShownName);
+        if (name_length > kShownName && shown_name.size() == kShownName)
             shown_name += "...";
         char head[96];
         std::snprintf(head, sizeof head, "Line %d: the statement of entity %ld.\n", line, number);
@@ -872,7 +856,7 @@ int read_statement(const std::vector<TypeName> &names, int64_t &gap_budget)
 // Every reference names an entity of the file, of a type its field may hold.
 int check_references()
 {
-    RestoreState &r = *mda__Restore;
+    RestoreState &r = *current_restore;
     const DDF *ddf = r.ddf;
     for (const Reference &ref : r.references) {
         if (r.defined.find(ref.target) == r.defined.end())
@@ -990,8 +974,8 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
     if (fstat(fileno(state.in.file), &info) == 0 && S_ISREG(info.st_mode))
         state.in.size = info.st_size;
 
-    RestoreState *outer = mda__Restore;
-    mda__Restore = &state;
+    RestoreState *outer = current_restore;
+    current_restore = &state;
     const int previous = mda_CurrentModel;
     mda_SetCurrentModel(model);
 
@@ -1011,7 +995,7 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
         m->next_number = 0;
         status = mda__ReserveNullPtr(model, 0);
     }
-    int64_t gap_budget = GAP_ALLOWANCE + GAP_PER_BYTE * std::max<int64_t>(state.in.size, 0);
+    int64_t gap_budget = kGapAllowance + kGapPerByte * std::max<int64_t>(state.in.size, 0);
     bool ended = false;
     while (status == 0 && !ended) {
         mda__RestoreSkipSpace();
@@ -1042,7 +1026,7 @@ int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
         roll_back(state, before);
 
     std::fclose(state.in.file);
-    mda__Restore = outer;
+    current_restore = outer;
     if (mda__ModelRec(previous) || previous == 0)
         mda_SetCurrentModel(previous);
     return status;

@@ -19,7 +19,7 @@ int mda__CompareSelected(const void *key, const void *record)
 }
 
 // Adds handle to the selection; a new member goes on the list of entities to walk.
-int mda__Select(otm_Tree *tree, db_ptr handle, std::vector<db_ptr> &pending)
+int select_entity(otm_Tree *tree, db_ptr handle, std::vector<db_ptr> &pending)
 {
     if (otm_Find(OTM_SILENT, tree, &handle))
         return 0;
@@ -31,7 +31,7 @@ int mda__Select(otm_Tree *tree, db_ptr handle, std::vector<db_ptr> &pending)
 
 // Walks the selected entities for the entities they reference, until the selection is
 // closed under references.
-int mda__CloseSelection(otm_Tree *tree, std::vector<db_ptr> &pending)
+int close_selection(otm_Tree *tree, std::vector<db_ptr> &pending)
 {
     std::vector<db_ptr> found;
     while (!pending.empty()) {
@@ -53,7 +53,7 @@ int mda__CloseSelection(otm_Tree *tree, std::vector<db_ptr> &pending)
         // writes them as NULL.
         for (db_ptr child : found)
             if (mda_PtrModel(child) == mda_PtrModel(handle) && mda_IsValidPtr(child))
-                if (int rc = mda__Select(tree, child, pending))
+                if (int rc = select_entity(tree, child, pending))
                     return rc;
     }
     return 0;
@@ -74,9 +74,9 @@ int mda_SaveEntities(int flags, const char *path, int count, const db_ptr *handl
     std::vector<db_ptr> pending;
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i)
-        status = mda__Select(tree, handles[i], pending);
+        status = select_entity(tree, handles[i], pending);
     if (status == 0)
-        status = mda__CloseSelection(tree, pending);
+        status = close_selection(tree, pending);
     if (status == 0) {
         mda__SaveSelection = tree;
         status = mda_SaveModel(flags, path, 0, mda_PtrModel(handles[0]));

@@ -32,12 +32,12 @@ struct SaveState {
     db_ptr entity = MDA_NULL_PTR;
     std::vector<mda__StructLevel> stack;
 };
-SaveState *mda__Save = nullptr;
+SaveState *current_save = nullptr;
 
 // Writes what the line buffer holds.
 void mda__SaveFlushLine()
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     if (!s.line.empty()) {
         std::fwrite(s.line.data(), 1, s.line.size(), s.file);
         s.line.clear();
@@ -47,9 +47,9 @@ void mda__SaveFlushLine()
 // One value other than a string: behind a "," unless it is the entity's first; when the
 // line would pass the column limit, the line ends with the "," and the value continues
 // the statement on a line of its own, three blanks in.
-void mda__SaveValue(const char *text)
+void save_value(const char *text)
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     const int32_t length = static_cast<int32_t>(std::strlen(text));
     if (s.values == 0) {
         s.line += text;
@@ -70,11 +70,11 @@ void mda__SaveInt(long value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", value);
-    mda__SaveValue(text);
+    save_value(text);
 }
 
 // The blank of a member without elements.
-void mda__SaveBlank() { mda__SaveValue(" "); }
+void save_blank() { save_value(" "); }
 
 // "%#.16g" with trailing zeros removed (when there is no exponent) down to one digit
 // behind the point; 17 significant digits where 16 do not read back to the same bits.
@@ -93,14 +93,14 @@ void mda__SaveReal(double value)
             --end;
         text[end] = '\0';
     }
-    mda__SaveValue(text);
+    save_value(text);
 }
 
 // A string on a line of its own, in double quotes, with a backslash before every double
 // quote and backslash; null is written as "".
 void mda__SaveString(const char *string, size_t length)
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     if (s.values > 0)
         s.line += ',';
     s.line += "\n   ";
@@ -118,16 +118,16 @@ void mda__SaveString(const char *string, size_t length)
 
 // A handle: "model:entity", or NULL for none, for a handle into another model (with
 // CROSS_MODEL_PTR) and for one that names no entity.
-void mda__SavePtr(db_ptr handle)
+void save_ptr(db_ptr handle)
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     if (handle == MDA_NULL_PTR) {
-        mda__SaveValue("NULL");
+        save_value("NULL");
         return;
     }
     if (mda_PtrModel(handle) != s.model) {
         mpm_IssueMessage(0, MDA_CROSS_MODEL_PTR, MPM_WARNING, s.entity, s.entity, handle, handle);
-        mda__SaveValue("NULL");
+        save_value("NULL");
         return;
     }
     if (!mda_IsValidPtr(handle)) {
@@ -137,16 +137,16 @@ void mda__SavePtr(db_ptr handle)
                       s.model, static_cast<long>(mda_PtrNumber(s.entity)), s.model,
                       static_cast<long>(mda_PtrNumber(handle)));
         mpm_IssueMessage(MPM_OPTIONS, MDA_INVALID_PTR, MPM_WARNING, MPM_TAG_TEXT, strdup(text), MPM_TAG_END);
-        mda__SaveValue("NULL");
+        save_value("NULL");
         return;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d:%ld", s.model, static_cast<long>(mda_PtrNumber(handle)));
-    mda__SaveValue(text);
+    save_value(text);
 }
 
 // One element of a field of the given type.
-void mda__SaveElement(int type, const char *at, const ddf_FieldDesc *desc)
+void save_element(int type, const char *at, const ddf_FieldDesc *desc)
 {
     switch (type) {
     case DDF_T_SHORT: mda__SaveInt(ddf__Load<int16_t>(at)); break;
@@ -166,7 +166,7 @@ void mda__SaveElement(int type, const char *at, const ddf_FieldDesc *desc)
         mda__SaveString(string, string ? std::strlen(string) : 0);
         break;
     }
-    case DDF_T_PTR: mda__SavePtr(ddf__Load<db_ptr>(at)); break;
+    case DDF_T_PTR: save_ptr(ddf__Load<db_ptr>(at)); break;
     default: break;
     }
 }
@@ -176,7 +176,7 @@ void mda__SaveElement(int type, const char *at, const ddf_FieldDesc *desc)
 // element's tag), closings pop it after the last element.
 int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, const ddf_FieldDesc *desc)
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     switch (type) {
     case DDF_T_ENDENT:
     case DDF_T_SUBENT:
@@ -186,7 +186,7 @@ int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, 
         if (count == 0 || address == nullptr) {
             if (desc && (desc->flags & DDF_UNSIZED))
                 mda__SaveInt(0);
-            mda__SaveBlank();
+            save_blank();
             s.stack.push_back({desc, 0});
             mda__SaveFlushLine();
             return 0;
@@ -206,50 +206,34 @@ int mda__SaveFieldCB(void * /*entity*/, int32_t count, int type, void *address, 
     }
     case DDF_T_ENDSTRUCT:
     case DDF_T_ENDUNION:
-        if (s.stack.empty()) {
-            s.status = mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, "mda_SaveModel");
-            return MDA_WALK_STOP;
-        }
-        if (--s.stack.back().remaining <= 0)
-            s.stack.pop_back();
-        return 0;
+        return mda__CloseStructLevel(s.stack, "mda_SaveModel", &s.status);
     case DDF_T_COUNT:
         mda__SaveInt(ddf__Load<int32_t>(address));
         mda__SaveFlushLine();
         return 0;
-    case DDF_T_SHORT:
-    case DDF_T_INT:
-    case DDF_T_LONG:
-    case DDF_T_FLOAT:
-    case DDF_T_DOUBLE:
-    case DDF_T_CHAR:
-    case DDF_T_FSTRING:
-    case DDF_T_VSTRING:
-    case DDF_T_PTR: {
-        if (desc->flags & DDF_UNSIZED)
-            mda__SaveInt(address ? count : 0);
-        if (count == 0 || address == nullptr) {
-            mda__SaveBlank();
-            mda__SaveFlushLine();
-            return 0;
-        }
-        const int32_t elem = ddf__ElemSize(desc);
-        const char *at = static_cast<const char *>(address);
-        for (int32_t i = 0; i < count; ++i) {
-            mda__SaveElement(type, at + static_cast<int64_t>(i) * elem, desc);
-            mda__SaveFlushLine();
-        }
-        return 0;
-    }
     default:
+        break;
+    }
+    if (!ddf__IsValueType(type))
+        return 0;
+    if (desc->flags & DDF_UNSIZED)
+        mda__SaveInt(address ? count : 0);
+    if (count == 0 || address == nullptr) {
+        save_blank();
+        mda__SaveFlushLine();
         return 0;
     }
+    return ddf__ForEachElement(desc, count, address, [&](const char *at, int64_t) {
+        save_element(type, at, desc);
+        mda__SaveFlushLine();
+        return 0;
+    });
 }
 
 // Per entity: "#number = name(", the values, ");". A failure stops the save.
 int mda__SaveEntityCB(db_ptr handle)
 {
-    SaveState &s = *mda__Save;
+    SaveState &s = *current_save;
     if (s.selection && !otm_Find(OTM_SILENT, s.selection, &handle))
         return 0;
     void *record = nullptr;
@@ -314,8 +298,8 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
     state.model = model;
     state.ddf = m->ddf;
     state.selection = selection;
-    SaveState *outer = mda__Save;
-    mda__Save = &state;
+    SaveState *outer = current_save;
+    current_save = &state;
     const int previous = mda_CurrentModel;
     mda_SetCurrentModel(model);
 
@@ -340,7 +324,7 @@ int mda_SaveModel(int flags, const char *path, int /*reserved*/, int model)
     if (state.status != 0)
         std::remove(path);
 
-    mda__Save = outer;
+    current_save = outer;
     if (mda__ModelRec(previous) || previous == 0)
         mda_SetCurrentModel(previous);
     return state.status;

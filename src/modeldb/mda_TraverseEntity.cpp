@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "ddf_private.h"
-#include "mda_mem_private.h"
 #include "mda_private.h"
 #include "mpm.h"
 
 namespace {
 
-constexpr int MEMBER_FLAGS = 1 | 2 | 4;
+constexpr int kMemberFlags = 1 | 2 | 4;
 
 struct Walk {
     int flags;
@@ -42,7 +41,7 @@ int member_field(const Walk &w, const ddf_FieldDesc *d, char *field, int32_t ele
     *n_out = 0;
     *data_out = nullptr;
 
-    if ((w.flags & MEMBER_FLAGS) != 0 && (d->flags & DDF_UNSIZED) == 0) {
+    if ((w.flags & kMemberFlags) != 0 && (d->flags & DDF_UNSIZED) == 0) {
         // A member that the field stops pointing to is freed, with flag 2 or without: left
         // in the chain, it would keep a link word naming a variable that no longer holds it.
         if (count < 1) {

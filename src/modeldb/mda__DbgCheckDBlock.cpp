@@ -8,7 +8,7 @@
 #include "mda_dbg_private.h"
 
 namespace {
-constexpr int32_t LARGE_BLOCK = 100000; // bytes: a block beyond this is suspicious
+constexpr int32_t kLargeBlock = 100000; // bytes: a block beyond this is suspicious
 }
 
 int mda__DbgCheckDBlock(int /*flags*/, db_ptr handle)
@@ -49,7 +49,7 @@ int mda__DbgCheckDBlock(int /*flags*/, db_ptr handle)
             return bad_block(index);
         const char *h = data + at;
         const int32_t block_size = mda__GetInt(h + offsetof(MBlock, size));
-        if (block_size > LARGE_BLOCK)
+        if (block_size > kLargeBlock)
             mda__DbgReport(MDA_DBG_BIGDBLOCK, MPM_WARNING, static_cast<long>(block_size), handle);
         if (block_size < MDA_MBLOCK_SIZE || block_size > size - at)
             return bad_block(index);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mda_dbg_private.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 
 int mda__DbgCheckEntityMem(int /*flags*/, void *record)
 {

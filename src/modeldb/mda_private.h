@@ -2,12 +2,12 @@
 // the entity cache, number allocation, paged arrays, type lists and paging.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "mda.h"
-#include "mda_mem_private.h"
 
 struct otm_Tree;
 
@@ -235,3 +235,13 @@ char *mda__ImageBuffer(size_t size);
 // FILE_READ_ERR at the line of the entity's statement ("Line n: entity k <detail>.") and
 // returns the code; 0 when no read of that model is under way.
 int mda__RestoreRefuseEntity(db_ptr entity, const char *detail);
+
+// The format extensions of the model database's values, which mda_Init registers with
+// the formatter: %<PTR>, %<PTR2>, %<TF>, %<DTF>, %<ModelList> and %<OrigDesc>.
+struct fmt_Directive;
+int fmt__PTR(int flags, fmt_Directive *directive, va_list *args);
+int fmt__PTR2(int flags, fmt_Directive *directive, va_list *args);
+int fmt__TF(int flags, fmt_Directive *directive, va_list *args);
+int fmt__DTF(int flags, fmt_Directive *directive, va_list *args);
+int fmt__ModelList(int flags, fmt_Directive *directive, va_list *args);
+int fmt__OrigDesc(int flags, fmt_Directive *directive, va_list *args);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mda.h"
+#include "mpm.h"
 
 struct otm_Tree;
 struct ddf_FieldDesc;
@@ -20,6 +22,20 @@ struct mda__StructLevel {
     const ddf_FieldDesc *desc;
     int32_t remaining;
 };
+
+// Closes one element of the innermost open struct or union: its level goes after its
+// last element. With none open, INTERNAL_ERR (FATAL, naming the function) goes into
+// *status and the answer is MDA_WALK_STOP, which ends the walk.
+inline int mda__CloseStructLevel(std::vector<mda__StructLevel> &stack, const char *function, int *status)
+{
+    if (stack.empty()) {
+        *status = mpm_IssueMessage(0, MDA_INTERNAL_ERR, MPM_FATAL, function);
+        return MDA_WALK_STOP;
+    }
+    if (--stack.back().remaining <= 0)
+        stack.pop_back();
+    return 0;
+}
 
 // Writer and reader agree on the shape of the text: the longest line the writer fills
 // with values before it continues on the next one, and the lead of continuation lines.

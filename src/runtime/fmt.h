@@ -1,6 +1,7 @@
 // fmt.h - the library formatter: printf conversions, positional arguments %N$ and the
 // named extensions %<NAME> that convert the library's own values (handles, type forms,
-// dates, elapsed times, message summaries), with printing helpers.
+// dates, elapsed times, message summaries; each module registers those of its own
+// values), with printing helpers.
 //
 // Rules of the extended format worth knowing:
 // - Arguments are consumed in ascending position order, each position once: a second
@@ -79,11 +80,31 @@ struct fmt_Directive {
 // memory ran out, which makes the whole expansion fail; other results are ignored.
 using fmt_ExtFunction = int (*)(int flags, fmt_Directive *directive, va_list *args);
 
+// One entry of an extension table: the name written between "%<" and ">" (at most
+// FMT_NAME_MAX characters) and its function.
+struct fmt_Extension {
+    const char *name;
+    fmt_ExtFunction function;
+};
+
+// Registers the extensions of a table in the message state's extension tree, each under
+// its name, so the message system must be started first; without it nothing is
+// registered. Modules register the extensions of their own values when they start.
+// Returns 0.
+int fmt_RegisterExtensions(int flags, const fmt_Extension *table, int count);
+
+// Appends the formatter's catalog text of code, expanded with the arguments that
+// follow, to the directive's text: how an extension builds its text. 0, or
+// ZOX_EXC_MEMORY (the memory handler has then been called).
+int fmt__Append(fmt_Directive *directive, int32_t code, ...);
+
 // Expands format (no marker) with the arguments; a new heap text that the caller frees.
 char *fmt_Format(int flags, const char *format, va_list *args);
 // fmt_Format, then the result is written to stream. Returns 0.
 int fmt_Print(FILE *stream, const char *format, ...);
 // fmt_Print to standard output. Returns 0.
 int fmt_PrintStdout(const char *format, ...);
-// Registers the catalog and the extensions. Returns 0.
+// Registers the catalog and the extensions of the runtime's values (dates, times,
+// elapsed times, the message summary); the model database registers those of handles,
+// type forms and entities when it starts. Returns 0.
 int fmt_Init(int flags);

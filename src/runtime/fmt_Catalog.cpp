@@ -5,7 +5,7 @@
 #include "zox.h"
 
 namespace {
-const char *const fmt__Texts[] = {
+const char *const fmt_Texts[] = {
     " %.3s, %.3s %.2s, %.4s", // 1 CURDATE
     " %.8s", // 2 CURTIME
     " The following message was issued %d time(s)", // 3 ERRORTOTAL
@@ -30,7 +30,7 @@ const char *const fmt__Texts[] = {
     "+MDA %s model:entity %<PTR>", // 22 MDA_ORIG
 };
 
-const zox_MsgName fmt__Names[] = {
+const zox_MsgName fmt_Names[] = {
     {"CURDATE", 1, 0},
     {"CURTIME", 1, 1},
     {"ERRORTOTAL", 1, 2},
@@ -54,7 +54,7 @@ const zox_MsgName fmt__Names[] = {
     {"VDAF_ORIG", 1, 20},
     {"MDA_ORIG", 1, 21},
 };
-static_assert(std::size(fmt__Texts) == std::size(fmt__Names));
+static_assert(std::size(fmt_Texts) == std::size(fmt_Names));
 } // namespace
 
-const zox_MsgCatalog fmt_Catalog = {FMT_MODULE_ID, static_cast<int16_t>(std::size(fmt__Names)), "FMT", fmt__Texts, fmt__Names};
+const zox_MsgCatalog fmt_Catalog = {FMT_MODULE_ID, static_cast<int16_t>(std::size(fmt_Names)), "FMT", fmt_Texts, fmt_Names};

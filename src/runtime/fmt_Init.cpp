@@ -1,43 +1,24 @@
-// fmt_Init - start the formatter: its catalog and the format extensions.
-#include <cstring>
+// fmt_Init - start the formatter: its catalog and the extensions of the runtime's values.
+#include <iterator>
 
 #include "fmt_private.h"
-#include "otm.h"
 #include "zox.h"
 
 namespace {
-struct fmt__ExtensionEntry {
-    const char *name;
-    fmt_ExtFunction function;
-};
-
-constexpr fmt__ExtensionEntry fmt__Extensions[] = {
-    {"PTR", fmt__PTR},
-    {"PTR2", fmt__PTR2},
-    {"TF", fmt__TF},
-    {"DTF", fmt__DTF},
+constexpr fmt_Extension kExtensions[] = {
     {"CurDate", fmt__CurDate},
     {"CurTime", fmt__CurTime},
     {"ElapsedClock", fmt__ElapsedClock},
     {"ElapsedCPU", fmt__ElapsedCPU},
-    {"ModelList", fmt__ModelList},
     {"ErrorSummary", fmt__ErrorSummary},
-    {"OrigDesc", fmt__OrigDesc},
 };
 } // namespace
 
 // The extensions go into the message state's extension tree, so the message system
-// must be started first; without it only the catalog is registered.
+// must be started first; without it only the catalog is registered. The extensions of
+// handles, type forms and entities are the model database's (mda_Init).
 int fmt_Init(int /*flags*/)
 {
     zox_RegisterCatalog(&fmt_Catalog);
-    if (!mpm_state || !mpm_state->extensions)
-        return 0;
-    for (const fmt__ExtensionEntry &entry : fmt__Extensions) {
-        mpm_FormatExt extension{};
-        std::strncpy(extension.name, entry.name, FMT_NAME_MAX);
-        extension.function = entry.function;
-        otm_Insert(0, mpm_state->extensions, &extension);
-    }
-    return 0;
+    return fmt_RegisterExtensions(0, kExtensions, static_cast<int>(std::size(kExtensions)));
 }

@@ -9,7 +9,7 @@
 
 namespace {
 // The message's own catalog text, unformatted and without its marker.
-int fmt__MessageText(fmt_Directive *directive, mpm_MsgCode code)
+int message_text(fmt_Directive *directive, mpm_MsgCode code)
 {
     char *text = nullptr;
     int status = mpm__GetText(0, code, &text);
@@ -42,7 +42,7 @@ int fmt__ErrorSummary(int /*flags*/, fmt_Directive *directive, va_list * /*args*
             if (status == 0)
                 status = fmt__Append(directive, FMT_ERRORTERM);
             if (status == 0)
-                status = fmt__MessageText(directive, count->code);
+                status = message_text(directive, count->code);
             if (status == 0)
                 status = fmt__Append(directive, FMT_ERRORTERM);
         }

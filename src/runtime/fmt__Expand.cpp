@@ -21,23 +21,23 @@ namespace {
 // One directive in text order. A null directive stands for "%%", a literal "%": it
 // takes no argument and no position, so that it never collides with a positional
 // directive.
-struct fmt__Entry {
+struct Entry {
     const char *start; // the directive's "%"
     int32_t length;    // length of its source text
     fmt_Directive *directive;
 };
 
-constexpr int fmt__ENTRIES_PER_BLOCK = 16;
-constexpr char fmt__CONVERSIONS[] = "%cdeEfgGinopsuxX";
-constexpr char fmt__FLAGS[] = " #+-0";
+constexpr int kEntriesPerBlock = 16;
+constexpr char kConversions[] = "%cdeEfgGinopsuxX";
+constexpr char kFlags[] = " #+-0";
 
-bool fmt__IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads a run of digits, saturating at INT32_MAX.
-int32_t fmt__ParseNumber(const char **p)
+int32_t parse_number(const char **p)
 {
     int32_t value = 0;
-    for (; fmt__IsDigit(**p); ++*p) {
+    for (; is_digit(**p); ++*p) {
         const int digit = **p - '0';
         value = value > (INT32_MAX - digit) / 10 ? INT32_MAX : value * 10 + digit;
     }
@@ -46,26 +46,26 @@ int32_t fmt__ParseNumber(const char **p)
 
 // A directive as kept in the tree (its position, the tree's key, comes first), with
 // the left alignment that a negative width from the arguments asks for.
-struct fmt__Record {
+struct Record {
     fmt_Directive d;
     bool left;
 };
 
 // A directive that names an extension points into the name, right behind its "<".
-bool fmt__IsExtension(const fmt_Directive *d) { return d->conversion[-1] == '<'; }
+bool is_extension(const fmt_Directive *d) { return d->conversion[-1] == '<'; }
 
 // The working list and tree of one expansion, freed on every path.
-struct fmt__Work {
+struct Work {
     olm_List *list = nullptr;
     otm_Tree *tree = nullptr;
-    fmt__Work() = default;
-    fmt__Work(const fmt__Work &) = delete;
-    fmt__Work &operator=(const fmt__Work &) = delete;
-    ~fmt__Work()
+    Work() = default;
+    Work(const Work &) = delete;
+    Work &operator=(const Work &) = delete;
+    ~Work()
     {
         if (tree) {
             while (void *record = otm_Cycle(0, tree))
-                std::free(static_cast<fmt__Record *>(record)->d.text);
+                std::free(static_cast<Record *>(record)->d.text);
             otm_Delete(0, tree);
         }
         if (list)
@@ -79,7 +79,7 @@ struct fmt__Work {
 // Flags and precisions that have no meaning for the conversion (and whose effect the C
 // language leaves undefined) are left out: "#" is kept for o x X and the floating
 // conversions, "0" for the numeric ones, a precision for all but c and p.
-void fmt__RebuildFormat(const fmt__Record *r, const char *length, char conversion, char *out)
+void rebuild_format(const Record *r, const char *length, char conversion, char *out)
 {
     const fmt_Directive *d = &r->d;
     const bool numeric = std::strchr("dioxXueEfgG", conversion) != nullptr;
@@ -87,7 +87,7 @@ void fmt__RebuildFormat(const fmt__Record *r, const char *length, char conversio
     const bool precision = conversion != 'c' && conversion != 'p';
     char *o = out;
     *o++ = '%';
-    for (const char *f = fmt__FLAGS; *f; ++f) {
+    for (const char *f = kFlags; *f; ++f) {
         if ((*f == '#' && !alternate) || (*f == '0' && !numeric))
             continue;
         if ((*f == '-' && r->left) || std::memchr(d->flags, *f, static_cast<size_t>(d->num_flags)))
@@ -107,10 +107,10 @@ void fmt__RebuildFormat(const fmt__Record *r, const char *length, char conversio
 // (or of an unregistered extension's name) selects the argument; the rest of such a
 // name follows the converted value as written (when the name starts with no
 // conversion character, the text is empty).
-int fmt__Convert(fmt__Record *r, va_list *args)
+int convert(Record *r, va_list *args)
 {
     fmt_Directive *d = &r->d;
-    const bool extension = fmt__IsExtension(d);
+    const bool extension = is_extension(d);
     const char conversion = d->conversion_length > 0 ? d->conversion[0] : '\0';
     const char *rest = extension && d->conversion_length > 1 ? d->conversion + 1 : "";
     size_t rest_length = extension && d->conversion_length > 1 ? static_cast<size_t>(d->conversion_length - 1) : 0;
@@ -126,39 +126,39 @@ int fmt__Convert(fmt__Record *r, va_list *args)
     switch (conversion) {
     case 'c': {
         const int value = va_arg(*args, int);
-        fmt__RebuildFormat(r, "", 'c', format);
+        rebuild_format(r, "", 'c', format);
         n = std::snprintf(buffer, size, format, value);
         break;
     }
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
         if (d->length == 'l') {
             const long value = va_arg(*args, long);
-            fmt__RebuildFormat(r, "l", conversion, format);
+            rebuild_format(r, "l", conversion, format);
             n = std::snprintf(buffer, size, format, value);
         } else if (d->length == 'L') {
             const long long value = va_arg(*args, long long);
-            fmt__RebuildFormat(r, "ll", conversion, format);
+            rebuild_format(r, "ll", conversion, format);
             n = std::snprintf(buffer, size, format, value);
         } else {
             const int value = va_arg(*args, int);
-            fmt__RebuildFormat(r, d->length == 'h' ? "h" : "", conversion, format);
+            rebuild_format(r, d->length == 'h' ? "h" : "", conversion, format);
             n = std::snprintf(buffer, size, format, value);
         }
         break;
     case 'e': case 'E': case 'f': case 'g': case 'G':
         if (d->length == 'L') {
             const long double value = va_arg(*args, long double);
-            fmt__RebuildFormat(r, "L", conversion, format);
+            rebuild_format(r, "L", conversion, format);
             n = std::snprintf(buffer, size, format, value);
         } else {
             const double value = va_arg(*args, double);
-            fmt__RebuildFormat(r, "", conversion, format);
+            rebuild_format(r, "", conversion, format);
             n = std::snprintf(buffer, size, format, value);
         }
         break;
     case 'p': {
         void *value = va_arg(*args, void *);
-        fmt__RebuildFormat(r, "", 'p', format);
+        rebuild_format(r, "", 'p', format);
         n = std::snprintf(buffer, size, format, value);
         break;
     }
@@ -166,7 +166,7 @@ int fmt__Convert(fmt__Record *r, va_list *args)
         const char *value = va_arg(*args, const char *);
         if (!value)
             value = "(null)";
-        fmt__RebuildFormat(r, "", 's', format);
+        rebuild_format(r, "", 's', format);
         n = std::snprintf(buffer, size, format, value);
         if (n >= static_cast<int>(size)) {
             // A long string gets a buffer of its own.
@@ -222,7 +222,7 @@ int fmt__Convert(fmt__Record *r, va_list *args)
 }
 
 // The registered extension of a directive's name, or null.
-const mpm_FormatExt *fmt__FindExtension(const fmt_Directive *d)
+const mpm_FormatExt *find_extension(const fmt_Directive *d)
 {
     if (!mpm_state || !mpm_state->extensions || d->conversion_length > FMT_NAME_MAX)
         return nullptr;
@@ -232,19 +232,19 @@ const mpm_FormatExt *fmt__FindExtension(const fmt_Directive *d)
 }
 
 // Scans the format into the working list and tree. False when memory ran out.
-bool fmt__Scan(const char *format, fmt__Work &work)
+bool scan(const char *format, Work &work)
 {
     int32_t next_position = 1;
     const char *p = format;
     while ((p = std::strchr(p, '%')) != nullptr) {
         const char *start = p;
         const char *q = p + 1;
-        fmt__Record record{};
+        Record record{};
         fmt_Directive &d = record.d;
         bool explicit_position = false;
-        if (fmt__IsDigit(*q)) {
+        if (is_digit(*q)) {
             const char *r = q;
-            const int32_t number = fmt__ParseNumber(&r);
+            const int32_t number = parse_number(&r);
             if (*r == '$') {
                 d.position = number;
                 explicit_position = true;
@@ -252,15 +252,15 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             }
         }
         d.flags = q;
-        while (*q && std::strchr(fmt__FLAGS, *q))
+        while (*q && std::strchr(kFlags, *q))
             ++q;
         d.num_flags = static_cast<int32_t>(q - d.flags);
         d.width = -1;
         if (*q == '*') {
             d.width = -2;
             ++q;
-        } else if (fmt__IsDigit(*q)) {
-            d.width = fmt__ParseNumber(&q);
+        } else if (is_digit(*q)) {
+            d.width = parse_number(&q);
         }
         d.precision = -1;
         if (*q == '.') {
@@ -268,8 +268,8 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             if (*q == '*') {
                 d.precision = -2;
                 ++q;
-            } else if (fmt__IsDigit(*q)) {
-                d.precision = fmt__ParseNumber(&q);
+            } else if (is_digit(*q)) {
+                d.precision = parse_number(&q);
             }
         }
         if (*q == 'h' || *q == 'l' || *q == 'L')
@@ -284,7 +284,7 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             d.conversion = q + 1;
             d.conversion_length = static_cast<int32_t>(close - (q + 1));
             end = close + 1;
-        } else if (*q && std::strchr(fmt__CONVERSIONS, *q)) {
+        } else if (*q && std::strchr(kConversions, *q)) {
             d.conversion = q;
             d.conversion_length = 1;
             literal_percent = *q == '%';
@@ -295,11 +295,11 @@ bool fmt__Scan(const char *format, fmt__Work &work)
             continue;
         }
 
-        fmt__Entry entry{start, static_cast<int32_t>(end - start), nullptr};
+        Entry entry{start, static_cast<int32_t>(end - start), nullptr};
         if (!literal_percent) {
             if (!explicit_position)
                 d.position = next_position++;
-            auto *stored = static_cast<fmt__Record *>(otm_Insert(0, work.tree, &record));
+            auto *stored = static_cast<Record *>(otm_Insert(0, work.tree, &record));
             if (!stored)
                 return false;
             entry.directive = &stored->d;
@@ -312,14 +312,14 @@ bool fmt__Scan(const char *format, fmt__Work &work)
 }
 
 // Converts every directive, in ascending position order. False when memory ran out.
-bool fmt__ConvertAll(int flags, fmt__Work &work, va_list *args)
+bool convert_all(int flags, Work &work, va_list *args)
 {
     bool ok = true;
     // The pass runs to its end in any case, so that the tree's cycling starts afresh.
     while (void *record = otm_Cycle(0, work.tree)) {
         if (!ok)
             continue;
-        auto *r = static_cast<fmt__Record *>(record);
+        auto *r = static_cast<Record *>(record);
         fmt_Directive *d = &r->d;
         if (d->width == -2) {
             int width = va_arg(*args, int);
@@ -334,12 +334,12 @@ bool fmt__ConvertAll(int flags, fmt__Work &work, va_list *args)
             const int precision = va_arg(*args, int);
             d->precision = precision < 0 ? -1 : precision; // negative: none
         }
-        const mpm_FormatExt *extension = fmt__IsExtension(d) ? fmt__FindExtension(d) : nullptr;
+        const mpm_FormatExt *extension = is_extension(d) ? find_extension(d) : nullptr;
         int status;
         if (extension && extension->function)
             status = extension->function(flags, d, args);
         else
-            status = fmt__Convert(r, args);
+            status = convert(r, args);
         // Only running out of memory spoils the expansion; an extension's other
         // results leave its text as far as it got.
         if (status == ZOX_EXC_MEMORY)
@@ -349,12 +349,12 @@ bool fmt__ConvertAll(int flags, fmt__Work &work, va_list *args)
 }
 
 // Literal text and the directives' texts, in text order.
-char *fmt__Assemble(const char *format, fmt__Work &work)
+char *assemble(const char *format, Work &work)
 {
     size_t total = 0;
     const char *from = format;
     while (void *record = olm_Cycle(0, work.list)) {
-        const auto *e = static_cast<const fmt__Entry *>(record);
+        const auto *e = static_cast<const Entry *>(record);
         total += static_cast<size_t>(e->start - from);
         total += e->directive ? (e->directive->text ? std::strlen(e->directive->text) : 0) : 1;
         from = e->start + e->length;
@@ -369,7 +369,7 @@ char *fmt__Assemble(const char *format, fmt__Work &work)
     char *o = out;
     from = format;
     while (void *record = olm_Cycle(0, work.list)) {
-        const auto *e = static_cast<const fmt__Entry *>(record);
+        const auto *e = static_cast<const Entry *>(record);
         std::memcpy(o, from, static_cast<size_t>(e->start - from));
         o += e->start - from;
         if (!e->directive) {
@@ -395,15 +395,15 @@ char *fmt__Expand(int flags, const char *format, va_list *args)
     if (!args || !std::strchr(format, '%'))
         return fmt__CopyText(format);
 
-    fmt__Work work;
-    work.list = olm_Create(0, sizeof(fmt__Entry), fmt__ENTRIES_PER_BLOCK, nullptr);
+    Work work;
+    work.list = olm_Create(0, sizeof(Entry), kEntriesPerBlock, nullptr);
     if (!work.list)
         return nullptr;
     // Directives by position, the leading int32 of the record.
-    work.tree = otm_Create(0, sizeof(fmt__Record), mpm__CompareInt, 0);
+    work.tree = otm_Create(0, sizeof(Record), mpm__CompareInt, 0);
     if (!work.tree)
         return nullptr;
-    if (!fmt__Scan(format, work) || !fmt__ConvertAll(flags, work, args))
+    if (!scan(format, work) || !convert_all(flags, work, args))
         return nullptr;
-    return fmt__Assemble(format, work);
+    return assemble(format, work);
 }

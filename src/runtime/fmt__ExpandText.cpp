@@ -10,7 +10,7 @@ namespace {
 
 // True when a printf format holds an "%n" conversion (with any flags, width, precision
 // or length modifier). Such a text is never handed to the C library.
-bool fmt__HasStoreConversion(const char *format)
+bool has_store_conversion(const char *format)
 {
     for (const char *p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
         ++p;
@@ -28,7 +28,7 @@ bool fmt__HasStoreConversion(const char *format)
 
 // A plain printf expansion, bounded: through the line buffer when it fits, otherwise
 // into a heap buffer of the exact size.
-char *fmt__ExpandPlain(const char *format, va_list *args)
+char *expand_plain(const char *format, va_list *args)
 {
     char local[MPM_LINE_BUFFER_SIZE];
     char *buffer = (mpm_state && mpm_state->line) ? mpm_state->line : local;
@@ -60,7 +60,7 @@ char *fmt__ExpandText(int flags, const char *text, va_list *args)
     const char *format = text[0] ? text + 1 : text;
     if (!args)
         return fmt__CopyText(format);
-    if (text[0] == '+' || (flags & MPM_EXPAND_PLAIN) || fmt__HasStoreConversion(format))
+    if (text[0] == '+' || (flags & MPM_EXPAND_PLAIN) || has_store_conversion(format))
         return fmt__Expand(flags, format, args);
-    return fmt__ExpandPlain(format, args);
+    return expand_plain(format, args);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 // The C library's text of a calendar time, "Www Mmm dd hh:mm:ss yyyy\n", or null.
-const char *fmt__CalendarText(std::time_t when)
+const char *calendar_text(std::time_t when)
 {
     const char *text = std::ctime(&when);
     return text && std::strlen(text) >= 24 ? text : nullptr;
@@ -21,7 +21,7 @@ const char *fmt__CalendarText(std::time_t when)
 // Weekday, month, day (blank-padded) and year, e.g. "Wed, Mar  3, 1999".
 int fmt__DateText(fmt_Directive *directive, std::time_t when)
 {
-    const char *text = fmt__CalendarText(when);
+    const char *text = calendar_text(when);
     if (!text)
         return 0;
     return fmt__Append(directive, FMT_CURDATE, text, text + 4, text + 8, text + 20);
@@ -30,7 +30,7 @@ int fmt__DateText(fmt_Directive *directive, std::time_t when)
 // The time of day, hh:mm:ss.
 int fmt__TimeText(fmt_Directive *directive, std::time_t when)
 {
-    const char *text = fmt__CalendarText(when);
+    const char *text = calendar_text(when);
     if (!text)
         return 0;
     return fmt__Append(directive, FMT_CURTIME, text + 11);

@@ -25,9 +25,7 @@ char *fmt__ExpandText(int flags, const char *text, va_list *args);
 // has then been called; the text stays as it was).
 int fmt__AppendText(fmt_Directive *directive, const char *piece);
 
-// Appends the formatter's catalog text of code, expanded with the arguments that
-// follow, to the directive's text. 0 or ZOX_EXC_MEMORY.
-int fmt__Append(fmt_Directive *directive, int32_t code, ...);
+// fmt__Append, which extensions of other modules use too, is declared in fmt.h.
 
 // Calls the memory-exception handler of the message system (key 2, code 0).
 void fmt__NoMemory();
@@ -35,18 +33,13 @@ void fmt__NoMemory();
 // called).
 char *fmt__CopyText(const char *text);
 
-// The extensions.
-int fmt__PTR(int flags, fmt_Directive *directive, va_list *args);
-int fmt__PTR2(int flags, fmt_Directive *directive, va_list *args);
-int fmt__TF(int flags, fmt_Directive *directive, va_list *args);
-int fmt__DTF(int flags, fmt_Directive *directive, va_list *args);
+// The extensions of the runtime's values (those of the model database's values are
+// declared in mda_private.h).
 int fmt__CurDate(int flags, fmt_Directive *directive, va_list *args);
 int fmt__CurTime(int flags, fmt_Directive *directive, va_list *args);
 int fmt__ElapsedClock(int flags, fmt_Directive *directive, va_list *args);
 int fmt__ElapsedCPU(int flags, fmt_Directive *directive, va_list *args);
-int fmt__ModelList(int flags, fmt_Directive *directive, va_list *args);
 int fmt__ErrorSummary(int flags, fmt_Directive *directive, va_list *args);
-int fmt__OrigDesc(int flags, fmt_Directive *directive, va_list *args);
 
 // The date, time of day and elapsed-time texts for a given time, used by the clock
 // extensions (and by tests with fixed times).

@@ -10,13 +10,13 @@ mpm_State *mpm_state = nullptr;
 
 namespace {
 // The output function: one line to a stream.
-int mpm__PutLine(const char *line, FILE *stream)
+int put_line(const char *line, FILE *stream)
 {
     return std::fputs(line, stream);
 }
 
 // A fresh tree in place of the old one.
-int mpm__RenewTree(otm_Tree **tree, int data_size, otm_Compare compare)
+int renew_tree(otm_Tree **tree, int data_size, otm_Compare compare)
 {
     mpm__BusyGuard busy;
     otm_Delete(0, *tree);
@@ -37,7 +37,7 @@ int mpm_Init(int flags)
     s->width = 80;
     s->left_margin = 0;
     s->right_margin = 0;
-    s->output = mpm__PutLine;
+    s->output = put_line;
     s->default_limit = -1;
     for (int32_t &limit : s->limits)
         limit = -1;
@@ -50,11 +50,11 @@ int mpm_Init(int flags)
     // flushed instead.
     int status = mpm_ResetPending(flags);
     if (status == 0)
-        status = mpm__RenewTree(&s->handlers, sizeof(mpm_HandlerEntry), mpm__CompareInt);
+        status = renew_tree(&s->handlers, sizeof(mpm_HandlerEntry), mpm__CompareInt);
     if (status == 0)
-        status = mpm__RenewTree(&s->extensions, sizeof(mpm_FormatExt), mpm__CompareName);
+        status = renew_tree(&s->extensions, sizeof(mpm_FormatExt), mpm__CompareName);
     if (status == 0)
-        status = mpm__RenewTree(&s->names, sizeof(mpm_NameEntry), mpm__CompareInt);
+        status = renew_tree(&s->names, sizeof(mpm_NameEntry), mpm__CompareInt);
     if (status == 0 && !s->line) {
         s->line = static_cast<char *>(std::malloc(MPM_LINE_BUFFER_SIZE));
         if (!s->line)

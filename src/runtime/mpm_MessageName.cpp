@@ -9,7 +9,7 @@
 namespace {
 // Copies the MPM text of piece without its marker into name (the catalog's own text
 // when the registered one cannot be had).
-void mpm__NamePiece(mpm_MsgCode piece, char *name, size_t size)
+void name_piece(mpm_MsgCode piece, char *name, size_t size)
 {
     char *text = nullptr;
     const char *source = mpm_Catalog.texts[piece - MPM_INFO];
@@ -38,7 +38,7 @@ const char *mpm_MessageName(mpm_MsgCode code)
         // A name longer than the entry holds is cut.
         std::snprintf(entry.name, sizeof entry.name, "%s_%s", tag, name);
     } else {
-        mpm__NamePiece(code == 0 ? MPM__NOERR : MPM__UNKNOWN, entry.name, sizeof entry.name);
+        name_piece(code == 0 ? MPM__NOERR : MPM__UNKNOWN, entry.name, sizeof entry.name);
     }
 
     if (cache) {

@@ -6,7 +6,7 @@
 
 namespace {
 // The severity's text expanded with the name as its one argument.
-int mpm__FormatSeverity(char **text, ...)
+int format_severity(char **text, ...)
 {
     va_list args;
     va_start(args, text);
@@ -16,7 +16,7 @@ int mpm__FormatSeverity(char **text, ...)
 }
 
 // A piece of the printed form: the MPM text of the code, without its marker.
-int mpm__AppendPiece(char **text, mpm_MsgCode piece)
+int append_piece(char **text, mpm_MsgCode piece)
 {
     char *copy = nullptr;
     if (mpm__GetText(0, piece, &copy) != 0 || !copy)
@@ -33,11 +33,11 @@ int mpm__FormatHeader(int /*flags*/, mpm_MsgCode code, mpm_MsgCode severity, cha
     // gives the INVALID MESSAGE line.
     char *head = nullptr;
     if (severity >= MPM_INFO && severity <= MPM_FATAL && mpm__GetText(0, severity, &head) == 0 && head) {
-        mpm__FormatSeverity(&head, mpm_MessageName(code));
+        format_severity(&head, mpm_MessageName(code));
         mpm__AppendMessage(text, head);
         std::free(head);
     } else {
-        mpm__AppendPiece(text, MPM__INVALIDMESSAGE);
+        append_piece(text, MPM__INVALIDMESSAGE);
     }
-    return mpm__AppendPiece(text, MPM__STARS);
+    return append_piece(text, MPM__STARS);
 }

@@ -8,11 +8,11 @@
 
 namespace {
 // Longest text taken from a message file.
-constexpr int32_t MPM_FILE_TEXT_MAX = MPM_LINE_BUFFER_SIZE - 2;
+constexpr int32_t kFileTextMax = MPM_LINE_BUFFER_SIZE - 2;
 
 // The text of (module, index) from the attached message file, or null when the file
 // has none for it or it cannot be read.
-char *mpm__FileText(int module, int index)
+char *file_text(int module, int index)
 {
     dof_File *file = mpm_state ? mpm_state->message_file : nullptr;
     if (!file || mpm__busy || module < 0 || module >= ZOX_REGISTRY_SLOTS)
@@ -28,7 +28,7 @@ char *mpm__FileText(int module, int index)
     int32_t entry[2] = {0, 0}; // text offset, text length
     if (dof_Transfer(0, file, static_cast<int>(sizeof entry), static_cast<int32_t>(at), entry) != 0)
         return nullptr;
-    if (entry[1] <= 0 || entry[1] > MPM_FILE_TEXT_MAX || entry[0] < 0)
+    if (entry[1] <= 0 || entry[1] > kFileTextMax || entry[0] < 0)
         return nullptr;
     char *text = static_cast<char *>(std::malloc(static_cast<size_t>(entry[1]) + 1));
     if (!text)
@@ -56,7 +56,7 @@ int mpm__GetText(int flags, mpm_MsgCode code, char **text)
     if (index < 0 || index >= catalog->count || !catalog->texts[index])
         return MPM__INVALIDMESSAGE;
     // An attached message file supplies the texts it holds.
-    if (char *from_file = mpm__FileText(catalog->id, index)) {
+    if (char *from_file = file_text(catalog->id, index)) {
         *text = from_file;
         return 0;
     }

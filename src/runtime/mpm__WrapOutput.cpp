@@ -16,7 +16,7 @@ void mpm__OutputLine(int flags, const char *line, FILE *stream)
 
 // Assembles margin, characters and an optional newline in the line buffer, then
 // writes it. The layout is clamped so that a line always fits the buffer.
-void mpm__EmitLine(int flags, FILE *stream, const char *start, size_t length, bool newline, int margin)
+void emit_line(int flags, FILE *stream, const char *start, size_t length, bool newline, int margin)
 {
     char *line = mpm_state->line;
     size_t n = 0;
@@ -81,14 +81,14 @@ int mpm__WrapOutput(int flags, FILE *stream, char *text)
                 next = r + W;
             }
         }
-        mpm__EmitLine(flags, stream, text + r, end - r, true, margin);
+        emit_line(flags, stream, text + r, end - r, true, margin);
         r = next;
     }
     // The last piece gets its newline unless MPM_NO_NEWLINE; written when not empty.
     const size_t rest = length - r;
     const bool newline = !(flags & MPM_NO_NEWLINE);
     if (rest > 0 || newline)
-        mpm__EmitLine(flags, stream, text + r, rest, newline, margin);
+        emit_line(flags, stream, text + r, rest, newline, margin);
 
     if (!(flags & MPM_NO_STREAM) && stream)
         std::fflush(stream);

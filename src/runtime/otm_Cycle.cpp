@@ -18,7 +18,7 @@ void thread(otm_Node *node, bool descending, otm_Node *&first, otm_Node *&prev)
 }
 } // namespace
 
-otm_Node *otm__Thread(int flags, otm_Node *root)
+otm_Node *thread(int flags, otm_Node *root)
 {
     otm_Node *first = nullptr, *prev = nullptr;
     thread(root, (flags & OTM_DESCENDING) != 0, first, prev);
@@ -36,7 +36,7 @@ void *otm_Cycle(int flags, otm_Tree *tree)
         tree->cycle = 0;
         return nullptr;
     }
-    otm_Node *node = k == 0 ? otm__Thread(flags, tree->root) : (tree->last ? tree->last->thread : nullptr);
+    otm_Node *node = k == 0 ? thread(flags, tree->root) : (tree->last ? tree->last->thread : nullptr);
     if (!node) {
         // The pass lost its place (a miss or a change during it): end it, so the next
         // call starts a new pass.

@@ -11,10 +11,10 @@
 namespace {
 
 // Holds the last name made in the system's temporary folder.
-char ugn__SystemName[UGN_NAME_BUFFER_SIZE];
+char system_name[UGN_NAME_BUFFER_SIZE];
 
 // Keeps a heap copy of the name until shut-down.
-void ugn__RecordName(const char *name)
+void record_name(const char *name)
 {
     if (ugn_NameList == nullptr)
         return;
@@ -55,10 +55,10 @@ const char *ugn_TempFileName()
         ugn_NameCounter = static_cast<int32_t>(counter + 1);
         name = ugn_NameBuffer;
     } else {
-        if (plt_SystemTempName(ugn__SystemName, sizeof ugn__SystemName) != 0)
+        if (plt_SystemTempName(system_name, sizeof system_name) != 0)
             return nullptr;
-        name = ugn__SystemName;
+        name = system_name;
     }
-    ugn__RecordName(name);
+    record_name(name);
     return name;
 }

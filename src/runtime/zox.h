@@ -1,4 +1,4 @@
-// zox.h - library core: start-up and shut-down of the runtime modules, the catalog
+// zox.h - library core: start-up and shut-down of the base modules, the catalog
 // registry through which every status code resolves to a message, and the start clock.
 #pragma once
 
@@ -39,12 +39,13 @@ extern std::time_t zox_StartTime;
 // names are refused with MPM__INVALIDMESSAGE.
 int zox_RegisterCatalog(const zox_MsgCatalog *catalog);
 
-// Starts the runtime modules in their fixed order; when one fails to start, the modules
-// started before it are stopped again and its status is returned.
+// Starts the modules of the base (runtime, model database, math) in their fixed order;
+// when one fails to start, the modules started before it are stopped again and its
+// status is returned. zox_Terminate stops them in shut-down order. Both are defined
+// with their module tables in src/start, the one unit above every module they name.
 int zox_Init(int flags);
 int zox_Terminate(int flags);
 int zox__StartClock(int flags);
-int zox__NoTerminate(int flags);
 
 // Core catalog (module 0). Messages 1..4 double as the exception kinds.
 constexpr int32_t ZOX_MODULE_ID = 0;

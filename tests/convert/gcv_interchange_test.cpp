@@ -128,12 +128,11 @@ protected:
         }
         return Spline(3, breaks, coefs);
     }
-
-
-// A bicubic by biquadratic spline surface of 2 x 3 patches: one global polynomial
+    // A bicubic by biquadratic spline surface of 2 x 3 patches: one global polynomial
     // S(u, v) = sum c_ij u^i v^j re-expanded about every patch corner, so that the
-    // patches join exactly.
-    db_ptr GlobalPolynomialSurf()
+    // patches join exactly, plus ramps (u - 0.4)+ e and (v - r)+ g that turn every joint
+    // into a corner (with ramps = false the patches join smoothly).
+    db_ptr GlobalPolynomialSurf(bool ramps = true)
     {
         const std::vector<double> ub = {0.0, 0.4, 1.0}, vb = {-1.0, 0.0, 0.5, 2.0};
         auto global = [](int i, int j) {
@@ -150,6 +149,16 @@ protected:
                     r.y += f * c.y;
                     r.z += f * c.z;
                 }
+            if (ramps) {
+                const Vec3 e{0.1, 0.5, -0.3}, g{-0.2, 0.1, 0.4};
+                if (s >= 1 && a == 1 && b == 0) // (u - 0.4) e from the corner at u = 0.4
+                    r = {r.x + e.x, r.y + e.y, r.z + e.z};
+                for (int k = 1; k < 3; ++k) // (v - vb[k]) g from the corners at v >= vb[k]
+                    if (t >= k && a == 0) {
+                        const double d = b == 0 ? vb[t] - vb[k] : b == 1 ? 1.0 : 0.0;
+                        r = {r.x + d * g.x, r.y + d * g.y, r.z + d * g.z};
+                    }
+            }
             return r;
         };
         return SplineSurf(3, 2, ub, vb, coef);
@@ -217,10 +226,39 @@ TEST_F(Interchange, StoredRoundTripKeepsThePointsAndTheSegments)
     EXPECT_EQ(origin, spline);
 }
 
+TEST_F(Interchange, SmoothJointsLoseTheirKnots)
+{
+    // The segments of one cubic polynomial are one Bezier piece.
+    const std::vector<double> breaks = {0.0, 0.5, 2.0};
+    const double g[3][4] = {{0, 1, -0.5, 0.25}, {1, 0, 2, -0.125}, {-1, 0.5, 0, 0.1}};
+    std::vector<std::vector<double>> coefs(2, std::vector<double>(12));
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a <= 3; ++a) { // Taylor coefficients about breaks[s]
+                double sum = 0.0;
+                for (int i = a; i <= 3; ++i)
+                    sum += Binom(i, a) * std::pow(breaks[s], i - a) * g[c][i];
+                coefs[s][4 * c + a] = sum;
+            }
+    const auto *spline = Locked<gdx_spline_curve>(Spline(3, breaks, coefs));
+    void *raw = nullptr;
+    ASSERT_EQ(gdx__ParmSplToNurbCurve(0, model_, spline, 0.0, &raw), 0);
+    const auto *nurb = Own<gdx_nurb_curve>(raw);
+    EXPECT_EQ(nurb->num_of_ctrl_pts, 4);
+    for (int k = 0; k <= 40; ++k)
+        EXPECT_LE(Dist(NurbPoint(nurb, 0.05 * k), SplinePoint(spline, 0.05 * k)), 1e-12);
+    // The same for a surface of smoothly joined patches.
+    const auto *surf = Locked<gdx_spline_surf>(GlobalPolynomialSurf(false));
+    ASSERT_EQ(gdx__ConvertSplineToNurbSurf(0, model_, surf, 0.0, &raw), 0);
+    const auto *net = Own<gdx_nurb_surf>(raw);
+    EXPECT_EQ(net->num_of_u_ctrl_pts, 4);
+    EXPECT_EQ(net->num_of_v_ctrl_pts, 3);
+}
+
 TEST_F(Interchange, SegmentsWithAGapShareTheMidPoint)
 {
     // Two linear segments: the first ends at (1, 0, 0), the second starts at (1, 0.2, 0).
-    const std::vector<std::vector<double>> coefs = {{0, 1, 0, 0, 0, 0}, {1, 1, 0.2, 0, 0, 0}};
+    const std::vector<std::vector<double>> coefs = {{0, 1, 0, 0, 0, 0}, {1, 0.5, 0.2, 0.8, 0, 0}};
     const auto *spline = Locked<gdx_spline_curve>(Spline(1, {0.0, 1.0, 2.0}, coefs));
     void *raw = nullptr;
     ASSERT_EQ(gdx__ParmSplToNurbCurve(0, model_, spline, 0.0, &raw), 0);

@@ -31,8 +31,9 @@ TEST_F(Reverse, EveryCurveRunsBackwardsAndTwiceIsTheIdentity)
             EXPECT_VEC_NEAR(after[0], before[k][0], kTol) << "s " << kFractions[k];
             // At a polyline vertex or a composite joint the two sides differ: compare
             // derivatives inside the pieces only.
-            if (kFractions[k] > 0.0 && kFractions[k] < 1.0)
+            if (kFractions[k] > 0.0 && kFractions[k] < 1.0) {
                 EXPECT_VEC_NEAR(after[1], Neg(before[k][1]), kTol * (1 + Norm(before[k][1]))) << "s " << kFractions[k];
+            }
         }
         ASSERT_EQ(gdx_ReverseCurve(0, c.handle), 0);
         for (std::size_t k = 0; k < std::size(kFractions); ++k)

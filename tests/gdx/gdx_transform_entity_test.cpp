@@ -52,9 +52,10 @@ protected:
             for (std::size_t k = 0; k < std::size(kFractions); ++k) {
                 const auto after = CurveAt(c.handle, kFractions[k]);
                 EXPECT_VEC_NEAR(after[0], Apply(m, before[k][0]), kTol) << kFractions[k];
-                if (kFractions[k] > 0.0 && kFractions[k] < 1.0)
+                if (kFractions[k] > 0.0 && kFractions[k] < 1.0) {
                     EXPECT_VEC_NEAR(after[1], Apply(m, before[k][1], GDX_XFORM_DIRECTION),
                                     kTol * (1 + Norm(before[k][1])));
+                }
             }
         }
     }

@@ -165,6 +165,7 @@ protected:
             {"extruded", StoreExt(1.5)},
             {"plane", Plane(2.0, 3.0)},
             {"offset", OffsetSurf(NurbSurf(Net()), 0.3)},
+            {"offset of a spline surface", OffsetSurf(SomeSplineSurf(), -0.2)},
             {"rect trim", RectTrim(NurbSurf(Net()), 1, 0, 0.1, 0.9, 1.5, -0.5)},
         };
     }

@@ -9,9 +9,10 @@
 
 #include "ddf.h"
 #include "ddf_private.h"
+#include "ddf_test_support.h"
 #include "ddf_testdef.h"
 #include "mda.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 #include "mpm.h"
 #include "zox.h"
 
@@ -19,34 +20,7 @@ namespace {
 
 using namespace ddf_test;
 
-class DefaultsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        zox_Init(0);
-        zox_RegisterCatalog(&mda_Catalog);
-        ddf_SetCurDDF(&definition);
-    }
-    void TearDown() override
-    {
-        for (void *r : records)
-            mda_FreeMem(0, r);
-        ddf_SetCurDDF(nullptr);
-        zox_Terminate(0);
-    }
-    template <class T>
-    T *New(Index index)
-    {
-        void *p = nullptr;
-        EXPECT_EQ(mda_AllocMem(0, nullptr, sizes[index], &p), 0);
-        records.push_back(p);
-        T *r = static_cast<T *>(p);
-        r->hdr.tf = typeforms[index];
-        r->hdr.ddf_index = index;
-        return r;
-    }
-    std::vector<void *> records;
-};
+class DefaultsTest : public DefinitionRecords {};
 
 size_t ChainLength(void *first)
 {

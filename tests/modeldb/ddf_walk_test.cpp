@@ -9,9 +9,10 @@
 
 #include "ddf.h"
 #include "ddf_private.h"
+#include "ddf_test_support.h"
 #include "ddf_testdef.h"
 #include "mda.h"
-#include "mda_mem_private.h"
+#include "mda_mem.h"
 #include "mpm.h"
 #include "zox.h"
 
@@ -43,37 +44,14 @@ int Record(void * /*entity*/, int32_t count, int type, void *address, const ddf_
 
 const ddf_FieldDesc *D(int index) { return &fields[index]; }
 
-class WalkTest : public ::testing::Test {
+class WalkTest : public DefinitionRecords {
 protected:
     void SetUp() override
     {
-        zox_Init(0);
-        zox_RegisterCatalog(&mda_Catalog);
-        ddf_SetCurDDF(&definition);
+        DefinitionRecords::SetUp();
         events.clear();
         stop_at = -1;
     }
-    void TearDown() override
-    {
-        for (void *r : records)
-            mda_FreeMem(0, r);
-        ddf_SetCurDDF(nullptr);
-        zox_Terminate(0);
-    }
-
-    // A zeroed record of a type, its own chain's head.
-    template <class T>
-    T *New(Index index)
-    {
-        void *p = nullptr;
-        EXPECT_EQ(mda_AllocMem(0, nullptr, sizes[index], &p), 0);
-        records.push_back(p);
-        T *r = static_cast<T *>(p);
-        r->hdr.tf = typeforms[index];
-        r->hdr.ddf_index = index;
-        return r;
-    }
-    std::vector<void *> records;
 };
 
 // The chain from a record, and the rule that every link word names the variable that

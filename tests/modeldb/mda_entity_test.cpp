@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "mda_mem_private.h" // mda__HeapAlloc
 #include "mda_test_support.h"
 
 namespace {

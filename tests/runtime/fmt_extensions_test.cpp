@@ -16,6 +16,7 @@
 #include "mpm_state.h"
 #include "olm.h"
 #include "otm.h"
+#include "started_library.h"
 #include "zox.h"
 
 namespace {
@@ -50,10 +51,8 @@ std::string Fmt(const char *format, ...)
     return result;
 }
 
-class FmtExtensions : public testing::Test {
+class FmtExtensions : public zolqa_test::StartedLibrary {
 protected:
-    void SetUp() override { ASSERT_EQ(zox_Init(0), 0); }
-    void TearDown() override { zox_Terminate(0); }
 
     // The elapsed calendar time after moving the start back by seconds; repeated until
     // no second boundary fell between setting the start and reading the clock.

@@ -15,6 +15,7 @@
 #include "mpm.h"
 #include "mpm_state.h"
 #include "otm.h"
+#include "started_library.h"
 #include "zox.h"
 
 namespace {
@@ -44,11 +45,7 @@ std::string FormatArgs(int flags, const char *marked, ...)
     return result;
 }
 
-class FmtFormat : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(zox_Init(0), 0); }
-    void TearDown() override { zox_Terminate(0); }
-};
+class FmtFormat : public zolqa_test::StartedLibrary {};
 
 struct DirectiveCase {
     const char *what;

@@ -9,6 +9,7 @@
 #include "mpm.h"
 #include "mpm_state.h"
 #include "mpm_test_support.h"
+#include "started_library.h"
 #include "zox.h"
 
 using namespace mpm_test;
@@ -17,11 +18,7 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
-class ZoxRegistry : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(zox_Init(0), 0); }
-    void TearDown() override { zox_Terminate(0); }
-};
+class ZoxRegistry : public zolqa_test::StartedLibrary {};
 
 TEST_F(ZoxRegistry, StartRegistersTheRuntimeCatalogs)
 {

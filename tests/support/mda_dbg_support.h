@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../modeldb/ddf_testdef.h"
+#include "ddf_testdef.h"
 #include "../modeldb/mda_test_support.h"
 #include "mda.h"
 #include "mpm.h"

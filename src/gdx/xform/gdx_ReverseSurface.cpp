@@ -30,8 +30,52 @@ struct TempRecord {
     }
 };
 
-// Through NURB form; the reversed patches replace the record's coefficients, which keeps
-// the entity, its handle and every reference to it.
+// Gives the record the breakpoints and patches of fresh, in blocks of the new sizes
+// chained to the record (the counts may change where the conversion merged patches that
+// join smoothly). The old patch blocks are freed. A failure leaves the record partly
+// rebuilt: the caller discards its memory image.
+int ReplacePatches(gdx_spline_surf *rec, const gdx_spline_surf *fresh)
+{
+    const int nu = fresh->nusegs, nv = fresh->nvsegs, p = fresh->u_degree, q = fresh->v_degree;
+    if (const int status = mda_ReallocMem(0, rec, rec->ubrkpt, static_cast<int32_t>(sizeof(double) * (nu + 1)),
+                                          &rec->ubrkpt))
+        return status;
+    if (const int status = mda_ReallocMem(0, rec, rec->vbrkpt, static_cast<int32_t>(sizeof(double) * (nv + 1)),
+                                          &rec->vbrkpt))
+        return status;
+    for (int i = 0; i < rec->nusegs; ++i)
+        for (int j = 0; j < rec->nvsegs; ++j)
+            if (rec->poly_surf[i][j].patches != nullptr) {
+                mda_FreeMemBlock(0, rec, rec->poly_surf[i][j].patches);
+                rec->poly_surf[i][j].patches = nullptr;
+            }
+    if (const int status =
+            mda_ReallocArray(1, rec, rec->poly_surf, sizeof(gdx_poly_surf), &rec->poly_surf, 2, nu, nv))
+        return status;
+    rec->nusegs = nu;
+    rec->nvsegs = nv;
+    rec->u_degree = p;
+    rec->v_degree = q;
+    rec->u_order = p + 1;
+    rec->v_order = q + 1;
+    rec->type = fresh->type;
+    std::memcpy(rec->ubrkpt, fresh->ubrkpt, sizeof(double) * static_cast<std::size_t>(nu + 1));
+    std::memcpy(rec->vbrkpt, fresh->vbrkpt, sizeof(double) * static_cast<std::size_t>(nv + 1));
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            gdx_poly_surf &patch = rec->poly_surf[i][j];
+            if (const int status = mda_AllocArray(0, rec, sizeof(double), &patch.patches, 3, q + 1, p + 1, 3))
+                return status;
+            for (int b = 0; b <= q; ++b)
+                for (int a = 0; a <= p; ++a)
+                    for (int c = 0; c < 3; ++c)
+                        patch.patches[b][a][c] = fresh->poly_surf[i][j].patches[b][a][c];
+        }
+    return 0;
+}
+
+// Through NURB form; the reversed patches replace the record's own, which keeps the
+// entity, its handle and every reference to it.
 int ReverseSpline(int flags, gdx_spline_surf *rec)
 {
     const int model = mda_PtrModel(rec->header.self);
@@ -46,20 +90,7 @@ int ReverseSpline(int flags, gdx_spline_surf *rec)
                 return status;
     if (const int status = gdx__ConvertNurbToSplineSurf(0, model, n, tol, &spline.record))
         return status;
-    const auto *fresh = static_cast<const gdx_spline_surf *>(spline.record);
-    if (fresh->nusegs != rec->nusegs || fresh->nvsegs != rec->nvsegs || fresh->u_degree != rec->u_degree ||
-        fresh->v_degree != rec->v_degree)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    std::memcpy(rec->ubrkpt, fresh->ubrkpt, sizeof(double) * static_cast<std::size_t>(rec->nusegs + 1));
-    std::memcpy(rec->vbrkpt, fresh->vbrkpt, sizeof(double) * static_cast<std::size_t>(rec->nvsegs + 1));
-    for (int i = 0; i < rec->nusegs; ++i)
-        for (int j = 0; j < rec->nvsegs; ++j)
-            for (int b = 0; b <= rec->v_degree; ++b)
-                for (int a = 0; a <= rec->u_degree; ++a)
-                    for (int c = 0; c < 3; ++c)
-                        rec->poly_surf[i][j].patches[b][a][c] = fresh->poly_surf[i][j].patches[b][a][c];
-    rec->type = fresh->type;
-    return 0;
+    return ReplacePatches(rec, static_cast<const gdx_spline_surf *>(spline.record));
 }
 
 int ReverseRev(int flags, gdx_rev_surf *rec)
@@ -249,7 +280,10 @@ int gdx_ReverseSurface(int flags, db_ptr surface)
     if (const int status = mda_Lock(0, surface, &record))
         return status;
     const int status = ReverseRecord(flags, record);
-    if (mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : 0, surface) != 0)
+    // A spline surface that failed half-way through its rebuilding is discarded from
+    // memory.
+    const int failed = gdx_RecordType(record) == GDX_SPLINE_SURF ? MDA_UNLOCK_INVALID : 0;
+    if (mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : failed, surface) != 0)
         return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
     return status;
 }

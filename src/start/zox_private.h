@@ -1,5 +1,6 @@
-// zox_private.h - the core's start-up and shut-down tables. Start-up stops what it
-// started when a module fails to start, through the shut-down table.
+// zox_private.h - the core's start-up and shut-down tables, which name every module of
+// the base. Start-up stops what it started when a module fails to start, through the
+// shut-down table.
 #pragma once
 
 // One step of the start-up order: the module's tag and its start function.
@@ -22,3 +23,6 @@ struct zox__ModuleStop {
 
 extern const zox__ModuleStop zox__StopTable[];
 extern const int zox__StopCount;
+
+// A module stop that does nothing; it holds a place in the shut-down order.
+int zox__NoTerminate(int flags);

@@ -2,8 +2,8 @@
 #include <cstdarg>
 
 #include "ddf.h"
-#include "fmt_private.h"
-#include "mda.h"
+#include "fmt.h"
+#include "mda_private.h"
 
 // FMT ENTITYHEADER, one FMT ENTITYCOUNT for every entity type of the current model's
 // data definition that has live entities (its entity name and count, in the

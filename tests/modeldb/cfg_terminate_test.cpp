@@ -8,15 +8,12 @@
 #include "cfg_private.h"
 #include "mpm.h"
 #include "olm.h"
+#include "started_library.h"
 #include "zox.h"
 
 namespace {
 
-class CfgTerminate : public testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(zox_Init(0), 0); }
-    void TearDown() override { zox_Terminate(0); }
-};
+class CfgTerminate : public zolqa_test::StartedLibrary {};
 
 TEST_F(CfgTerminate, RightAfterStartThereIsNothingToCloseAndItReturnsZero)
 {

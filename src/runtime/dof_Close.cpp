@@ -8,42 +8,42 @@
 
 namespace {
 
-void dof__Rule(char c, int n)
+void rule(char c, int n)
 {
     for (int i = 0; i < n; ++i)
         std::putchar(c);
     std::putchar('\n');
 }
 
-double dof__Percent(double part, double whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
+double percent(double part, double whole) { return whole > 0 ? 100.0 * part / whole : 0.0; }
 
 } // namespace
 
 void dof__PrintStats(const dof_File *f)
 {
     std::printf("\n\nStatistics for file %s:\n", dof__Path(f));
-    dof__Rule('=', 64);
+    rule('=', 64);
     std::printf("Page Buffer Stats:\n");
     std::printf("  buffer  buffer    read   write   total    phsy    phsy   total\n");
     std::printf("   count    size   rqsts   rqsts   rqsts   reads  writes     r/w\n");
-    dof__Rule('-', 64);
+    rule('-', 64);
     std::printf("%8d%8ld%8ld%8ld%8ld%8ld%8ld%8ld\n", f->buffer_count, static_cast<long>(f->page_size),
                 static_cast<long>(f->read_requests), static_cast<long>(f->write_requests),
                 static_cast<long>(f->read_requests) + f->write_requests, static_cast<long>(f->physical_reads),
                 static_cast<long>(f->physical_writes), static_cast<long>(f->physical_reads) + f->physical_writes);
-    dof__Rule('=', 64);
+    rule('=', 64);
     std::printf("    page    page     hit    file\n");
     std::printf("   rqsts    hits   ratio    size\n");
-    dof__Rule('-', 64);
+    rule('-', 64);
     std::printf("%8ld%8ld  %6.2f%8ld\n", static_cast<long>(f->page_requests), static_cast<long>(f->page_hits),
-                dof__Percent(f->page_hits, f->page_requests), static_cast<long>(f->pages) * f->page_size);
+                percent(f->page_hits, f->page_requests), static_cast<long>(f->pages) * f->page_size);
     if (!(f->open_flags & DOF_FREE_SPACE) || f->lists == nullptr)
         return;
-    dof__Rule('=', 64);
+    rule('=', 64);
     std::printf("Free List Stats:\n");
     std::printf("   entry   alloc    free     avg  %%space   total    free    free  %%slots  total\n");
     std::printf("    size   rqsts   rqsts    size  wasted   slots  blocks   slots    used    mem\n");
-    dof__Rule('-', 79);
+    rule('-', 79);
     long allocations = 0, frees = 0;
     double requested = 0, wasted = 0;
     int capacity = 0, entries = 0, unused = 0, memory = 0;
@@ -54,7 +54,7 @@ void dof__PrintStats(const dof_File *f)
             ++free_slots;
         const double average = l.allocations > 0 ? l.requested / l.allocations : 0.0;
         const bool overflow = i == f->list_count;
-        const double waste = overflow || l.class_size <= 0 ? 0.0 : 100.0 - dof__Percent(average, l.class_size);
+        const double waste = overflow || l.class_size <= 0 ? 0.0 : 100.0 - percent(average, l.class_size);
         const int bytes = l.capacity * static_cast<int>(sizeof(dof_FreeEntry));
         if (overflow)
             std::printf("Overflow");
@@ -62,7 +62,7 @@ void dof__PrintStats(const dof_File *f)
             std::printf("%8d", l.class_size);
         std::printf("%8ld%8ld  %6.1f  %6.2f%8d%8d%8d  %6.2f%7d\n", static_cast<long>(l.allocations),
                     static_cast<long>(l.frees), average, waste, l.capacity, l.count, free_slots,
-                    dof__Percent(l.count, l.capacity), bytes);
+                    percent(l.count, l.capacity), bytes);
         allocations += l.allocations;
         frees += l.frees;
         requested += l.requested;
@@ -72,10 +72,10 @@ void dof__PrintStats(const dof_File *f)
         unused += free_slots;
         memory += bytes;
     }
-    dof__Rule('-', 79);
+    rule('-', 79);
     std::printf("Totals: %8ld%8ld  %6.1f  %6.2f%8d%8d%8d  %6.2f%7d\n", allocations, frees,
                 allocations > 0 ? requested / static_cast<double>(allocations) : 0.0, wasted / (f->list_count + 1),
-                capacity, entries, unused, dof__Percent(entries, capacity), memory);
+                capacity, entries, unused, percent(entries, capacity), memory);
 }
 
 int dof_Close(int /*flags*/, dof_File *file)

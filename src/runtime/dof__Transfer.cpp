@@ -10,7 +10,7 @@
 namespace {
 
 // A buffer that failed to take a page holds nothing valid any more.
-void dof__EmptyBuffer(dof_PageBuffer *b)
+void empty_buffer(dof_PageBuffer *b)
 {
     b->page = -1;
     b->dirty = 0;
@@ -72,7 +72,7 @@ int dof__GetPage(dof_File *file, int32_t page, dof_PageBuffer **result)
     if (page < file->pages) {
         size_t done = 0;
         if (plt_ReadAt(file->descriptor, victim->data, size, at, &done) != 0) {
-            dof__EmptyBuffer(victim);
+            empty_buffer(victim);
             return mpm_IssueMessage(0, DOF_READ_ERR, MPM_ERROR, dof__Path(file));
         }
         // The last page of a file need not be whole.
@@ -82,7 +82,7 @@ int dof__GetPage(dof_File *file, int32_t page, dof_PageBuffer **result)
     } else {
         std::memset(victim->data, 0, size);
         if (plt_WriteAt(file->descriptor, victim->data, size, at) != 0) {
-            dof__EmptyBuffer(victim);
+            empty_buffer(victim);
             return mpm_IssueMessage(0, DOF_WRITE_ERR, MPM_ERROR, dof__Path(file));
         }
         dof__Count(file->physical_writes);

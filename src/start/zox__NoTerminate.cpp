@@ -1,6 +1,6 @@
 // zox__NoTerminate - a module stop that does nothing; it holds a place in the
 // shut-down order.
-#include "zox.h"
+#include "zox_private.h"
 
 int zox__NoTerminate(int /*flags*/)
 {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ddf.h"
-#include "fmt_private.h"
-#include "mda.h"
+#include "fmt.h"
+#include "mda_private.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // zox_Init - start the library core: the start clock, the catalog registry and the
-// runtime modules in their fixed order.
+// modules of the base (runtime, model database, math) in their fixed order.
 #include <cstring>
 #include <iterator>
 
@@ -20,7 +20,7 @@
 
 namespace {
 // The start order.
-const zox__ModuleStart zox__StartTable[] = {
+const zox__ModuleStart kStartTable[] = {
     {"HDB", hdb_Init},
     {"OLM", olm_Register},
     {"OQM", oqm_Register},
@@ -38,7 +38,7 @@ const zox__ModuleStart zox__StartTable[] = {
     {"DOF", dof_Register},
     {"MAP", map_Init},
 };
-constexpr int zox__StartCount = static_cast<int>(std::size(zox__StartTable));
+constexpr int kStartCount = static_cast<int>(std::size(kStartTable));
 } // namespace
 
 int zox__StartModules(const zox__ModuleStart *table, int count)
@@ -71,5 +71,5 @@ int zox_Init(int /*flags*/)
     std::memset(zox_CatalogRegistry, 0, sizeof zox_CatalogRegistry);
     zox_RegisterCatalog(&zox_Catalog);
 
-    return zox__StartModules(zox__StartTable, zox__StartCount);
+    return zox__StartModules(kStartTable, kStartCount);
 }

@@ -1,6 +1,7 @@
 // dof.h - block files: a file of variable-sized blocks behind a small set of page
-// buffers, with a free list sorted by offset that merges neighbours. The model
-// database keeps each model's paging file in one.
+// buffers, with a free list sorted by offset that merges neighbours. The message
+// system reads its message file through one; the model database keeps each model's
+// paging file in one.
 #pragma once
 
 #include <cstdint>

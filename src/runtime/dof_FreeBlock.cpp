@@ -7,7 +7,7 @@
 namespace {
 
 // Makes sure the list has an unused entry slot.
-int dof__GrowEntries(dof_FreeList *list)
+int grow_entries(dof_FreeList *list)
 {
     if (list->unused != -1)
         return 0;
@@ -27,7 +27,7 @@ int dof__GrowEntries(dof_FreeList *list)
 }
 
 // Takes an unused slot (there is one) for {offset, capacity}.
-int32_t dof__NewEntry(dof_FreeList *list, int32_t offset, int32_t capacity)
+int32_t new_entry(dof_FreeList *list, int32_t offset, int32_t capacity)
 {
     const int32_t slot = list->unused;
     list->unused = list->entries[slot].next;
@@ -61,7 +61,7 @@ int dof_FreeBlock(dof_File *file, int32_t offset)
         if (static_cast<int64_t>(e.offset) + DOF_HEADER_SIZE + e.capacity > h)
             return mpm_IssueMessage(0, DOF_BAD_OFFSET, MPM_ERROR, dof__Path(file));
     }
-    rc = dof__GrowEntries(list);
+    rc = grow_entries(list);
     if (rc != 0)
         return rc;
     rc = dof__WriteHeader(file, h, &header, DOF__MARK_FREE);
@@ -92,7 +92,7 @@ int dof_FreeBlock(dof_File *file, int32_t offset)
             return 0;
         }
         if (e.offset >= h) {
-            const int32_t slot = dof__NewEntry(list, h, c);
+            const int32_t slot = new_entry(list, h, c);
             list->entries[slot].next = i;
             if (previous == -1)
                 list->head = slot;
@@ -101,7 +101,7 @@ int dof_FreeBlock(dof_File *file, int32_t offset)
             return 0;
         }
     }
-    const int32_t slot = dof__NewEntry(list, h, c);
+    const int32_t slot = new_entry(list, h, c);
     if (previous == -1)
         list->head = slot;
     else

@@ -12,7 +12,7 @@
 namespace {
 
 // Frees what an open has built so far (the descriptor is the caller's).
-void dof__FreeFile(dof_File *f)
+void free_file(dof_File *f)
 {
     if (f == nullptr)
         return;
@@ -30,7 +30,7 @@ void dof__FreeFile(dof_File *f)
 }
 
 // A list with DOF_ENTRY_CHUNK unused entry slots.
-bool dof__InitList(dof_FreeList *list)
+bool init_list(dof_FreeList *list)
 {
     list->class_size = 0;
     list->capacity = DOF_ENTRY_CHUNK;
@@ -45,7 +45,7 @@ bool dof__InitList(dof_FreeList *list)
 }
 
 // Creates a temporary file under a generated name; a name taken already is skipped.
-int dof__CreateTemporary(dof_File *f, int *descriptor)
+int create_temporary(dof_File *f, int *descriptor)
 {
     for (int attempt = 0; attempt < DOF__TEMP_ATTEMPTS; ++attempt) {
         const char *name = ugn_TempFileName();
@@ -92,7 +92,7 @@ int dof_Open(int flags, const char *path, int buffer_count, int page_size, dof_F
                       ? nullptr
                       : static_cast<char *>(std::calloc(static_cast<size_t>(buffer_count), static_cast<size_t>(page_size)));
     if (pages == nullptr) {
-        dof__FreeFile(f);
+        free_file(f);
         return mpm_IssueMessage(0, DOF_MALLOC_ERR, MPM_ERROR);
     }
     for (int i = 0; i < buffer_count; ++i) {
@@ -102,8 +102,8 @@ int dof_Open(int flags, const char *path, int buffer_count, int page_size, dof_F
     if (flags & DOF_FREE_SPACE) {
         f->list_count = 1;
         f->lists = static_cast<dof_FreeList *>(std::calloc(2, sizeof(dof_FreeList)));
-        if (f->lists == nullptr || !dof__InitList(&f->lists[0]) || !dof__InitList(&f->lists[1])) {
-            dof__FreeFile(f);
+        if (f->lists == nullptr || !init_list(&f->lists[0]) || !init_list(&f->lists[1])) {
+            free_file(f);
             return mpm_IssueMessage(0, DOF_MALLOC_ERR, MPM_ERROR);
         }
         f->overflow = &f->lists[f->list_count];
@@ -111,15 +111,15 @@ int dof_Open(int flags, const char *path, int buffer_count, int page_size, dof_F
 
     int descriptor = -1;
     if (temporary) {
-        const int rc = dof__CreateTemporary(f, &descriptor);
+        const int rc = create_temporary(f, &descriptor);
         if (rc != 0) {
-            dof__FreeFile(f);
+            free_file(f);
             return rc;
         }
     } else {
         f->path = strdup(path);
         if (f->path == nullptr) {
-            dof__FreeFile(f);
+            free_file(f);
             return mpm_IssueMessage(0, DOF_MALLOC_ERR, MPM_ERROR);
         }
         // A read-only open never creates or truncates.
@@ -130,7 +130,7 @@ int dof_Open(int flags, const char *path, int buffer_count, int page_size, dof_F
             mode = PLT_OPEN_READWRITE;
         if (plt_OpenFile(f->path, mode, &descriptor) != 0) {
             const int rc = mpm_IssueMessage(0, DOF_OPEN_ERR, MPM_ERROR, f->path);
-            dof__FreeFile(f);
+            free_file(f);
             return rc;
         }
     }
@@ -142,7 +142,7 @@ int dof_Open(int flags, const char *path, int buffer_count, int page_size, dof_F
         if (plt_FileSize(descriptor, &size) != 0 || size > INT32_MAX) {
             const int rc = mpm_IssueMessage(0, DOF_OPEN_ERR, MPM_ERROR, f->path);
             plt_CloseFile(descriptor);
-            dof__FreeFile(f);
+            free_file(f);
             return rc;
         }
         f->end = static_cast<int32_t>(size);

@@ -3,13 +3,13 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "fmt_private.h"
-#include "mda.h"
+#include "fmt.h"
+#include "mda_private.h"
 
 namespace {
 
 // One half of a type form in decimal, or "*" for "any".
-void fmt__TypeFormPart(int value, char *out, size_t size)
+void type_form_part(int value, char *out, size_t size)
 {
     if (value == MDA_ANY)
         std::snprintf(out, size, "*");
@@ -18,11 +18,11 @@ void fmt__TypeFormPart(int value, char *out, size_t size)
 }
 
 // Type and form of a type-form id, both signed 16-bit halves.
-void fmt__TypeForm(TF tf, char *type, char *form, size_t size)
+void type_form(TF tf, char *type, char *form, size_t size)
 {
     const auto bits = static_cast<uint32_t>(tf);
-    fmt__TypeFormPart(static_cast<int16_t>(bits >> 16), type, size);
-    fmt__TypeFormPart(static_cast<int16_t>(bits & 0xFFFF), form, size);
+    type_form_part(static_cast<int16_t>(bits >> 16), type, size);
+    type_form_part(static_cast<int16_t>(bits & 0xFFFF), form, size);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ int fmt__TF(int /*flags*/, fmt_Directive *directive, va_list *args)
 {
     const TF tf = va_arg(*args, TF);
     char type[16], form[16];
-    fmt__TypeForm(tf, type, form, sizeof type);
+    type_form(tf, type, form, sizeof type);
     return fmt__Append(directive, FMT_TF, type, form);
 }
 
@@ -59,6 +59,6 @@ int fmt__DTF(int /*flags*/, fmt_Directive *directive, va_list *args)
     if (!dtf)
         return fmt__Append(directive, FMT_DTF, "NULL", "NULL", "NULL");
     char type[16], form[16];
-    fmt__TypeForm(dtf->tf, type, form, sizeof type);
+    type_form(dtf->tf, type, form, sizeof type);
     return fmt__Append(directive, FMT_DTF, dtf->name ? dtf->name : "NULL", type, form);
 }
