@@ -922,7 +922,7 @@ void roll_back(RestoreState &r, const Snapshot &before)
 
 int mda__RestoreRefuseEntity(db_ptr entity, const char *detail)
 {
-    RestoreState *r = mda__Restore;
+    RestoreState *r = current_restore;
     if (r == nullptr || mda_PtrModel(entity) != r->model)
         return 0;
     const auto seen = r->defined.find(mda_PtrNumber(entity));
