@@ -1,6 +1,7 @@
 # Layer libraries of the geometry kernel.
 #
-# zolqa_layer(NAME DIRS d... [BELOW layer...]) collects src/<d>/*.cpp into an object
+# zolqa_layer(NAME DIRS d... [BELOW layer...]) collects the sources below src/<d>
+# (zolqa_module_sources, ZolqaSources.cmake) into an object
 # library and a static library zolqa_NAME linking the layers below it.  A shared
 # "layer check" library is linked with --no-undefined from the layer's objects and
 # those of every layer below it (directly or further down), and nothing else, so a call
@@ -14,11 +15,7 @@ set_property(GLOBAL PROPERTY ZOLQA_LAYERS "")
 
 function(zolqa_layer name)
   cmake_parse_arguments(L "" "" "DIRS;BELOW" ${ARGN})
-  set(srcs "")
-  foreach(d IN LISTS L_DIRS)
-    file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${d}/*.cpp)
-    list(APPEND srcs ${s})
-  endforeach()
+  zolqa_module_sources(srcs ROOT ${CMAKE_SOURCE_DIR} DIRS ${L_DIRS})
   # The objects of every layer below, directly or further down.
   set(below_objs "")
   foreach(b IN LISTS L_BELOW)

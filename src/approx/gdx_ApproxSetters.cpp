@@ -6,7 +6,7 @@
 
 namespace {
 // The current workspace, or null after issuing NOAPPROXDATA into *status.
-gdx_ApproxWorkspace *gdx__CurrentApprox(int *status)
+gdx_ApproxWorkspace *current_approx(int *status)
 {
     if (gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack) {
         *status = 0;
@@ -20,7 +20,7 @@ gdx_ApproxWorkspace *gdx__CurrentApprox(int *status)
 int gdx_SetApproxMethod(int method)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     if (method < GDX_NUM_OF_POINTS || method > GDX_NUM_OF_POINTS_PER_SEG)
@@ -34,7 +34,7 @@ int gdx_SetApproxMethod(int method)
 int gdx_SetApproxTolerance(double tol)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     // Only the points-per-segment method does without a tolerance; a negative or
@@ -50,7 +50,7 @@ int gdx_SetApproxTolerance(double tol)
 int gdx_SetApproxNumPnts(int n)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     if (n <= 1)
@@ -63,7 +63,7 @@ int gdx_SetApproxNumPnts(int n)
 int gdx_SetApproxPntsPerSeg(int n)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     if (n <= 1)
@@ -76,7 +76,7 @@ int gdx_SetApproxPntsPerSeg(int n)
 int gdx_SetApproxMesh(int u, int v)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     if (u <= 1 || v <= 1)
@@ -90,7 +90,7 @@ int gdx_SetApproxMesh(int u, int v)
 int gdx_SetApproxMeshFlag(int flag)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     ws->settings->mesh_flag = flag;
@@ -100,7 +100,7 @@ int gdx_SetApproxMeshFlag(int flag)
 int gdx_SetApproxWarnings(int flag)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     ws->settings->warnings = flag;
@@ -110,7 +110,7 @@ int gdx_SetApproxWarnings(int flag)
 int gdx_SetApproxPointType(int type)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     if (type == GDX_POINTS_ONLY) {
@@ -128,7 +128,7 @@ int gdx_SetApproxPointType(int type)
 int gdx_SetApproxAuxFlag(int value)
 {
     int status = 0;
-    gdx_ApproxWorkspace *ws = gdx__CurrentApprox(&status);
+    gdx_ApproxWorkspace *ws = current_approx(&status);
     if (!ws)
         return status;
     ws->aux_flag = value;

@@ -1,4 +1,4 @@
 // gdx_ApproxWorkspaceStack - the process-wide stack of approximation workspaces.
-#include "gdx.h"
+#include "gdx_approx.h"
 
 gdx_ApproxWorkspace *gdx_ApproxWorkspaceStack = nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 // Room for one strip group of kind 0 without a block.
-int gdx__ApproxAllocMeshArrays(gdx_ApproxWorkspace *ws)
+int alloc_mesh_arrays(gdx_ApproxWorkspace *ws)
 {
     ws->mesh_group_kinds = static_cast<int32_t *>(gdx__HeapAlloc(sizeof(int32_t)));
     ws->mesh_group_blocks = static_cast<void **>(gdx__HeapAlloc(sizeof(void *)));
@@ -44,7 +44,7 @@ int gdx__ApproxAllocPoints()
     const int32_t chains = ws->capacity / 2 > 0 ? ws->capacity / 2 : 1;
     auto *points = static_cast<double(*)[3]>(gdx__HeapAlloc(n * sizeof(double[3])));
     auto *chain_ends = static_cast<int32_t *>(gdx__HeapAlloc(static_cast<std::size_t>(chains) * sizeof(int32_t)));
-    if (!points || !chain_ends || gdx__ApproxAllocMeshArrays(ws) != 0) {
+    if (!points || !chain_ends || alloc_mesh_arrays(ws) != 0) {
         std::free(points);
         std::free(chain_ends);
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);

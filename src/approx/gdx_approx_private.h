@@ -3,7 +3,7 @@
 #pragma once
 
 #include "eam.h"
-#include "gdx.h"
+#include "gdx_approx.h"
 
 // Fills the descriptor of a new workspace's settings list: word 0, element size 4, a
 // callback that answers 0, and a process-wide 4-byte zero as the initial element. 0.

@@ -9,7 +9,7 @@ int bsp__InsertionSite(const double *knots, int num_of_knots, int order, double 
     const double *U = knots;
     const int p = order - 1;
     const int n = num_of_knots - order - 1;
-    const double tol = bsp__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     // A value outside the domain would make the knot vector decrease.
     if (!std::isfinite(t) || t < U[p] - tol || t > U[n + 1] + tol)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);

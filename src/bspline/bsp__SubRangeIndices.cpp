@@ -6,7 +6,7 @@
 
 int bsp__SubRangeIndices(const double *U, int num_of_knots, int degree, double s0, double s1, int *b, int *e)
 {
-    const double tol = bsp__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     const int p = degree;
     int a = 1;
     while (a < num_of_knots && !(std::fabs(s0 - U[a]) <= tol))

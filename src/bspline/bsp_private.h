@@ -9,17 +9,13 @@
 #include "bsp.h"
 #include "gdx_private.h"
 
-// KNOT_TOL of the tolerance record, or its default while GDX is not started.
-inline double bsp__KnotTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL;
-}
-
-// A work array of doubles from gdx__HeapAlloc, freed on every return.
+// A work array from gdx__HeapAlloc held by a unique_ptr, freed on every return (the
+// toolkit's holder; gdx__Scratch is the one of the rest of the geometry).
 struct bsp__FreeDeleter {
     void operator()(void *block) const { std::free(block); }
 };
 using bsp__HeapDoubles = std::unique_ptr<double[], bsp__FreeDeleter>;
+
 
 // Checks one knot direction of a record before a routine indexes it: degree 0 ... 30
 // (GDX_MAXDEGEXCEEDED with 30 above), order = degree + 1, at least order control points,
@@ -110,13 +106,6 @@ int bsp__ReserveCurveArrays(gdx_nurb_curve *rec, int num_of_knots, int num_of_ct
 // Writes the work copy's knots, points, degree, order, counts, periodic flag and bounds
 // into the record, whose blocks bsp__ReserveCurveArrays made large enough.
 void bsp__TakeCurveShape(gdx_nurb_curve *rec, const gdx_nurb_curve *work);
-
-// ZERO_TOL and COPLANAR_TOL of the tolerance record, or their defaults.
-inline double bsp__ZeroTol() { return gdx_Tolerances != nullptr ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
-inline double bsp__CoplanarTol()
-{
-    return gdx_Tolerances != nullptr ? gdx_Tolerances->COPLANAR_TOL : GDX_DEFAULT_COPLANAR_TOL;
-}
 
 // A work array of n doubles from gdx__HeapAlloc (null when it fails or n is too large).
 inline double *bsp__AllocDoubles(std::size_t n)

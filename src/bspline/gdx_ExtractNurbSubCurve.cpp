@@ -26,7 +26,7 @@ int gdx_ExtractNurbSubCurve(int flags, int model, const gdx_nurb_curve *rec, dou
     const int p = rec->degree;
     if (p < 1)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    const double ktol = bsp__KnotTol();
+    const double ktol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     // The range must run forward by more than KNOT_TOL and lie inside the domain.
     const double lo = rec->knots[p];
     const double hi = rec->knots[rec->num_of_ctrl_pts];
@@ -105,7 +105,7 @@ int gdx_ExtractNurbSubCurve(int flags, int model, const gdx_nurb_curve *rec, dou
     }
     if (int rc = gdx__SetNurbCurveClosed(0, R, tol))
         return rc;
-    if (int rc = gdx__SetNurbCurvePlanar(0, R, bsp__CoplanarTol()))
+    if (int rc = gdx__SetNurbCurvePlanar(0, R, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL)))
         return rc;
     result_guard.record = nullptr;
     return bsp__HandBack(flags, R, out);

@@ -190,7 +190,7 @@ int gdx_JoinNurbCurves(int flags, int model, int count, gdx_nurb_curve *const cu
         R->planar = 1;
         R->plane_normal[0] = R->plane_normal[1] = 0.0;
         R->plane_normal[2] = 1.0;
-    } else if (int rc = gdx__SetNurbCurvePlanar(0, R, bsp__CoplanarTol())) {
+    } else if (int rc = gdx__SetNurbCurvePlanar(0, R, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL))) {
         return fail(rc);
     }
     if (int rc = gdx__SetNurbCurveClosed(0, R, tol))

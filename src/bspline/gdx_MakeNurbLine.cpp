@@ -20,7 +20,7 @@ int gdx_MakeNurbLine(int flags, int model, const double a[3], const double b[3],
     rec->ctrl_pts[3] = rec->ctrl_pts[7] = 1.0;
     rec->bounds[0] = 0.0;
     rec->bounds[1] = 1.0;
-    const double tol = bsp__CoplanarTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::COPLANAR_TOL);
     rec->xy_planar = (std::fabs(a[2]) <= tol && std::fabs(b[2]) <= tol) ? 1 : 0;
     return bsp__HandBack(flags, rec, out);
 }

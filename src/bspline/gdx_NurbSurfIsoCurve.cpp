@@ -26,7 +26,7 @@ int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double 
         return along_v ? rec->ctrl_pts[i] + 4 * j : rec->ctrl_pts[j] + 4 * i;
     };
     // t must lie in the fixed direction's domain (a hair outside is taken as its end).
-    const double ktol = bsp__KnotTol();
+    const double ktol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     if (!(t >= F[q] - ktol && t <= F[FN] + ktol))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     if (t < F[q])
@@ -70,7 +70,7 @@ int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double 
     }
     C->rational = 0;
     if (rec->rational) {
-        const double ztol = bsp__ZeroTol();
+        const double ztol = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
         for (int i = 1; i < N && !C->rational; ++i)
             if (std::fabs(P[4 * i + 3] - P[4 * (i - 1) + 3]) > ztol)
                 C->rational = 1;
@@ -93,7 +93,7 @@ int gdx_NurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, int model, double 
             pts[3 * i + c] = P[4 * i + c] / w;
     }
     double d = 0.0;
-    const int fit = mth_FitPlane(0, pts.get(), N, bsp__CoplanarTol(), C->plane_normal, &d);
+    const int fit = mth_FitPlane(0, pts.get(), N, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL), C->plane_normal, &d);
     C->planar = fit >= 1 ? 1 : 0;
     C->xy_planar = (fit == 2 || fit == -2) ? 1 : 0;
     C->type = N == 2 ? GDX_NURB_LINE : GDX_NURB_GENERAL;

@@ -1,6 +1,4 @@
 // gdx__DistinctKnots - the distinct values of a knot vector with their multiplicities.
-#include <cstdlib>
-
 #include "bsp_private.h"
 #include "gdx_private.h"
 
@@ -15,13 +13,14 @@ int gdx__DistinctKnots(int, int n, const double *knots, int *count, double **val
         return 0;
     if (knots == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    auto *v = static_cast<double *>(gdx__HeapAlloc(sizeof(double) * static_cast<std::size_t>(n)));
-    auto *m = v != nullptr ? static_cast<int *>(gdx__HeapAlloc(sizeof(int) * static_cast<std::size_t>(n))) : nullptr;
-    if (v == nullptr || m == nullptr) {
-        std::free(v);
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_ERROR);
-    }
-    const double tol = bsp__KnotTol();
+    // Handed over to the caller on success.
+    gdx__Scratch<double> v;
+    gdx__Scratch<int> m;
+    if (int status = v.Alloc(static_cast<std::size_t>(n), MPM_ERROR))
+        return status;
+    if (int status = m.Alloc(static_cast<std::size_t>(n), MPM_ERROR))
+        return status;
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     int groups = 0;
     for (int i = 0; i < n; ++groups) {
         // Each knot is measured against the group's first knot.
@@ -32,7 +31,7 @@ int gdx__DistinctKnots(int, int n, const double *knots, int *count, double **val
             ++m[groups];
     }
     *count = groups;
-    *values = v;
-    *multiplicities = m;
+    *values = v.Release();
+    *multiplicities = m.Release();
     return 0;
 }

@@ -25,7 +25,7 @@ int gdx__ExtractNurbSurfRange(int flags, const gdx_nurb_surf *rec, double u0, do
     const int pv = rec->v_degree;
     if (pu < 1 || pv < 1)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    const double ktol = bsp__KnotTol();
+    const double ktol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     // Each range must run forward by more than KNOT_TOL and lie inside its domain.
     const double ulo = rec->u_knots[pu], uhi = rec->u_knots[rec->num_of_u_ctrl_pts];
     const double vlo = rec->v_knots[pv], vhi = rec->v_knots[rec->num_of_v_ctrl_pts];

@@ -30,12 +30,11 @@ int gdx__InsertNurbCurveKnot(int, gdx_nurb_curve *rec, double t, int times, int 
     const std::size_t new_knots = static_cast<std::size_t>(num_knots + r);
     if (new_pts * 4 * sizeof(double) > 0x7fffffff || new_knots * sizeof(double) > 0x7fffffff)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    bsp__HeapDoubles Q(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * 4 * new_pts)));
-    if (!Q)
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    bsp__HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
-    if (!V)
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+    gdx__Scratch<double> Q, V;
+    if (int status = Q.Alloc(4 * new_pts))
+        return status;
+    if (int status = V.Alloc(new_knots))
+        return status;
 
     const double *P = rec->ctrl_pts;
     std::memcpy(Q.get(), P, sizeof(double) * 4 * static_cast<std::size_t>(k - p + 1));

@@ -35,12 +35,11 @@ int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, 
     const std::size_t new_knots = static_cast<std::size_t>(num_knots + r);
     if (net_doubles * sizeof(double) > 0x7fffffff)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    bsp__HeapDoubles net(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * net_doubles)));
-    if (!net)
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    bsp__HeapDoubles V(static_cast<double *>(gdx__HeapAlloc(sizeof(double) * new_knots)));
-    if (!V)
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+    gdx__Scratch<double> net, V;
+    if (int status = net.Alloc(net_doubles))
+        return status;
+    if (int status = V.Alloc(new_knots))
+        return status;
 
     double **rows = rec->ctrl_pts;
     auto old_point = [&](int line, int idx) -> const double * {

@@ -41,7 +41,7 @@ int gdx__MakeNurbCurvesCompatible(int, int count, gdx_nurb_curve *curves[])
                                           c->ctrl_pts))
             return rc;
     }
-    const double tol = bsp__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
 
     // Every step works on copies; the curves change only at the end, when all of them
     // succeeded.

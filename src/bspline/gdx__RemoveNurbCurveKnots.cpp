@@ -1,6 +1,7 @@
 // gdx__RemoveNurbCurveKnots - removes every interior knot of a NURB curve whose removal
 // keeps the curve within a tolerance.
 #include "bsp_private.h"
+#include "gdx_private.h"
 
 int gdx__RemoveNurbCurveKnots(int /*flags*/, gdx_nurb_curve *rec, double tol, int *removed)
 {
@@ -18,7 +19,7 @@ int gdx__RemoveNurbCurveKnots(int /*flags*/, gdx_nurb_curve *rec, double tol, in
                         std::vector<double>(rec->ctrl_pts, rec->ctrl_pts + 4 * n),
                         rec->rational != 0,
                         rec->ctrl_pts[3]};
-    const double zero = gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     const int total = bsp__RemoveAllKnots(set, tol * tol, zero, 1);
     if (total == 0)
         return 0;

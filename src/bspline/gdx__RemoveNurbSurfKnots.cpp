@@ -4,13 +4,14 @@
 #include <cstddef>
 
 #include "bsp_private.h"
+#include "gdx_private.h"
 
 int gdx__RemoveNurbSurfKnots(int /*flags*/, gdx_nurb_surf *rec, double tol, int *removed)
 {
     *removed = 0;
     if (const int status = bsp__CheckSurf(rec))
         return status;
-    const double zero = gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     int nu = rec->num_of_u_ctrl_pts, nv = rec->num_of_v_ctrl_pts;
     // The net as rows (lines along u), point (i, j) at (j nu + i).
     std::vector<double> net(static_cast<std::size_t>(4) * nu * nv);

@@ -15,7 +15,7 @@ int gdx__RepairNurbCurveKnots(int, gdx_nurb_curve *rec)
             mpm_IssueMessage(0, GCR_MODIFIED_KNOTS, MPM_ERROR);
     };
     int modified = 0;
-    gdx__SnapKnotsToRange(0, rec->num_of_knots, rec->knots, rec->bounds, bsp__KnotTol(), &modified);
+    gdx__SnapKnotsToRange(0, rec->num_of_knots, rec->knots, rec->bounds, gdx__Tol(&gdx_TolRecord::KNOT_TOL), &modified);
     report(modified);
     if (int rc = gdx__RestrictNurbCurveToRange(0, rec, &modified)) {
         report(modified);

@@ -15,7 +15,7 @@ int gdx__RepairNurbSurfKnots(int, gdx_nurb_surf *rec)
         if (modified)
             mpm_IssueMessage(0, GCR_MODIFIED_KNOTS, MPM_ERROR);
     };
-    const double tol = bsp__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     int modified = 0;
     gdx__SnapKnotsToRange(0, rec->num_of_u_knots, rec->u_knots, rec->u_bounds, tol, &modified);
     report(modified);

@@ -17,7 +17,7 @@ int RunLength(const double *U, int i, int end, double tol)
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks)
 {
     const int p = dir.degree;
-    const double tol = gcv__KnotTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
     for (int i = p + 1; i < dir.num_ctrl_pts();) {
         const double *U = dir.knots();
         const int n = dir.num_ctrl_pts();

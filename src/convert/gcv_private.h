@@ -10,6 +10,8 @@
 
 #include "bsp.h"
 #include "gcv.h"
+#include "gdx_private.h"
+#include "mda_lock.h"
 
 // Frees an unstored record's memory chain.
 struct gcv__RecordDeleter {
@@ -35,19 +37,6 @@ using gcv__Matrix = std::unique_ptr<double *, gcv__MatrixDeleter>;
 // code.
 int gcv__HandBack(int flags, gcv__Record<void> &record, db_ptr origin, void *out);
 
-// The tolerances the conversions read: the tolerance record's, or the defaults while
-// GDX is not started.
-inline double gcv__ZeroTol() { return gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
-inline double gcv__KnotTol() { return gdx_Tolerances ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL; }
-inline double gcv__CoplanarTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->COPLANAR_TOL : GDX_DEFAULT_COPLANAR_TOL;
-}
-inline double gcv__ModelSpaceTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->MODEL_SPACE_PNT_TOL : GDX_DEFAULT_MODEL_SPACE_PNT_TOL;
-}
-
 // h^k for k = 0 ... p into pw.
 inline void gcv__Powers(double h, int p, double *pw)
 {
@@ -63,13 +52,12 @@ template <class R, class F>
 int gcv__WithLockedRecord(db_ptr entity, int code, const char *name, F convert)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, entity, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, entity, &record))
         return status;
     const int status = gdx_RecordType(record) == code ? convert(static_cast<const R *>(record))
                                                       : mpm_IssueMessage(0, GDX_ENTITYNOTCURVE, MPM_ERROR);
-    if (mda_Unlock(0, entity) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, name, __LINE__);
-    return status;
+    return lock.Release(status, 0, name, __LINE__);
 }
 
 // One knot direction being brought into Bezier form: its degree, its knots and control
@@ -87,6 +75,3 @@ struct gcv__KnotDirection {
 // first knot of its run), the domain end. 0 or the insertion's code; GDX_BADDATA (ERROR)
 // when the direction is then not in Bezier form (num_ctrl_pts != segments * degree + 1).
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks);
-
-// ---- B-spline toolkit routines the conversions call ----
-#include "bsp.h"

@@ -134,9 +134,9 @@ int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *re
         }
 
     int removed = 0;
-    if ((status = gdx__RemoveNurbSurfKnots(0, nurb, 10.0 * gcv__ZeroTol(), &removed)))
+    if ((status = gdx__RemoveNurbSurfKnots(0, nurb, 10.0 * gdx__Tol(&gdx_TolRecord::ZERO_TOL), &removed)))
         return status;
-    if ((status = gdx__SetNurbSurfClosed(0, nurb, gcv__ModelSpaceTol())))
+    if ((status = gdx__SetNurbSurfClosed(0, nurb, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL))))
         return status;
     return gcv__HandBack(flags, result, rec->header.origin, out);
 }

@@ -93,12 +93,12 @@ int gdx__ParmSplToNurbCurve(int flags, int model, const gdx_spline_curve *rec, d
 
     // Joints where the segments are smoother than the knots say lose their knots.
     int removed = 0;
-    if (const int status = gdx__RemoveNurbCurveKnots(0, nurb, 10.0 * gcv__ZeroTol(), &removed))
+    if (const int status = gdx__RemoveNurbCurveKnots(0, nurb, 10.0 * gdx__Tol(&gdx_TolRecord::ZERO_TOL), &removed))
         return status;
     if (!rec->xy_planar)
-        if (const int status = gdx__SetNurbCurvePlanar(0, nurb, gcv__CoplanarTol()))
+        if (const int status = gdx__SetNurbCurvePlanar(0, nurb, gdx__Tol(&gdx_TolRecord::COPLANAR_TOL)))
             return status;
-    if (const int status = gdx__SetNurbCurveClosed(0, nurb, gcv__ModelSpaceTol()))
+    if (const int status = gdx__SetNurbCurveClosed(0, nurb, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL)))
         return status;
     return gcv__HandBack(flags, result, rec->header.origin, out);
 }

@@ -10,9 +10,12 @@ struct zox_MsgCatalog;
 
 constexpr int32_t GCR_MODULE_ID = 21;
 
-// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR, INVALID_ARG and the messages of the
-// cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline, torus,
-// offset-curve, mesh, shell, face, loop and solid creators are defined but not issued.
+// GCR catalog (module 21). INVALID_PTR, NULL_MEMPTR and INVALID_ARG are the argument
+// checks' refusals (a reference that is not an entity of the right kind, a missing
+// block or out-handle, a block, number, knot vector or range that does not fit). The
+// messages of the cone, cylinder, ellipse, hyperbola, parabola, plane, sphere, spline,
+// torus, offset-curve, mesh, shell, face, loop and solid creators are defined but not
+// issued.
 constexpr mpm_MsgCode GCR_INVALID_MODEL = 0x150001;
 constexpr mpm_MsgCode GCR_INVALID_PTR = 0x150002;
 constexpr mpm_MsgCode GCR_NULL_MEMPTR = 0x150003;
@@ -91,10 +94,11 @@ int gcr_Init(int flags);
 // Every creator takes a flags word, the source handle (the entity the new one is made
 // from, recorded as its origin; 0 for none), the type's own arguments, the model and the
 // out-handle, and returns 0 or the code of the failure (the GCR messages are issued with
-// severity ERROR). Flag 0x10000 skips the GDX model test and the argument checks. Arrays
-// marked "block" are independent plain memory blocks that the creator takes over: chained
-// to the entity on success, freed on failure (each exactly once). On failure nothing is
-// stored and the out-handle is null, except where a creator says it leaves it alone.
+// severity ERROR). Flag 0x10000 skips the GDX model test and the argument checks (the
+// counts that index the arrays are checked whatever the flags). Arrays marked "block"
+// are independent plain memory blocks that the creator takes over: chained to the entity
+// on success, freed on failure (each exactly once). On failure nothing is stored and the
+// out-handle is null, except where a creator says it leaves it alone.
 //
 // Argument checks (unless 0x10000): degrees 1 ... 30; at least 2 and at least order
 // control points; blocks large enough for their counts; every number finite; knots

@@ -1,6 +1,7 @@
-// gdx.h - the geometry entities: the GDX module's life cycle, tolerances and
-// approximation workspaces, the entity records of the "gdx" data definition, and the
-// geometry functions on them.
+// gdx.h - the geometry entities: the GDX module's life cycle and tolerances, the entity
+// records of the "gdx" data definition, and the geometry functions on them. The
+// approximation workspaces have their header in src/approx (gdx_approx.h), the B-spline
+// toolkit in src/bspline (bsp.h).
 #pragma once
 
 #include <cstddef>
@@ -118,50 +119,45 @@ constexpr mpm_MsgCode GDX_INVALID_OPTION = 0xE0061;
 struct zox_MsgCatalog;
 extern const zox_MsgCatalog gdx_Catalog;
 
+// The 17 tolerances in the record's field order, each with its default (exactly these
+// decimal values). The list generates the record's fields, the GDX_DEFAULT_ constants,
+// the table of names and defaults (gdx__TolDefaults) and the tolerance options of the
+// mapping parameters (gmp_Options).
+#define GDX_TOLERANCES(X) \
+    X(ZERO_TOL, 1e-13) \
+    X(MODEL_SPACE_PNT_TOL, 1e-3) \
+    X(PARM_SPACE_PNT_TOL, 1e-8) \
+    X(ISO_PARM_TOL, 1e-8) \
+    X(CONVERGE_TOL, 1e-12) \
+    X(KNOT_TOL, 1e-10) \
+    X(INTERSECT_TOL, 1e-12) \
+    X(PARALLEL_LINES_TOL, 1e-7) \
+    X(ANGLE_TOL, 1e-7) \
+    X(PNT_PROJ_TOL, 1e-10) \
+    X(COLLINEAR_TOL, 1e-7) \
+    X(COPLANAR_TOL, 1e-8) \
+    X(NORMAL_MAG_TOL, 1e-6) \
+    X(SINGULAR_TOL, 1e-10) \
+    X(TANGENT_TOL, 1e-4) \
+    X(CURVATURE_TOL, 1e-4) \
+    X(DERIVATIVE_TOL, 1e-3)
+
 // The tolerance record: one per process, allocated by gdx_Init and freed by the last
 // gdx_Terminate; gdx_Tolerances is null while GDX is not started. All geometry code
 // reads the fields directly; the record is reset to its defaults at start and at every
 // opening of a GDX model, and a change made in between holds for the whole process.
 struct gdx_TolRecord {
-    double ZERO_TOL;
-    double MODEL_SPACE_PNT_TOL;
-    double PARM_SPACE_PNT_TOL;
-    double ISO_PARM_TOL;
-    double CONVERGE_TOL;
-    double KNOT_TOL;
-    double INTERSECT_TOL;
-    double PARALLEL_LINES_TOL;
-    double ANGLE_TOL;
-    double PNT_PROJ_TOL;
-    double COLLINEAR_TOL;
-    double COPLANAR_TOL;
-    double NORMAL_MAG_TOL;
-    double SINGULAR_TOL;
-    double TANGENT_TOL;
-    double CURVATURE_TOL;
-    double DERIVATIVE_TOL;
+#define GDX__TOL_FIELD(name, value) double name;
+    GDX_TOLERANCES(GDX__TOL_FIELD)
+#undef GDX__TOL_FIELD
     int32_t use_count; // gdx_Init calls not yet matched by gdx_Terminate
 };
 extern gdx_TolRecord *gdx_Tolerances;
 
-// The tolerance defaults, exactly these decimal values.
-constexpr double GDX_DEFAULT_ZERO_TOL = 1e-13;
-constexpr double GDX_DEFAULT_MODEL_SPACE_PNT_TOL = 1e-3;
-constexpr double GDX_DEFAULT_PARM_SPACE_PNT_TOL = 1e-8;
-constexpr double GDX_DEFAULT_ISO_PARM_TOL = 1e-8;
-constexpr double GDX_DEFAULT_CONVERGE_TOL = 1e-12;
-constexpr double GDX_DEFAULT_KNOT_TOL = 1e-10;
-constexpr double GDX_DEFAULT_INTERSECT_TOL = 1e-12;
-constexpr double GDX_DEFAULT_PARALLEL_LINES_TOL = 1e-7;
-constexpr double GDX_DEFAULT_ANGLE_TOL = 1e-7;
-constexpr double GDX_DEFAULT_PNT_PROJ_TOL = 1e-10;
-constexpr double GDX_DEFAULT_COLLINEAR_TOL = 1e-7;
-constexpr double GDX_DEFAULT_COPLANAR_TOL = 1e-8;
-constexpr double GDX_DEFAULT_NORMAL_MAG_TOL = 1e-6;
-constexpr double GDX_DEFAULT_SINGULAR_TOL = 1e-10;
-constexpr double GDX_DEFAULT_TANGENT_TOL = 1e-4;
-constexpr double GDX_DEFAULT_CURVATURE_TOL = 1e-4;
-constexpr double GDX_DEFAULT_DERIVATIVE_TOL = 1e-3;
+// The tolerance defaults: GDX_DEFAULT_ZERO_TOL and the others.
+#define GDX__TOL_DEFAULT(name, value) constexpr double GDX_DEFAULT_##name = value;
+GDX_TOLERANCES(GDX__TOL_DEFAULT)
+#undef GDX__TOL_DEFAULT
 
 // Derivative workspaces: process-wide arrays of 3-vectors laid out as surface
 // derivative tables (entry (i, j) at index i + 31 j), allocated by gdx_Init and freed by
@@ -199,133 +195,6 @@ int gdx_Terminate(int flags);
 // close callbacks, no set-current callback, the first user word 0. Call it after
 // gdx_Init. 0.
 int gdx_SetModelTypeDefaults(int flags, mda_ModelParms *parms);
-
-// ---- approximation workspaces ----
-
-struct eam_Desc;
-struct olm_List;
-
-// Approximation methods (the METHOD values).
-constexpr int GDX_NUM_OF_POINTS = 0;           // a fixed number of points per curve or iso line
-constexpr int GDX_NUM_OF_POINTS_OR_LINEAR = 1; // the same, straight pieces by their ends only
-constexpr int GDX_TOLERANCE = 2;               // the chord tolerance decides the point count
-constexpr int GDX_NUM_OF_POINTS_PER_SEG = 3;   // a fixed number of points per segment
-// Point types: points only, or points with their parameters.
-constexpr int GDX_POINTS_ONLY = 0;
-constexpr int GDX_POINTS_AND_PARMS = 2;
-// The smallest chord tolerance that the tolerance method accepts (2^-52).
-constexpr double GDX_MIN_APPROX_TOLERANCE = 2.220446e-16;
-
-// The defaults of a new workspace.
-constexpr int GDX_APPROX_CAPACITY = 5000;
-constexpr int GDX_APPROX_GROWTH = 2500;
-constexpr double GDX_APPROX_TOLERANCE = 0.001;
-constexpr int GDX_APPROX_NUM_POINTS = 100;
-constexpr int GDX_APPROX_MESH_CURVES = 5;
-constexpr int GDX_APPROX_PNTS_PER_SEG = 10;
-
-// The caller's choices for one workspace: a heap record made with the workspace and
-// freed when it is popped.
-struct gdx_ApproxSettings {
-    int32_t capacity;        // initial number of points the point arrays hold (5000)
-    int32_t growth;          // initial growth increment of the point arrays (2500)
-    int32_t method;          // GDX_TOLERANCE
-    int32_t num_u_points;    // points per curve or u iso line, methods 0 and 1 (100)
-    int32_t num_v_points;    // points per v iso line (100)
-    double tolerance;        // chord tolerance in model units (0.001)
-    int32_t u_mesh_curves;   // iso lines in u that a surface approximation draws (5)
-    int32_t v_mesh_curves;   // and in v (5)
-    int32_t mesh_flag;       // 1: surfaces give point meshes instead of iso lines (0)
-    olm_List *list;          // a list of 4-byte entries that nothing reads
-    int32_t u_pnts_per_seg;  // points per segment for method 3 (10)
-    int32_t v_pnts_per_seg;  // (10)
-    int32_t edge_curve_flag; // inherited by nested workspaces (1)
-    int32_t warnings;        // 1: the approximators issue their warnings (1)
-    int32_t point_filter;    // 1: coincident points are merged (1)
-};
-
-// One entry of a mesh strip: point indices on two neighbouring chains.
-struct gdx_ApproxIndexPair {
-    int32_t first;
-    int32_t second;
-};
-
-// One open approximation: points cut into chains, optional parameters per point, and
-// for surface meshes strips of index pairs that join neighbouring chains.
-struct gdx_ApproxWorkspace {
-    double tolerance;    // chord tolerance
-    double tolerance_sq; // its square, kept in step by every writer of tolerance
-    int32_t method;      // a METHOD value
-    int32_t point_type;  // GDX_POINTS_ONLY or GDX_POINTS_AND_PARMS; 0 when opened
-    int32_t capacity;    // points the point arrays hold
-    int32_t growth;      // the next growth increment
-    int32_t num_points;  // points stored, all chains together
-    double (*points)[3]; // capacity model-space points, chain after chain
-    double (*parms)[2];  // capacity parameter entries, or null
-    int32_t num_chains;
-    int32_t chain_capacity; // entries chain_ends holds
-    int32_t *chain_ends;    // entry i: num_points after the last point of chain i
-    int32_t num_pairs;
-    int32_t pair_capacity;
-    gdx_ApproxIndexPair *pairs; // pair_capacity entries, or null
-    int32_t num_strips;
-    int32_t strip_capacity; // entries strip_ends holds
-    int32_t *strip_ends;    // entry i: num_pairs after the last pair of strip i
-    // Strip groups; no operation adds one, so num_mesh_groups stays 0 (one group of
-    // every strip).
-    int32_t num_mesh_groups;
-    int32_t mesh_group_capacity;
-    int32_t *mesh_group_kinds;
-    void **mesh_group_blocks; // heap blocks, freed with the workspace
-    int32_t *mesh_group_ends; // end indices into strip_ends
-    int32_t aux_flag;         // 1 when opened
-    int32_t u_mesh_curves;    // iso-line counts the surface approximators use
-    int32_t v_mesh_curves;
-    gdx_ApproxSettings *settings; // owned
-    int32_t chain_start;          // first point of the chain being written
-    double max_deviation;
-    int32_t u_closed;
-    int32_t v_closed;
-    gdx_ApproxWorkspace *previous; // the workspace below, null for the bottom one
-};
-
-// The current (top) workspace; null when none is open.
-extern gdx_ApproxWorkspace *gdx_ApproxWorkspaceStack;
-
-// Flag of gdx_NewApproxWorkspace: keep the current workspace beneath the new one;
-// without it the current workspace is popped first.
-constexpr int GDX_APPROX_NESTED = 0x2;
-
-// Opens a workspace with the default settings and makes it the current one. A capacity
-// <= 0 keeps 5000 points, a growth < 0 keeps 2500 (0 also gives 2500). The descriptor
-// makes the settings list (gdx__ApproxListSpec fills the library's). GDX_NOMEMORY
-// (FATAL) when an allocation fails; nothing is opened then.
-int gdx_NewApproxWorkspace(int flags, int capacity, int growth, int unused, const eam_Desc *desc);
-// Pops the current workspace and frees everything it owns; nothing when none is open.
-void gdx_FreeApproxWorkspace();
-
-// Setters of the current workspace. Each gives GDX_NOAPPROXDATA (ERROR) when no
-// workspace is open; a refused value leaves the workspace unchanged (ERROR).
-// The method: 0 to 3, else GDX_INVALIDAPPROXMETHOD; GDX_TOLERANCE only while the
-// tolerance exceeds GDX_MIN_APPROX_TOLERANCE, else GDX_INVALIDTOLERANCE.
-int gdx_SetApproxMethod(int method);
-// The chord tolerance (and its square): above GDX_MIN_APPROX_TOLERANCE, or under
-// method 3 also 0 up to it; negative and non-finite values are always refused
-// (GDX_INVALIDTOLERANCE).
-int gdx_SetApproxTolerance(double tol);
-// Points per curve or iso line (methods 0 and 1), both directions: n > 1, else
-// GDX_INVALIDNUMPTS.
-int gdx_SetApproxNumPnts(int n);
-// Points per segment (method 3), both directions: n > 1, else GDX_INVALIDNUMPTS.
-int gdx_SetApproxPntsPerSeg(int n);
-// Iso-line counts of the settings: both > 1, else GDX_INVALIDAPPXMESH.
-int gdx_SetApproxMesh(int u, int v);
-int gdx_SetApproxMeshFlag(int flag);
-int gdx_SetApproxWarnings(int flag);
-// GDX_POINTS_ONLY, or GDX_POINTS_AND_PARMS (the parameter array is allocated when
-// missing: GDX_NOMEMORY, FATAL, when that fails); else GDX_INVALIDPNTTYPE.
-int gdx_SetApproxPointType(int type);
-int gdx_SetApproxAuxFlag(int value);
 
 // ---- transforms, copy and delete ----
 
@@ -442,7 +311,8 @@ using gdx_CurveRange = double[2];
 // unlock is reported as ZOX_CLEANUP_ERR. All issued with severity ERROR.
 int gdx_EvalCurveDerivs(int flags, db_ptr curve, double t, int n, gdx_CurveDerivs out);
 // The parameter range of a curve (table above). GDX_ENTITYNOTCURVE, or the code of a
-// member's or a base's lookup.
+// member's or a base's lookup; a failed unlock of the curve is reported as
+// ZOX_CLEANUP_ERR.
 int gdx_GetCurveRange(int flags, db_ptr curve, gdx_CurveRange out);
 // *closed = 1 when the curve's ends coincide within MODEL_SPACE_PNT_TOL (with
 // GDX_CLOSED_PARM_SPACE within PARM_SPACE_PNT_TOL), else 0. Parabolas and hyperbolas, and
@@ -488,18 +358,20 @@ constexpr int GDX_MAX_SURF_ORDER = GDX_MAX_DEG; // 30
 // parameter more than PARM_SPACE_PNT_TOL outside its range), GDX_ENTITYNOTSURFACE (not
 // one of the 12 surface types; a curve-bounded surface is not one), GDX_BADDATA (an
 // inconsistent record), GDX_MAXDEGEXCEEDED (a degree above 30), all ERROR, with point not
-// written; lock failures and the codes of nested evaluations are returned unchanged.
+// written; lock failures and the codes of nested evaluations are returned unchanged, a
+// failed unlock is reported as ZOX_CLEANUP_ERR.
 int gdx_EvalSurfPoint(int flags, db_ptr surface, double u, double v, double point[3]);
 // The point and the partial derivatives up to order (0 ... 30; any other order is refused
 // with GDX_BADDATA before anything is written), as gdx_EvalSurfPoint.
 int gdx_EvalSurfDerivs(int flags, db_ptr surface, double u, double v, int order, gdx_SurfDerivs out);
 // The parameter ranges of a surface; GDX_ENTITYNOTSURFACE, or the code of a base's
-// closed test or range.
+// closed test or range. The surface is locked for the call (a failed unlock: as above).
 int gdx_GetSurfaceRange(int flags, db_ptr surface, gdx_SurfRange out);
 // Whether the surface is closed in u and in v (1 or 0 each). NURB: the stored flags;
 // spline and offset surfaces and revolved surfaces in v: sampled, points within
 // MODEL_SPACE_PNT_TOL; the sampled test of an offset over an unbounded base is refused
-// with its UNBOUNDED code. Evaluation errors are returned.
+// with its UNBOUNDED code. Evaluation errors are returned; a failed unlock of the surface
+// is reported as ZOX_CLEANUP_ERR.
 int gdx_IsSurfaceClosed(int flags, db_ptr surface, int *u_closed, int *v_closed);
 
 // The same on a record that the caller has locked, dispatched on its type code.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include "gdx.h"
 #include "mpm.h"
 
 struct zox_MsgCatalog;
@@ -157,23 +158,10 @@ struct gmp_OptionValues {
     int32_t SOLID_IMPROVE_ALL;
     int32_t PARM_CURVE_CC;
     int32_t MODEL_CURVE_CC;
-    double ZERO_TOL;
-    double MODEL_SPACE_PNT_TOL;
-    double PARM_SPACE_PNT_TOL;
-    double ISO_PARM_TOL;
-    double CONVERGE_TOL;
-    double KNOT_TOL;
-    double INTERSECT_TOL;
-    double PARALLEL_LINES_TOL;
-    double ANGLE_TOL;
-    double PNT_PROJ_TOL;
-    double COLLINEAR_TOL;
-    double COPLANAR_TOL;
-    double NORMAL_MAG_TOL;
-    double SINGULAR_TOL;
-    double TANGENT_TOL;
-    double CURVATURE_TOL;
-    double DERIVATIVE_TOL;
+    // The tolerances, in the order of the tolerance record.
+#define GMP__TOL_FIELD(name, value) double name;
+    GDX_TOLERANCES(GMP__TOL_FIELD)
+#undef GMP__TOL_FIELD
 };
 extern gmp_OptionValues gmp_Options;
 

@@ -4,6 +4,7 @@
 
 #include "ddf.h"
 #include "mda_backptr_private.h"
+#include "mda_lock.h"
 #include "mpm.h"
 #include "zox.h"
 
@@ -46,7 +47,8 @@ int mda_ReplaceChildPtr(int /*flags*/, int count, const db_ptr *parents, db_ptr 
     bool missing = false;
     for (int i = 0; i < count; ++i) {
         void *record = nullptr;
-        if (const int status = mda_Lock(0, parents[i], &record))
+        mda_LockGuard lock;
+        if (const int status = lock.Lock(0, parents[i], &record))
             return status;
         Replace here{parents[i], old_child, new_child, false, 0};
         Replace *outer = replace;
@@ -54,8 +56,8 @@ int mda_ReplaceChildPtr(int /*flags*/, int count, const db_ptr *parents, db_ptr 
         const int walk = mda_TraverseEntity(0, record, mda__ReplaceChildCB);
         replace = outer;
         const bool modified = here.found && here.status == 0;
-        if (mda_Unlock(modified ? MDA_UNLOCK_MODIFIED : 0, parents[i]) != 0)
-            return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "mda_ReplaceChildPtr", __LINE__);
+        if (const int status = lock.Release(0, modified ? MDA_UNLOCK_MODIFIED : 0))
+            return status;
         if (here.status != 0)
             return here.status;
         if (walk != 0 && walk != MDA_WALK_STOP)

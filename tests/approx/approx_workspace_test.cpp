@@ -11,6 +11,7 @@
 
 #include "eam.h"
 #include "gdx.h"
+#include "gdx_approx.h"
 #include "gdx_approx_private.h"
 #include "gdx_private.h"
 #include "mpm.h"

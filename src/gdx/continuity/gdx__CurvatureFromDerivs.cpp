@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "gdx.h"
+#include "gdx_private.h"
 #include "mth.h"
 
 int gdx__CurvatureFromDerivs(int /*flags*/, const double (*derivs)[3], double *curvature)
 {
-    const double zero = gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     const double length = mth_Length(3, derivs[1]);
     if (length <= zero) {
         *curvature = DBL_MAX;

@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "gdx.h"
+#include "gdx_private.h"
 #include "mth.h"
 
 int gdx__SurfaceCurvatures(int /*flags*/, const double * /*direction*/, gdx_SurfDerivs d, gdx_SurfCurvature *out)
 {
-    const double zero = gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL;
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     const double *Su = d[gdx_SurfIndex(1, 0)], *Sv = d[gdx_SurfIndex(0, 1)];
     const double *Suu = d[gdx_SurfIndex(2, 0)], *Suv = d[gdx_SurfIndex(1, 1)], *Svv = d[gdx_SurfIndex(0, 2)];
     double N[3];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gdx_cont_private.h"
+#include "gdx_private.h"
 #include "mth.h"
 
 int gdx__TestContinuity(int flags, const gdx_ContTolerances *tol, int level, const double (*a)[3],
@@ -20,7 +21,7 @@ int gdx__TestContinuity(int flags, const gdx_ContTolerances *tol, int level, con
         return std::acos(c) <= std::fabs(tol->G1) ? 1 : 0;
     }
     if (geometric && level == 2) {
-        const double normal_mag = gdx_Tolerances ? gdx_Tolerances->NORMAL_MAG_TOL : GDX_DEFAULT_NORMAL_MAG_TOL;
+        const double normal_mag = gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL);
         double ka = 0.0, kb = 0.0;
         gdx__CurvatureFromDerivs(0, a, &ka);
         gdx__CurvatureFromDerivs(0, b, &kb);

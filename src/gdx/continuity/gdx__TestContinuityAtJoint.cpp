@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gdx.h"
+#include "gdx_private.h"
 #include "mth.h"
 
 namespace {
@@ -27,7 +28,7 @@ int gdx__TestContinuityAtJoint(int flags, const gdx_ContTolerances *tol, int lev
         return mth_Distance(3, a[0], b[0]) <= tol->G0 ? 1 : 0;
     const int geometric = (flags & GDX_CONT_GEOMETRIC) != 0;
     if (geometric && level == 1) {
-        const double min_length = gdx_Tolerances ? gdx_Tolerances->NORMAL_MAG_TOL : GDX_DEFAULT_NORMAL_MAG_TOL;
+        const double min_length = gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL);
         const double au = Angle(a[gdx_SurfIndex(1, 0)], b[gdx_SurfIndex(1, 0)], min_length);
         const double av = Angle(a[gdx_SurfIndex(0, 1)], b[gdx_SurfIndex(0, 1)], min_length);
         if (au < 0.0 || av < 0.0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gdx.h"
+#include "mda_lock.h"
 #include "zox.h"
 
 // The scan of one curve type on a locked record, and its Db form that locks the handle
@@ -53,10 +54,9 @@ template <class R, class F>
 int gdx__ScanLocked(db_ptr handle, const char *name, F scan, int unlock_flags = 0)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, handle, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, handle, &record))
         return status;
     const int status = scan(static_cast<R *>(record));
-    if (mda_Unlock(status == 0 ? unlock_flags : 0, handle) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, name, __LINE__);
-    return status;
+    return lock.Release(status, status == 0 ? unlock_flags : 0, name, __LINE__);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gcr_private.h"
+#include "mda_lock.h"
 #include "zox.h"
 
 namespace {
@@ -39,7 +40,8 @@ int check_args(int n, const db_ptr *curves, const char *senses, const double *pa
 int derive(int flags, db_ptr handle, const gdx_ContTolerances *tolerances)
 {
     void *record = nullptr;
-    if (const int rc = mda_Lock(0, handle, &record))
+    mda_LockGuard lock;
+    if (const int rc = lock.Lock(0, handle, &record))
         return rc;
     auto *rec = static_cast<gdx_comp_curve *>(record);
     int planar = 0, xy_planar = 0, closed = 0, order = 0;
@@ -59,9 +61,7 @@ int derive(int flags, db_ptr handle, const gdx_ContTolerances *tolerances)
     }
     if (rc == 0)
         rec->continuity = static_cast<char>(order);
-    if (mda_Unlock(rc == 0 ? MDA_UNLOCK_MODIFIED : 0, handle) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return rc;
+    return lock.Release(rc, rc == 0 ? MDA_UNLOCK_MODIFIED : 0);
 }
 } // namespace
 
@@ -85,9 +85,12 @@ int gcr_CompCurve(int flags, db_ptr source, const gdx_ContTolerances *tolerances
             }
     if (repeated)
         return owned.Fail(gcr__Refuse(GCR_INVALID_ARG), __LINE__);
-    if (!(flags & GCR_SKIP_CHECKS))
+    if (!(flags & GCR_SKIP_CHECKS)) {
         if (const int rc = check_args(n, curves, senses, parm_range, model))
             return owned.Fail(rc, __LINE__);
+    } else if (n <= 0) {
+        return owned.Fail(gcr__Refuse(GCR_COMP_CURVE_NUM_CURVES), __LINE__);
+    }
 
     if (const int rc = gcr__AllocRecord(owned, model, GDX_COMP_CURVE))
         return owned.Fail(rc, __LINE__);

@@ -22,7 +22,7 @@ int check_args(int degree, int n, const double *knots, const double *ctrl_pts, c
         return rc;
     if (const int rc = gcr__CheckKnots(degree, n, knots))
         return rc;
-    if (const int rc = gcr__CheckFinite(int64_t(n) * 4, ctrl_pts))
+    if (const int rc = gcr__CheckFinitePoints(n, ctrl_pts, 4))
         return rc;
     if (bounds != nullptr)
         if (const int rc = gcr__CheckRange(degree, n, knots, bounds))
@@ -42,9 +42,16 @@ int gcr_NurbCurve(int flags, db_ptr source, char form, int degree, int n, double
     *out = MDA_NULL_PTR;
     if (ctrl_pts == knots)
         return owned.Fail(gcr__Refuse(GCR_INVALID_ARG), __LINE__);
-    if (!(flags & GCR_SKIP_CHECKS))
+    if (!(flags & GCR_SKIP_CHECKS)) {
         if (const int rc = check_args(degree, n, knots, ctrl_pts, bounds, model))
             return owned.Fail(rc, __LINE__);
+    } else {
+        // Even a trusted caller's counts must let the knots be indexed at all.
+        if (const int rc = gcr__CheckDegree(degree, GCR_NURB_DEGREE))
+            return owned.Fail(rc, __LINE__);
+        if (n < 1 || n > GCR_MAX_CTRL_PTS)
+            return owned.Fail(gcr__Refuse(GCR_NURB_CTRL_PNTS), __LINE__);
+    }
 
     if (const int rc = gcr__AllocRecord(owned, model, GDX_NURB_CURVE))
         return owned.Fail(rc, __LINE__);

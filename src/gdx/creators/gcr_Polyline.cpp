@@ -16,11 +16,13 @@ int gcr_Polyline(int flags, db_ptr source, int n, double *points, int model, db_
     if (out == nullptr || points == nullptr)
         return owned.Fail(gcr__Refuse(GCR_NULL_MEMPTR), __LINE__);
     *out = MDA_NULL_PTR;
-    if (!(flags & GCR_SKIP_CHECKS)) {
+    if (!(flags & GCR_SKIP_CHECKS))
         if (const int rc = gcr__CheckModel(model))
             return owned.Fail(rc, __LINE__);
-        if (n <= 0 || n > INT32_MAX / 24)
-            return owned.Fail(gcr__Refuse(GCR_POLY_NUM_OF_PNTS), __LINE__);
+    // The count is checked whatever the flags: the flags below read the first points.
+    if (n <= 0 || n > INT32_MAX / 24)
+        return owned.Fail(gcr__Refuse(GCR_POLY_NUM_OF_PNTS), __LINE__);
+    if (!(flags & GCR_SKIP_CHECKS)) {
         if (const int rc = gcr__CheckBlock(points, int64_t(n) * 24))
             return owned.Fail(rc, __LINE__);
         if (const int rc = gcr__CheckFinite(int64_t(n) * 3, points))

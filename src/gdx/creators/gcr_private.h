@@ -7,6 +7,7 @@
 
 #include "gcr.h"
 #include "gdx.h"
+#include "gdx_private.h"
 #include "mda.h"
 #include "mpm.h"
 
@@ -61,6 +62,9 @@ int gcr__CheckBlock(const void *block, int64_t bytes);
 
 // 0 when all n values are finite, else GCR_INVALID_ARG.
 int gcr__CheckFinite(int64_t n, const double *values);
+// 0 when the x, y, z of count points (stride doubles apart) are finite, else
+// GCR_INVALID_ARG; the weights of homogeneous points are left to gcr__CheckWeights.
+int gcr__CheckFinitePoints(int64_t count, const double *points, int stride);
 
 // The knot vector of one direction, num_of_knots = n + degree + 1 values: finite and
 // non-decreasing with a domain knots[degree] < knots[n] of positive length; else
@@ -119,14 +123,5 @@ inline int gcr__AllocRecord(gcr__Owned &owned, int model, int type_code)
 // The current tolerances (the defaults while GDX is not started).
 inline const gdx_TolRecord &gcr__Tol()
 {
-    static const gdx_TolRecord defaults = {GDX_DEFAULT_ZERO_TOL,      GDX_DEFAULT_MODEL_SPACE_PNT_TOL,
-                                           GDX_DEFAULT_PARM_SPACE_PNT_TOL, GDX_DEFAULT_ISO_PARM_TOL,
-                                           GDX_DEFAULT_CONVERGE_TOL,  GDX_DEFAULT_KNOT_TOL,
-                                           GDX_DEFAULT_INTERSECT_TOL, GDX_DEFAULT_PARALLEL_LINES_TOL,
-                                           GDX_DEFAULT_ANGLE_TOL,     GDX_DEFAULT_PNT_PROJ_TOL,
-                                           GDX_DEFAULT_COLLINEAR_TOL, GDX_DEFAULT_COPLANAR_TOL,
-                                           GDX_DEFAULT_NORMAL_MAG_TOL, GDX_DEFAULT_SINGULAR_TOL,
-                                           GDX_DEFAULT_TANGENT_TOL,   GDX_DEFAULT_CURVATURE_TOL,
-                                           GDX_DEFAULT_DERIVATIVE_TOL, 0};
-    return gdx_Tolerances ? *gdx_Tolerances : defaults;
+    return gdx_Tolerances ? *gdx_Tolerances : gdx__DefaultTolerances;
 }

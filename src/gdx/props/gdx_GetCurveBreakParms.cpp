@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 // The base's breaks that lie strictly inside [lo, hi], each mapped by f.
@@ -59,7 +60,7 @@ int BreaksByType(const void *record, double tol, double **parms, int *count)
             return gdx__BaseToTrimParm(0, b, closed, rec->sense, trim, base, s);
         };
         // Breaks closer than PARM_SPACE_PNT_TOL to the trim's ends would cut off nothing.
-        const double ptol = gdx__ParmSpaceTol();
+        const double ptol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
         if (int status = BaseBreaks(rec->curve, tol, ptol, length - ptol, to_trim, values))
             return status;
         break;
@@ -83,12 +84,13 @@ int gdx_GetCurveBreakParms(int flags, db_ptr curve, double tol, double **parms, 
     if (tf == MDA_NO_TYPE || !gdx_IsCurveType(gdx_TypeCode(tf)))
         return mpm_IssueMessage(0, GDX_INVALIDENTITYTYPE, MPM_ERROR);
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     double *list = nullptr;
     int n = 0;
     int status = BreaksByType(record, tol, &list, &n);
-    status = gdx__UnlockReporting(curve, status, "gdx_GetCurveBreakParms", __LINE__);
+    status = lock.Release(status, 0, "gdx_GetCurveBreakParms", __LINE__);
     gdx__MallocGuard free_list(list);
     if (status)
         return status;

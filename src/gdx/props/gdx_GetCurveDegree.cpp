@@ -1,6 +1,7 @@
 // gdx_GetCurveDegree - the polynomial degree of a curve, an edge curve or a composite edge
 // curve, by its type.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 int gdx__GetCurveRecDegree(int, const void *record, int *degree)
 {
@@ -77,8 +78,9 @@ int gdx_GetCurveDegree(int flags, db_ptr curve, int *degree)
     if (!gdx_IsCurveType(type) && type != GDX_EDGE_CURVE && type != GDX_COMP_EDGE_CURVE)
         return mpm_IssueMessage(0, GDX_INVALIDENTITYTYPE, MPM_ERROR);
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx__GetCurveRecDegree(flags, record, degree);
-    return gdx__UnlockReporting(curve, status, "gdx_GetCurveDegree", __LINE__);
+    return lock.Release(status, 0, "gdx_GetCurveDegree", __LINE__);
 }

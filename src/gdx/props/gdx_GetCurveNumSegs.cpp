@@ -1,6 +1,7 @@
 // gdx_GetCurveNumSegs - the number of polynomial or angular segments of a curve record,
 // by its type.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 constexpr const char *kSourceName = "gdx_GetCurveNumSegs";
@@ -10,10 +11,11 @@ constexpr int kUnlockLine = 229;
 int CountReferenced(db_ptr curve, int *count)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx_GetCurveNumSegs(0, record, count);
-    return gdx__UnlockReporting(curve, status, kSourceName, kUnlockLine);
+    return lock.Release(status, 0, kSourceName, kUnlockLine);
 }
 } // namespace
 

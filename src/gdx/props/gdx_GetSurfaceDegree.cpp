@@ -1,5 +1,6 @@
 // gdx_GetSurfaceDegree - the u and v degrees of a surface, by its type.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 // The larger degree of two rails.
@@ -76,8 +77,9 @@ int gdx__GetSurfRecDegree(int, const void *record, int *u_degree, int *v_degree)
 int gdx_GetSurfaceDegree(int, db_ptr surface, int *u_degree, int *v_degree)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, surface, &record))
         return status;
     const int status = gdx__GetSurfRecDegree(0, record, u_degree, v_degree);
-    return gdx__UnlockReporting(surface, status, "gdx_GetSurfaceDegree", __LINE__);
+    return lock.Release(status, 0, "gdx_GetSurfaceDegree", __LINE__);
 }

@@ -1,6 +1,7 @@
 // gdx_GetSurfaceNumSegs - the number of segments of a surface record in u and in v, by its
 // type.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 constexpr const char *kSourceName = "gdx_GetSurfaceNumSegs";
@@ -9,19 +10,21 @@ constexpr int kUnlockLine = 296;
 int CountCurve(db_ptr curve, int *count)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx_GetCurveNumSegs(0, record, count);
-    return gdx__UnlockReporting(curve, status, kSourceName, kUnlockLine);
+    return lock.Release(status, 0, kSourceName, kUnlockLine);
 }
 
 int CountSurface(db_ptr surface, int *u_count, int *v_count)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, surface, &record))
         return status;
     const int status = gdx_GetSurfaceNumSegs(0, record, u_count, v_count);
-    return gdx__UnlockReporting(surface, status, kSourceName, kUnlockLine);
+    return lock.Release(status, 0, kSourceName, kUnlockLine);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // gdx_GetSurfacePoles - which sides of a surface's parameter rectangle collapse to one
 // point.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 int gdx__FindSurfacePoles(int, const void *record, int *poles)
 {
@@ -20,7 +21,7 @@ int gdx__FindSurfacePoles(int, const void *record, int *poles)
                            {GDX_POLE_U1, {u1, vm}, {u1, v1}},
                            {GDX_POLE_V1, {um, v1}, {u0, v1}},
                            {GDX_POLE_U0, {u0, vm}, {u0, v0}}};
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     double start[3];
     if (int status = gdx__EvalSurfPointByType(0, record, u0, v0, start))
         return status;
@@ -40,8 +41,9 @@ int gdx__FindSurfacePoles(int, const void *record, int *poles)
 int gdx_GetSurfacePoles(int flags, db_ptr surface, int *poles)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, surface, &record))
         return status;
     const int status = gdx__FindSurfacePoles(flags, record, poles);
-    return gdx__UnlockReporting(surface, status, "gdx_GetSurfacePoles", __LINE__);
+    return lock.Release(status, 0, "gdx_GetSurfacePoles", __LINE__);
 }

@@ -4,6 +4,7 @@
 
 #include "gcv.h"
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 constexpr const char *kSourceName = "gdx_IsCurveLinear";
@@ -112,8 +113,9 @@ int gdx_IsCurveLinear(int, db_ptr curve, double tol, int *linear)
 {
     *linear = 1;
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = LinearByType(record, tol, linear);
-    return gdx__UnlockReporting(curve, status, kSourceName, kCleanupLine);
+    return lock.Release(status, 0, kSourceName, kCleanupLine);
 }

@@ -5,6 +5,7 @@
 
 #include "bsp.h"
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 constexpr double kTurnCosLimit = 0.866;
@@ -29,17 +30,18 @@ int ExtractPiece(db_ptr curve, double a, double b, db_ptr *out)
 {
     *out = MDA_NULL_PTR;
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     int status = 0;
     if (gdx_RecordType(record) == GDX_NURB_CURVE)
         status = gdx_ExtractNurbSubCurve(0x1, mda_PtrModel(curve), static_cast<const gdx_nurb_curve *>(record), a, b,
-                                         gdx__ModelSpaceTol(), out);
+                                         gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), out);
     else
         // Pieces of the other curve types come from the general sub-curve extraction,
         // which this build does not have yet.
         status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
-    return gdx__UnlockReporting(curve, status, "gdx__ClassifyCurveIntervals", __LINE__);
+    return lock.Release(status, 0, "gdx__ClassifyCurveIntervals", __LINE__);
 }
 
 // The cut values of a piece, strictly inside it and ascending.
@@ -56,7 +58,7 @@ int CutValues(db_ptr curve, const gdx_CurveRange whole, const Piece &piece, std:
     int n = 0;
     const int status = piece.cls == GDX_PIECE_STRAIGHT_DATA
                            ? gdx__CurveTurnBreakParms(0, target, kTurnCosLimit, &list, &n)
-                           : gdx_GetCurveBreakParms(0, target, gdx__ModelSpaceTol(), &list, &n);
+                           : gdx_GetCurveBreakParms(0, target, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), &list, &n);
     gdx__MallocGuard free_list(list);
     if (status)
         return status;
@@ -94,7 +96,7 @@ int Reclassify(db_ptr curve, double tol, Piece &piece)
         length += mth_Distance(3, pts[i], pts[i + 1]);
     if (length <= tol)
         piece.cls = GDX_PIECE_DEGENERATE;
-    else if (mth_IsPolylineLinear(&pts[0][0], 9, 3, tol, gdx__AngleTol()))
+    else if (mth_IsPolylineLinear(&pts[0][0], 9, 3, tol, gdx__Tol(&gdx_TolRecord::ANGLE_TOL)))
         piece.cls = GDX_PIECE_STRAIGHT;
     return 0;
 }

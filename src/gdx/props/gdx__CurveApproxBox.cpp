@@ -1,6 +1,7 @@
 // gdx__CurveApproxBox - the axis box of an approximation of a curve, or of the model-space
 // or parameter-space curves of a composite edge curve.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 int EdgeCurveBoxes(int method, const gdx_comp_edge_curve *rec, double tol, int count, int extend, double box[6])
@@ -8,13 +9,14 @@ int EdgeCurveBoxes(int method, const gdx_comp_edge_curve *rec, double tol, int c
     for (int i = 0; i < rec->num_of_edge_curves; ++i) {
         const db_ptr edge = rec->surf_curves[i].edge_curve;
         void *record = nullptr;
-        if (int status = mda_Lock(0, edge, &record))
+        mda_LockGuard lock;
+        if (int status = lock.Lock(0, edge, &record))
             return status;
         const auto *ec = static_cast<const gdx_edge_curve *>(record);
         db_ptr curve = ec->mod_curve;
         if (method & GDX_APPROX_BOX_PARM_CURVES)
             curve = ec->num_faces > 0 && ec->faces != nullptr ? ec->faces[0].parm : MDA_NULL_PTR;
-        if (int status = gdx__UnlockReporting(edge, 0, "gdx__CurveApproxBox", __LINE__))
+        if (int status = lock.Release(0, 0, "gdx__CurveApproxBox", __LINE__))
             return status;
         int n = count;
         if (count > 0) {
@@ -38,9 +40,10 @@ int gdx__CurveApproxBox(int method, db_ptr curve, double tol, int count, int ext
         // have yet.
         return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status =
         EdgeCurveBoxes(method, static_cast<const gdx_comp_edge_curve *>(record), tol, count, extend, box);
-    return gdx__UnlockReporting(curve, status, "gdx__CurveApproxBox", __LINE__);
+    return lock.Release(status, 0, "gdx__CurveApproxBox", __LINE__);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 using Interval = std::array<double, 2>;
@@ -37,7 +38,7 @@ int NurbIntervals(const gdx_nurb_curve *rec, std::vector<Interval> &out)
     const double *K = rec->knots;
     const double e = rec->bounds[1] < K[nk - 1] ? rec->bounds[1] : K[nk - 1];
     const int dim = rec->xy_planar ? 2 : 3;
-    const double ptol = gdx__ModelSpaceTol(), atol = gdx__AngleTol();
+    const double ptol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), atol = gdx__Tol(&gdx_TolRecord::ANGLE_TOL);
     Collector c;
     std::vector<double> pts(3 * static_cast<std::size_t>(p + 1));
     for (int k = gdx__FindKnotSpan(0, K, nk, p + 1, rec->bounds[0]); k + 1 < nk && K[k] < e; ++k) {
@@ -65,7 +66,7 @@ int SplineIntervals(const gdx_spline_curve *rec, std::vector<Interval> &out)
     if (rec->nsegs < 1 || rec->t == nullptr || rec->degree < 0 || rec->degree > GDX_MAX_DEG)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const int dim = rec->xy_planar ? 2 : 3;
-    const double atol = gdx__AngleTol();
+    const double atol = gdx__Tol(&gdx_TolRecord::ANGLE_TOL);
     Collector c;
     double d[GDX_MAX_DEG + 1][3];
     for (int s = 0; s < rec->nsegs; ++s) {
@@ -120,7 +121,7 @@ int CompIntervals(const gdx_comp_curve *rec, std::vector<Interval> &out)
                 out.push_back({x + (v[0] - m[0]), x + (v[1] - m[0])});
         x += rec->parm_range != nullptr ? rec->parm_range[i] : m[1] - m[0];
     }
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     if (!out.empty() && std::fabs(out.back()[1] - whole[1]) <= zero)
         out.back()[1] = whole[1];
     for (std::size_t k = 0; k + 1 < out.size(); ++k)
@@ -196,10 +197,11 @@ int IntervalsOfRecord(const void *record, db_ptr curve, std::vector<Interval> &o
 int Intervals(db_ptr curve, std::vector<Interval> &out)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = IntervalsOfRecord(record, curve, out);
-    return gdx__UnlockReporting(curve, status, "gdx__CurveLinearIntervals", __LINE__);
+    return lock.Release(status, 0, "gdx__CurveLinearIntervals", __LINE__);
 }
 } // namespace
 

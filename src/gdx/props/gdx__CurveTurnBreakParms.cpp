@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 int gdx__PolygonTurnParms(int n, const double (*P)[3], const double *u, double cos_limit, double **out, int *count)
 {
@@ -15,7 +16,7 @@ int gdx__PolygonTurnParms(int n, const double (*P)[3], const double *u, double c
             found.push_back(v);
     };
     if (n > 2) {
-        const double collinear = gdx__CollinearTol();
+        const double collinear = gdx__Tol(&gdx_TolRecord::COLLINEAR_TOL);
         int r = 0;
         for (int t = 1; t <= n - 2; ++t) {
             double c0[3], c1[3];
@@ -84,11 +85,12 @@ int gdx__CurveTurnBreakParms(int flags, db_ptr curve, double cos_limit, double *
     *parms = nullptr;
     *count = 0;
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     std::vector<double> t;
     int status = SegmentEnds(record, t);
-    status = gdx__UnlockReporting(curve, status, "gdx__CurveTurnBreakParms", __LINE__);
+    status = lock.Release(status, 0, "gdx__CurveTurnBreakParms", __LINE__);
     if (status)
         return status;
     gdx_CurveRange r;

@@ -5,6 +5,7 @@
 #include "bsp.h"
 #include "gcv.h"
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 namespace {
 // Points per segment of the sampled plane fit of a composite.
@@ -32,7 +33,7 @@ int PlacedPlane(const mth_Matrix34 *matrix, double depth, int *planar, int *xy_p
     if (int status = gdx__TransformPoints(GDX_XFORM_DIRECTION, 1, matrix, z, n))
         return status;
     const double t[3] = {matrix->m[3], matrix->m[7], matrix->m[11]};
-    if (1.0 - std::fabs(n[0][2]) > gdx__NormalMagTol()) {
+    if (1.0 - std::fabs(n[0][2]) > gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL)) {
         *xy_planar = 0;
         normal[0] = n[0][0];
         normal[1] = n[0][1];
@@ -63,7 +64,7 @@ int NurbPlane(const gdx_nurb_curve *rec, double tol, int *planar, int *xy_planar
     gdx__Dehomog(fresh.ctrl_pts, p0);
     const double *pn = fresh.plane_normal;
     const double s = pn[2] < 0.0 ? -1.0 : 1.0;
-    const bool near_z = 1.0 - std::fabs(pn[2]) < gdx__NormalMagTol();
+    const bool near_z = 1.0 - std::fabs(pn[2]) < gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL);
     if (fresh.planar) {
         *planar = 1;
         normal[0] = pn[0];
@@ -104,7 +105,7 @@ int SplinePlane(const gdx_spline_curve *rec, double tol, int *planar, int *xy_pl
     } free_nurb{nurb};
     const double *p0 = nurb->ctrl_pts;
     const double *pn = nurb->plane_normal;
-    const bool horizontal = nurb->xy_planar || 1.0 - std::fabs(pn[2]) < gdx__NormalMagTol();
+    const bool horizontal = nurb->xy_planar || 1.0 - std::fabs(pn[2]) < gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL);
     *planar = nurb->planar ? 1 : 0;
     if (nurb->planar) {
         normal[0] = pn[0];
@@ -127,7 +128,7 @@ int PolylinePlane(const gdx_polyline *rec, int *planar, int *xy_planar, double *
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     *planar = rec->planar ? 1 : 0;
     const double *pn = rec->plane_normal;
-    if (rec->xy_planar || (rec->planar && 1.0 - std::fabs(pn[2]) <= gdx__NormalMagTol()))
+    if (rec->xy_planar || (rec->planar && 1.0 - std::fabs(pn[2]) <= gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL)))
         SetHorizontal(xy_planar, d, normal, 1.0, rec->points[0][2]);
     else if (rec->planar) {
         normal[0] = pn[0];
@@ -145,11 +146,12 @@ int CompPlane(const gdx_comp_curve *rec, double tol, int *planar, int *xy_planar
     std::vector<double> pts;
     for (int i = 0; i < rec->num_of_curves; ++i) {
         void *member = nullptr;
-        if (int status = mda_Lock(0, rec->curves[i], &member))
+        mda_LockGuard lock;
+        if (int status = lock.Lock(0, rec->curves[i], &member))
             return status;
         int segs = 1;
         int status = gdx_GetCurveNumSegs(0, member, &segs);
-        status = gdx__UnlockReporting(rec->curves[i], status, "gdx__GetCurvePlane", __LINE__);
+        status = lock.Release(status, 0, "gdx__GetCurvePlane", __LINE__);
         if (status)
             return status;
         const int n = kPointsPerSeg * (segs < 1 ? 1 : segs);
@@ -170,7 +172,7 @@ int CompPlane(const gdx_comp_curve *rec, double tol, int *planar, int *xy_planar
         *xy_planar = 0;
         return 0;
     }
-    if (r != 2 && r != -2 && 1.0 - std::fabs(fit_normal[2]) > gdx__NormalMagTol()) {
+    if (r != 2 && r != -2 && 1.0 - std::fabs(fit_normal[2]) > gdx__Tol(&gdx_TolRecord::NORMAL_MAG_TOL)) {
         *planar = 1;
         *xy_planar = 0;
         std::memcpy(normal, fit_normal, sizeof fit_normal);
@@ -223,8 +225,9 @@ int gdx__CurvePlaneDb(int flags, db_ptr curve, double tol, int *planar, int *xy_
                       double normal[3])
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx__GetCurvePlane(flags, record, tol, planar, xy_planar, d, normal);
-    return gdx__UnlockReporting(curve, status, "gdx__CurvePlaneDb", __LINE__);
+    return lock.Release(status, 0, "gdx__CurvePlaneDb", __LINE__);
 }

@@ -1,6 +1,7 @@
 // gdx__IsCurveRational - whether a curve carries weights: on a stored curve, and on a
 // record the caller has locked.
 #include "gdx_props_private.h"
+#include "mda_lock.h"
 
 int gdx__IsCurveRationalRec(int flags, const void *record, int *rational)
 {
@@ -40,8 +41,9 @@ int gdx__IsCurveRationalRec(int flags, const void *record, int *rational)
 int gdx__IsCurveRational(int flags, db_ptr curve, int *rational)
 {
     void *record = nullptr;
-    if (int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
     const int status = gdx__IsCurveRationalRec(flags, record, rational);
-    return gdx__UnlockReporting(curve, status, "gdx__IsCurveRational", __LINE__);
+    return lock.Release(status, 0, "gdx__IsCurveRational", __LINE__);
 }

@@ -69,9 +69,9 @@ int Breaks(const gdx_nurb_curve *c, double tol, std::vector<double> &out)
         }
         i += r;
     }
-    const double knot_tol = gdx__KnotTol();
-    const double zero = gdx__ZeroTol();
-    const double angle = gdx__AngleTol();
+    const double knot_tol = gdx__Tol(&gdx_TolRecord::KNOT_TOL);
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
+    const double angle = gdx__Tol(&gdx_TolRecord::ANGLE_TOL);
     for (int j = p + 1; j < n;) {
         int m = 1;
         while (j + m <= n - 1 && K[j + m] - K[j] <= knot_tol)

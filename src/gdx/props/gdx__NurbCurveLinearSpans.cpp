@@ -28,8 +28,8 @@ int gdx__NurbCurveLinearSpans(int, const gdx_nurb_curve *rec, double (**spans)[2
         else
             std::memcpy(&E[3 * i], h, 3 * sizeof(double));
     }
-    const double ptol = gdx__ModelSpaceTol();
-    const double atol = gdx__AngleTol();
+    const double ptol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
+    const double atol = gdx__Tol(&gdx_TolRecord::ANGLE_TOL);
     auto straight = [&](int first, int last) {
         return mth_IsPolylineLinear(&E[3 * first], last - first + 1, 3, ptol, atol) != 0;
     };

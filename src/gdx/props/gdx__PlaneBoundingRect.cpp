@@ -7,7 +7,7 @@ int gdx__PlaneBoundingRect(int, const mth_Plane *plane, const double box[6], dou
     double n[3];
     mth_Normalize(3, plane->normal, n);
     const double *lo = box, *hi = box + 3;
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     const bool axis_plane =
         1.0 - std::fabs(n[0]) < zero || 1.0 - std::fabs(n[1]) < zero || 1.0 - std::fabs(n[2]) < zero;
     if (axis_plane) {

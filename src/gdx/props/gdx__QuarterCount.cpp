@@ -3,7 +3,7 @@
 
 int gdx__QuarterCount(double span)
 {
-    const double tol = gdx__AngleTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::ANGLE_TOL);
     if (span < MTH_HALF_PI + tol)
         return 1;
     if (span < MTH_PI + tol)

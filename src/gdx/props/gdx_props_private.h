@@ -1,6 +1,6 @@
 // gdx_props_private.h - internals of the curve and surface property queries, the break
-// parameters and the straight intervals: the counting rules, the unlock-on-exit helper,
-// the tolerance accessors and the turn rule of a chord polygon.
+// parameters and the straight intervals: the counting rules and the turn rule of a chord
+// polygon.
 #pragma once
 
 #include <cmath>
@@ -9,21 +9,7 @@
 
 #include "gdx.h"
 #include "gdx_eval_private.h"
-
-inline double gdx__ZeroTol() { return gdx_Tolerances ? gdx_Tolerances->ZERO_TOL : GDX_DEFAULT_ZERO_TOL; }
-inline double gdx__KnotTol() { return gdx_Tolerances ? gdx_Tolerances->KNOT_TOL : GDX_DEFAULT_KNOT_TOL; }
-inline double gdx__NormalMagTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->NORMAL_MAG_TOL : GDX_DEFAULT_NORMAL_MAG_TOL;
-}
-inline double gdx__CollinearTol()
-{
-    return gdx_Tolerances ? gdx_Tolerances->COLLINEAR_TOL : GDX_DEFAULT_COLLINEAR_TOL;
-}
-
-// Unlocks handle and returns status, or, when the unlock fails, issues ZOX_CLEANUP_ERR
-// (ERROR) with the source name and line and returns its code instead.
-int gdx__UnlockReporting(db_ptr handle, int status, const char *source, int line);
+#include "gdx_private.h"
 
 // The quarter rule: 1 for a span below pi/2 + ANGLE_TOL, 2 below pi + ANGLE_TOL, 3 below
 // 3 pi/2 + ANGLE_TOL, else 4.

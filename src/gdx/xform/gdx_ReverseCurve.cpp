@@ -6,6 +6,7 @@
 #include "gcv.h"
 #include "gdx_eval_private.h"
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
 #include "zox.h"
 
@@ -94,7 +95,7 @@ int ReverseSpline(gdx_spline_curve *rec)
     if (rec->nsegs <= 0)
         return 0;
     const int model = mda_PtrModel(rec->header.self);
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     int status = 0;
     {
         TempEntity nurb{MDA_NULL_PTR, &status};
@@ -243,10 +244,9 @@ int ReverseRecord(void *record)
 int gdx_ReverseCurve(int /*flags*/, db_ptr curve)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, curve, &record))
         return status;
     const int status = ReverseRecord(record);
-    if (mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : MDA_UNLOCK_INVALID, curve) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, status == 0 ? MDA_UNLOCK_MODIFIED : MDA_UNLOCK_INVALID);
 }

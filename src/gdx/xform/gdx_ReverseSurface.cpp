@@ -8,11 +8,10 @@
 #include "gcv.h"
 #include "gdx_eval_private.h"
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
-#include "zox.h"
 
 namespace {
-constexpr const char *kName = "gdx_ReverseSurface";
 
 void Negate(double v[3])
 {
@@ -79,7 +78,7 @@ int ReplacePatches(gdx_spline_surf *rec, const gdx_spline_surf *fresh)
 int ReverseSpline(int flags, gdx_spline_surf *rec)
 {
     const int model = mda_PtrModel(rec->header.self);
-    const double tol = gdx__ModelSpaceTol();
+    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
     TempRecord nurb, spline;
     if (const int status = gdx__ConvertSplineToNurbSurf(0, model, rec, tol, &nurb.record))
         return status;
@@ -277,13 +276,12 @@ int gdx_ReverseSurface(int flags, db_ptr surface)
     if (!gdx_IsSurfaceType(gdx_TypeCode(mda_GetEntityTF(surface))))
         return GDX_BADDATA;
     void *record = nullptr;
-    if (const int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, surface, &record))
         return status;
     const int status = ReverseRecord(flags, record);
     // A spline surface that failed half-way through its rebuilding is discarded from
     // memory.
     const int failed = gdx_RecordType(record) == GDX_SPLINE_SURF ? MDA_UNLOCK_INVALID : 0;
-    if (mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : failed, surface) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, status == 0 ? MDA_UNLOCK_MODIFIED : failed);
 }

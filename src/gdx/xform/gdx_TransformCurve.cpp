@@ -2,11 +2,10 @@
 #include <cmath>
 
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
-#include "zox.h"
 
 namespace {
-constexpr const char *kName = "gdx_TransformCurve";
 
 // The placement of an arc or conic after m: a null one becomes a block holding m,
 // otherwise m after it; a result equal to the identity is freed and set to null.
@@ -30,7 +29,7 @@ int TransformNurb(gdx_nurb_curve *rec, const mth_Matrix34 *m)
 {
     auto *pts = reinterpret_cast<double(*)[4]>(rec->ctrl_pts);
     gdx__TransformHomogPoints(0, rec->num_of_ctrl_pts, m, rec->rational, pts, pts);
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int i = 0; i < rec->num_of_ctrl_pts; ++i)
         if (std::fabs(pts[i][2]) > zero)
@@ -45,7 +44,7 @@ int TransformPolyline(gdx_polyline *rec, const mth_Matrix34 *m)
     gdx__TransformPoints(0, rec->num_of_pnts, m, rec->points, rec->points);
     if (rec->planar || rec->xy_planar)
         gdx__TransformPlaneNormal(m, rec->plane_normal);
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int i = 0; i < rec->num_of_pnts; ++i)
         if (std::fabs(rec->points[i][2]) > zero)
@@ -63,7 +62,7 @@ int TransformComposite(gdx_comp_curve *rec, const mth_Matrix34 *m)
     }
     if (rec->planar || rec->xy_planar) {
         gdx__TransformPlaneNormal(m, rec->plane_normal);
-        const double zero = gdx__ZeroTol();
+        const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
         const double *n = rec->plane_normal;
         rec->xy_planar = std::fabs(n[0]) <= zero && std::fabs(n[1]) <= zero && std::fabs(n[2] - 1.0) <= zero ? 1 : 0;
     }
@@ -137,7 +136,7 @@ int TransformRecord(void *record, const mth_Matrix34 *m, int *changed)
 int gdx__TransformSplineCurve(int /*flags*/, gdx_spline_curve *rec, const mth_Matrix34 *m)
 {
     const int order = rec->order;
-    const double zero = gdx__ZeroTol();
+    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
     rec->xy_planar = 1;
     for (int s = 0; s < rec->nsegs; ++s) {
         double *coef = rec->xyz_coefs[s];
@@ -157,11 +156,10 @@ int gdx__TransformSplineCurve(int /*flags*/, gdx_spline_curve *rec, const mth_Ma
 int gdx_TransformCurve(int /*flags*/, db_ptr curve, const mth_Matrix34 *m)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, curve, &record))
         return status;
     int changed = 0;
     const int status = TransformRecord(record, m, &changed);
-    if (mda_Unlock(changed ? MDA_UNLOCK_MODIFIED : 0, curve) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, changed ? MDA_UNLOCK_MODIFIED : 0);
 }

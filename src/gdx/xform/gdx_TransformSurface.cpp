@@ -4,11 +4,10 @@
 #include <initializer_list>
 
 #include "gdx_xform_private.h"
+#include "mda_lock.h"
 #include "mth.h"
-#include "zox.h"
 
 namespace {
-constexpr const char *kName = "gdx_TransformSurface";
 
 // 1 when R is orthonormal within 1e-10 per entry of R^T R - I.
 int IsRigid(const mth_Matrix34 *m)
@@ -156,11 +155,10 @@ int gdx__TransformCurveAxis(int /*flags*/, int /*type*/, double point[3], double
 int gdx_TransformSurface(int /*flags*/, db_ptr surface, const mth_Matrix34 *m)
 {
     void *record = nullptr;
-    if (const int status = mda_Lock(0, surface, &record))
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, surface, &record))
         return status;
     int changed = 0;
     const int status = TransformRecord(record, m, &changed);
-    if (mda_Unlock(changed || status == 0 ? MDA_UNLOCK_MODIFIED : 0, surface) != 0)
-        return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, kName, __LINE__);
-    return status;
+    return lock.Release(status, changed || status == 0 ? MDA_UNLOCK_MODIFIED : 0);
 }
