@@ -168,3 +168,99 @@ int gcr_CompCurve2(int flags, db_ptr source, const gdx_ContTolerances *tolerance
 // owns (mda_FreeMem). Codes of the allocations and of the store.
 int gdx__CreatePolylineFromPoints(int flags, db_ptr source, int n, int planar2d, const double *points, int model,
                                   double closing_tol, void *out);
+
+// ---- surface and topology creators ----
+//
+// The common rules above hold. Handle arguments must name stored entities of the model
+// of the types each creator names, else GCR_INVALID_PTR; numbers must be finite
+// (GCR_INVALID_ARG).
+
+// A NURB surface of degrees (u_degree, v_degree) over a net of n_v rows of n_u
+// homogeneous points (ctrl_pts: an array block of n_v x 4 n_u doubles, row j = v index
+// j), with n_u + u_degree + 1 u knots and n_v + v_degree + 1 v knots (blocks; null for
+// the default clamped vector 0 .. 0, 1 .. 1, 2 .. 2, ... with each interior value degree
+// times, the last group cut short when n - 1 is no multiple of the degree) and bounds
+// (null for the knot domain). Forms outside 0 ... 12 are stored as 0. Bounds that are the
+// first and last knots of an unclamped direction mean its whole domain: the surface is
+// clamped there (its shape kept). Unless 0x10000 (or both knot vectors were omitted) the
+// knots are repaired as for gcr_NurbCurve, each change reported with GCR_MODIFIED_KNOTS.
+// GCR_NURB_U_DEGREE, GCR_NURB_V_DEGREE, GCR_NURB_U_CTRL_PNTS, GCR_NURB_V_CTRL_PNTS
+// (fewer than 2 or than the order), GCR_NURB_WEIGHT_ZERO (whatever the flags),
+// GCR_INVALID_ARG, GCR_NULL_MEMPTR, GDX_BADDATA from the repair.
+int gcr_NurbSurf(int flags, db_ptr source, int u_degree, int v_degree, int form, int n_u, int n_v, double **ctrl_pts,
+                 double *u_knots, double *v_knots, const double u_bounds[2], const double v_bounds[2], int model,
+                 db_ptr *out);
+
+// The part [u0, u1] x [v0, v1] of base, running from u0 to u1 (u_sense 1) or the other
+// way (0), and likewise in v. Unless 0x10000 all four bounds must lie in the base's
+// ranges (GCR_TRIM_SURF_U_PARMS, GCR_TRIM_SURF_V_PARMS), and in a direction in which the
+// base is open a sense that disagrees with the bounds is corrected
+// (GCR_TRIM_SURF_U_OPEN_SENSE, GCR_TRIM_SURF_V_OPEN_SENSE, printed warnings). The
+// out-handle is written only when the surface is stored.
+int gcr_RectTrimSurf(int flags, db_ptr source, int u_sense, int v_sense, double u0, double u1, double v0, double v1,
+                     db_ptr base, int model, db_ptr *out);
+
+// The surface swept by generatrix turning about the axis through revolve_pnt along
+// revolve_vec from start_angle to end_angle. GCR_REV_SURF_END_ANGLE (end below start +
+// ANGLE_TOL), GCR_REV_SURF_ANGLE_DIFF (span above 2 pi + ANGLE_TOL).
+int gcr_RevSurf(int flags, db_ptr source, const double revolve_pnt[3], const double revolve_vec[3],
+                double start_angle, double end_angle, db_ptr generatrix, int model, db_ptr *out);
+
+// The surface swept by generatrix along extrude_vec over the length v_parm (negative:
+// unbounded).
+int gcr_ExtSurf(int flags, db_ptr source, const double extrude_vec[3], db_ptr generatrix, double v_parm, int model,
+                db_ptr *out);
+
+// The ruled surface between two curves; end_flag is kept as given.
+int gcr_RuledSurf(int flags, db_ptr source, int end_flag, db_ptr first_curve, db_ptr second_curve, int model,
+                  db_ptr *out);
+
+// The surface off_distance along the unit normal of base. With tolerances, the base must
+// be at least tangent-continuous in both directions (GCR_OFF_SURF_CONT).
+int gcr_OffsetSurf(int flags, db_ptr source, const gdx_ContTolerances *tolerances, double off_distance, db_ptr base,
+                   int model, db_ptr *out);
+
+// A vertex at xyz.
+int gcr_Vertex(int flags, db_ptr source, const double xyz[3], int model, db_ptr *out);
+
+// One surface use of an edge curve: the surface and the edge's parameter-space curve on
+// it (null for none yet); the element of the faces block (8 bytes).
+static_assert(sizeof(gdx_edge_curve_face) == 8);
+// One member of a composite edge curve: sense 1 in its own direction, 0 reversed (a
+// byte padded to a word), and the edge curve (8 bytes).
+static_assert(sizeof(gdx_surf_curve) == 8);
+
+// An edge curve: the model-space curve mod_curve (or null) and n surface uses (faces
+// block of n pairs; every parm non-null when mod_curve is null); mod_pref_flag 1 when the
+// model-space curve is the preferred geometry. GCR_EDGE_CURVE_SURF_PTRS (n below 1),
+// GCR_EDGE_CURVE_MOD_PREF (a flag other than 0 or 1), GCR_EDGE_CURVE_NEED_PARMS.
+int gcr_EdgeCurve(int flags, db_ptr source, db_ptr mod_curve, int n, gdx_edge_curve_face *faces, int mod_pref_flag,
+                  int model, db_ptr *out);
+// The same from the caller's arrays, copied: n surfaces, and n_parm parameter curves (0
+// for none yet, else n: GCR_EDGE_CURVE_SURF_PTRS otherwise).
+int gcr_EdgeCurve2(int flags, db_ptr source, db_ptr mod_curve, int n, const db_ptr *surfaces, int n_parm,
+                   const db_ptr *parm_curves, int mod_pref_flag, int model, db_ptr *out);
+
+// A composite edge curve of n members (surf_curves block of n pairs), closed when the
+// start of the first member and the end of the last, each in its sense, lie within
+// MODEL_SPACE_PNT_TOL. GCR_EDGE_CURVE_SURF_PTRS for n below 1 or a null member; the codes
+// of the end-point evaluations.
+int gcr_CompEdgeCurve(int flags, db_ptr source, int n, gdx_surf_curve *surf_curves, int model, db_ptr *out);
+// The same from the caller's arrays, copied (each sense as the low byte of its int).
+int gcr_CompEdgeCurve2(int flags, db_ptr source, int n, const int *senses, const db_ptr *edge_curves, int model,
+                       db_ptr *out);
+
+// A curve-bounded surface: the base surface bounded by n closed composite edge curves
+// (loops block of n handles; the first is the outer boundary when first_is_outer, and
+// with implicit_outer the base's parameter rectangle is the outer boundary). The model
+// test and the loop test always run, whatever the flags. An unbounded plane, cylinder,
+// cone or extruded surface is bounded by a new rectangular trimmed surface fitted to the
+// loops, onto which the edge curves' first surface uses are moved; a base with no
+// direction vector or a trimmed surface with unbounded limits has its own bounds refitted
+// to the loops. GCR_CBS_OPEN_CEC (a loop that is not closed), GDX_INVALIDENTITYTYPE (a
+// loop that is not a composite edge curve).
+int gcr_CurveBoundedSurf(int flags, db_ptr source, db_ptr surface, int implicit_outer, int first_is_outer, int n,
+                         db_ptr *loops, int model, db_ptr *out);
+// The same from the caller's array of n loops, copied.
+int gcr_CurveBoundedSurf2(int flags, db_ptr source, db_ptr surface, int implicit_outer, int first_is_outer, int n,
+                          const db_ptr *loops, int model, db_ptr *out);

@@ -812,3 +812,16 @@ int gdx__TestContinuityAtJoint(int flags, const gdx_ContTolerances *tol, int lev
 // ZERO_TOL of 0 is DBL_MAX (K and H), values within ZERO_TOL of 0 are 0, and k1, k2 are
 // DBL_MAX unless both K and H are finite. direction is not read. 0.
 int gdx__SurfaceCurvatures(int flags, const double direction[2], gdx_SurfDerivs derivs, gdx_SurfCurvature *out);
+
+// ---- surface bounds from loops ----
+
+// Refits the bounds of a surface to the extent of n composite edge curves (sampled
+// along their members): a plane gets the covering rectangle (center, ref_vec, u_parm,
+// v_parm), a cylinder or cone the axial extent (center moved along the axis, top_parm;
+// a cone's radius follows), a rectangular trimmed surface over a plane, cylinder or cone
+// its trim rectangle widened by a tenth on each side (a cone keeps the side of its apex
+// with more of the loops). Extruded surfaces, and trimmed surfaces over them measured
+// in model space, need the projection onto the generatrix and are refused with
+// GDX_ENTITYNOTSUPPORTED for now. Other surfaces GDX_ENTITYNOTSUPPORTED, non-surfaces
+// GDX_ENTITYNOTSURFACE (ERROR). The surface is unlocked as modified on success.
+int gdx_UpdateSurfBoundsToLoops(int flags, db_ptr surface, int n, const db_ptr *loops);

@@ -25,6 +25,11 @@ int gdx__PublishTolerances(int flags, int model);
 // The open and close callbacks of a GDX model. 0.
 int gdx__ModelOpened(int flags, int model);
 int gdx__ModelClosing(int flags, int model);
+// The after-restore check of a GDX model: every record read back keeps the creators'
+// rules (finite numbers, degrees, counts, knots, bounds, weights, member counts) and no
+// entity reaches itself through its references; the first that fails is refused with
+// FILE_READ_ERR at the line of its statement, and the read is rolled back.
+int gdx__ModelRestored(int flags, int model);
 
 // One tolerance: its name (the field's and the model parameter's), its field, and its
 // default.

@@ -470,3 +470,8 @@ int mda_SaveEntities(int flags, const char *path, int count, const db_ptr *handl
 // types); a fault gets its message with the line number in front of the text, and the
 // model is then left as it was before the call. reserved: pass 0.
 int mda_RestoreModel(int flags, const char *path, int reserved, int model);
+// For a model type's after-restore check: refuses an entity that the read made, with
+// FILE_READ_ERR naming the line of its statement and the detail ("Line n: entity k
+// detail."); mda_RestoreModel then rolls the model back. The issued code (INVALID_ARG
+// when no read is under way).
+int mda_RefuseRestoredEntity(db_ptr entity, const char *detail);

@@ -942,6 +942,17 @@ void roll_back(RestoreState &r, const Snapshot &before)
 
 } // namespace
 
+int mda__RestoreRefuseEntity(db_ptr entity, const char *detail)
+{
+    RestoreState *r = current_restore;
+    if (r == nullptr || mda_PtrModel(entity) != r->model)
+        return 0;
+    const auto seen = r->defined.find(mda_PtrNumber(entity));
+    const int line = seen != r->defined.end() ? seen->second : r->in.line;
+    fail_at(line, "entity %ld %s", static_cast<long>(mda_PtrNumber(entity)), detail);
+    return r->status;
+}
+
 int mda_RestoreModel(int flags, const char *path, int /*reserved*/, int model)
 {
     if (flags & MDA_SAVE_DISABLE)

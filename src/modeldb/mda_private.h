@@ -236,6 +236,11 @@ inline int32_t mda__GetInt(const char *at)
 // it cannot grow.
 char *mda__ImageBuffer(size_t size);
 
+// While a saved-model text is read into the entity's model: ends the read with
+// FILE_READ_ERR at the line of the entity's statement ("Line n: entity k <detail>.") and
+// returns the code; 0 when no read of that model is under way.
+int mda__RestoreRefuseEntity(db_ptr entity, const char *detail);
+
 // The format extensions of the model database's values, which mda_Init registers with
 // the formatter: %<PTR>, %<PTR2>, %<TF>, %<DTF>, %<ModelList> and %<OrigDesc>.
 struct fmt_Directive;

@@ -15,6 +15,7 @@ int gdx_SetModelTypeDefaults(int /*flags*/, mda_ModelParms *parms)
     parms->keep_backptrs = ZOX_TRUE;
     parms->open_cb = gdx__ModelOpened;
     parms->close_cb = gdx__ModelClosing;
+    parms->after_restore_cb = gdx__ModelRestored;
     parms->user_words[0] = 0;
     parms->set_current_cb = nullptr;
     return 0;

@@ -116,6 +116,8 @@ TEST_F(GdxModel, ModelTypeDefaultsFillTheGdxType)
     EXPECT_NE(parms.open_cb, nullptr);
     EXPECT_NE(parms.close_cb, nullptr);
     EXPECT_EQ(parms.set_current_cb, nullptr);
+    // What a model reads back from saved-model text is checked.
+    EXPECT_EQ(parms.after_restore_cb, gdx__ModelRestored);
     EXPECT_EQ(parms.user_words[0], 0) << "the first user word";
     EXPECT_EQ(parms.user_words[1], 6);
     EXPECT_EQ(parms.user_word, 77);
@@ -124,7 +126,6 @@ TEST_F(GdxModel, ModelTypeDefaultsFillTheGdxType)
     EXPECT_EQ(parms.block_size, 4096);
     EXPECT_EQ(parms.user_data, &parms);
     EXPECT_EQ(parms.before_restore_cb, nullptr);
-    EXPECT_EQ(parms.after_restore_cb, nullptr);
     EXPECT_EQ(parms.paging_stats, 0);
 }
 

@@ -1,0 +1,49 @@
+// gdx__EvalEdgeCurve - the model-space point of an edge curve, from its parameter-space
+// curves on its surfaces.
+#include "topology_private.h"
+
+int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3])
+{
+    if (point == nullptr)
+        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+    if (gdx_TypeCode(mda_GetEntityTF(edge_curve)) != GDX_EDGE_CURVE || mda_GetEntityTF(edge_curve) == MDA_NO_TYPE)
+        return mpm_IssueMessage(0, GDX_INVALIDENTITYTYPE, MPM_ERROR);
+    void *record = nullptr;
+    if (int status = mda_Lock(0, edge_curve, &record))
+        return status;
+    const auto *ec = static_cast<const gdx_edge_curve *>(record);
+    int status = 0;
+    if (ec->mod_pref_flag && ec->mod_curve != MDA_NULL_PTR) {
+        // The projection of the model-space point onto the surfaces is not built yet.
+        status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    } else {
+        double sum[3] = {0.0, 0.0, 0.0};
+        int used = 0;
+        for (int i = 0; status == 0 && i < ec->num_faces && ec->faces; ++i) {
+            const gdx_edge_curve_face &face = ec->faces[i];
+            if (face.parm == MDA_NULL_PTR)
+                continue;
+            gdx_CurveRange crange;
+            gdx_SurfRange srange;
+            if ((status = gdx_GetCurveRange(0, face.parm, crange)) != 0 ||
+                (status = gdx_GetSurfaceRange(0, face.surf, srange)) != 0)
+                break;
+            double s = (flags & GDX_EC_NORMALISED) ? crange[0] + t * (crange[1] - crange[0]) : t;
+            if (flags & GDX_EC_REVERSED)
+                s = crange[0] + crange[1] - s;
+            double uv[2], p[3];
+            if ((status = gdx__ParmCurvePointOnSurf(0, face.surf, &srange, face.parm, s, uv, p)) != 0)
+                break;
+            for (int k = 0; k < 3; ++k)
+                sum[k] += p[k];
+            ++used;
+        }
+        if (status == 0 && used == 0)
+            status = mpm_IssueMessage(0, GDX_EC_MISSING_PARM, MPM_ERROR);
+        if (status == 0)
+            for (int k = 0; k < 3; ++k)
+                point[k] = sum[k] / used;
+    }
+    const int unlocked = mda_Unlock(0, edge_curve);
+    return status != 0 ? status : unlocked;
+}
