@@ -230,8 +230,9 @@ TEST_F(IsoClosedForm, UnboundedSurfaces)
     EXPECT_EQ(ruling.uv[1][1], 0.0);
 }
 
-// A tolerance that gives no usable chord angle ends the call with nothing written.
-TEST_F(IsoClosedForm, ToleranceWithoutAChordAngleDoesNotConverge)
+// A tolerance that gives no usable chord angle, or a count beyond what one curve may
+// have, ends the call with nothing written.
+TEST_F(IsoClosedForm, CountsThatCannotBeDrawn)
 {
     Tolerance(1e-15);
     auto *rec = AnalyticRecord<gdx_cylinder>(GDX_CYLINDER);
@@ -240,6 +241,11 @@ TEST_F(IsoClosedForm, ToleranceWithoutAChordAngleDoesNotConverge)
     const Chain c = Draw(Store(rec), GDX_NORMALISED, 1, 0.5, 0.0, 1.0);
     EXPECT_EQ(c.status, GDX_NOCONVERGE);
     EXPECT_EQ(c.size(), 0u);
+
+    Count(GDX_NUM_OF_POINTS, GDX_APPROX_MAX_CURVE_POINTS + 1);
+    const Chain many = Draw(Make(kTorus), GDX_NORMALISED, 0, 0.5, 0.0, 1.0);
+    EXPECT_EQ(many.status, GDX_TOOMANYPNTS);
+    EXPECT_EQ(many.size(), 0u);
 }
 
 // The dispatcher starts a chain of its own (the point filter does not look into the
