@@ -33,3 +33,78 @@ int gdx__AllocApproxUV();
 // Frees the strip-group arrays of the current workspace (each group's block first) and
 // zeroes their counts.
 void gdx__FreeApproxCurveArrays();
+
+// ---- growth, writers and readers of the current workspace ----
+
+// The largest point, pair, chain or strip count a workspace holds; growth stops there
+// (GDX_NOMEMORY) so that no count or byte size can wrap.
+constexpr int32_t GDX_APPROX_MAX_COUNT = 0x3FFFFFFF;
+
+// Grows the point arrays by the growth increment (points, chain ends to half the new
+// capacity, parameters when present), then doubles the increment; allocates them first
+// when there are none. A growth <= 0 returns GDX_NOREALLOC without a message. A failed
+// reallocation gives GDX_NOMEMORY (FATAL) with capacity and growth unchanged and every
+// array valid.
+int gdx__ApproxGrowPoints();
+// Grows until n more points fit (num_points + n <= capacity). GDX_NOAPPROXDATA (ERROR)
+// without a workspace; a growth failure is returned.
+int gdx__ApproxEnsureCapacity(int flags, int n);
+// Allocates the strip arrays when there are none: capacity pairs, capacity/2 strip ends;
+// pair_capacity := capacity. GDX_NOMEMORY (FATAL) leaves the workspace unchanged.
+int gdx__ApproxAllocStrips();
+// Allocates the strip arrays when there are none, else doubles them (pairs to twice
+// pair_capacity, strip ends to at least pair_capacity) and doubles pair_capacity. It does
+// not test whether growth is needed. GDX_NOMEMORY (FATAL) keeps pair_capacity.
+int gdx__ApproxGrowStrips();
+// Grows the strip arrays until n more pairs fit (num_pairs + n <= pair_capacity).
+int gdx__ApproxEnsurePairs(int n);
+// Appends the pair (first, second) to the strip being written, growing the pairs as
+// needed.
+int gdx__ApproxAddPair(int first, int second);
+// Closes the chain being written: when there is no chain yet or the last chain end is
+// not num_points, num_points is appended to chain_ends (which grows by its own count, so
+// any number of chains fits) and num_chains increases; chain_start := num_points.
+// GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_NOMEMORY (FATAL) when chain_ends
+// cannot grow (nothing changed then).
+int gdx__ApproxEndChain();
+// Closes the strip being written in the same way: num_pairs is appended to strip_ends
+// when there is no strip yet or the last strip end differs; strip_ends grows by its own
+// count.
+int gdx__ApproxEndStrip();
+
+// Appends a model point to the chain being written through the point filter: a point
+// that continues a straight run replaces the middle one (collinear merge, off when tol is
+// 0 under method 3), coincident points within ZERO_TOL are merged while the settings'
+// point_filter is 1. Never looks back past chain_start. Grows the arrays as needed.
+int gdx__ApproxAppendPoint(const double point[3], double tol);
+// With point type 2: the last point's first parameter slot := (t - t0)/(t1 - t0) clamped
+// to 0..1 (0 for an empty range); parms is allocated when absent.
+int gdx__ApproxStoreCurveParm(double t, double t0, double t1);
+// gdx__ApproxAppendPoint, then gdx__ApproxStoreCurveParm on success.
+int gdx__ApproxAddCurvePoint(const double point[3], double tol, double t, double t0, double t1);
+// With point type 2: the last point's (u, v) normalised to the surface range, each value
+// <= 2.220446e-16 snapped to 0 and >= 0.9999999999999998 to 1 (not clamped; an empty
+// range gives 0); parms is allocated when absent.
+int gdx__ApproxStoreSurfParm(double u, double v, double u_start, double v_start, double u_end, double v_end);
+// gdx__ApproxAppendPoint, then gdx__ApproxStoreSurfParm on success; the first failure.
+int gdx__ApproxAddPointParms(const double point[3], double tolerance, double u, double v, double u_start,
+                             double v_start, double u_end, double v_end);
+
+// Copies the num_points points of the current workspace into out (which must hold
+// them); nothing without a workspace. 0.
+int gdx__CopyApproxPoints(int flags, double (*out)[3]);
+// Merges column `column` (1 = u, else v) of n ascending (u, v) pairs into the ascending
+// list of *m doubles: values within PARM_SPACE_PNT_TOL of a list value are that value.
+// The list (a heap block, freed with std::free; null when *m is 0) is replaced by a new
+// block and *m updated. GDX_NOMEMORY (FATAL) leaves a valid list: the old one when the
+// merge could not start, the unshrunk merge when only the shrinking failed.
+int gdx__MergeParmList(int n, const double (*pairs)[2], int column, int *m, double **list);
+// Opens a nested workspace on top of the current one that inherits method, tolerance,
+// the point count, point type and edge_curve_flag; mesh settings, warnings and point
+// filter keep their defaults. GDX_NOAPPROXDATA (ERROR) without a workspace; a failed
+// opening leaves nothing to pop.
+int gdx__PushApproxWorkspace();
+// Reallocates an int array to at least `want` entries (nothing when it holds them);
+// on success *array and *cap are updated, on failure both are unchanged and
+// GDX_NOMEMORY is returned without a message.
+int gdx__ApproxReallocInts(int32_t **array, int32_t *cap, int64_t want);
