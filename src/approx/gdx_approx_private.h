@@ -178,9 +178,8 @@ int gdx__ApproxSplineSurfMesh(int flags, const gdx_spline_surf *rec);
 // The number of grid values along a circular direction (0 u, else v) of a closed-form
 // mesh by the workspace's method: the fixed count (num_u_points or num_v_points), the
 // points per segment (u_pnts_per_seg or v_pnts_per_seg), or under GDX_TOLERANCE the arc
-// count of the radius over the angular span: the smallest whose chords keep within the
-// tolerance, at least 3, and 4 for a full turn. Then at least minimum.
-// GDX_NOCONVERGE (ERROR) when the tolerance gives no usable angle.
+// count of the radius over the angular span (gdx__ArcNumPoints). Then at least minimum.
+// The failures of gdx__ArcNumPoints.
 int gdx__ApproxMeshCircleCount(int direction, double span, double radius, int minimum, int *count);
 // A point of an analytic surface in its own parameters (flags 0).
 using gdx__MeshPointFn = int (*)(const void *record, double u, double v, double point[3]);
