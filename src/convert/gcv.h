@@ -159,3 +159,37 @@ int gdx_ConvertTrimCurve(int flags, db_ptr trim, int model, void *out);
 // ZOX_CLEANUP_ERR in place of its status; the codes of the cutting, joining, copying,
 // storing and reversal steps. Nothing is left stored on failure.
 int gdx__ConvertTrimCurve(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+
+// ---- curves to NURB curves ----
+//
+// Every converter fills a complete gdx_nurb_curve (form byte per gdx_NurbCurveForm) whose
+// origin is the source's; results follow the conventions at the top of this header.
+// Conics, arcs, polylines and composites of such members convert exactly; conic and arc
+// results run over [0, 1], polyline results over [0, n - 1] (their vertex parameters).
+
+// The NURB form of a stored curve (locked for the call, released unmodified): the codes
+// of gdx__ConvertCurveToNurbCurve; the lock's code; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_ConvertCurveToNurbCurve(int flags, db_ptr curve, int model, double tol, int degree, int limit, void *out);
+// The NURB form of a curve record, by type: conics, arcs, polylines and composites
+// exactly; spline curves through their polynomial pieces; trim curves as the NURB form of
+// their trimmed piece. degree and limit matter where a curve is refitted, tol for the
+// spline, composite and trim curves. GDX_ENTITYNOTCURVE (ERROR) for a record that is no
+// curve. NURB records (degree change and refit) and offset curves (planar offset) are
+// refused with GDX_ENTITYNOTSUPPORTED (ERROR) for now.
+int gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double tol, int degree, int limit,
+                                 void *out);
+// The point curve at point: form 8, degree 1, two equal control points (point, 1), knots
+// 0 0 1 1, range [0, 1], not closed, planar or rational; xy_planar when |z| <=
+// COPLANAR_TOL. With GDX_CONV_REWRITE out is a gdx_nurb_curve ** naming a record that is
+// rewritten in place instead: every control point becomes the point times its own weight,
+// form 8, planar 0, periodic 0, plane_normal zero, xy_planar as above; the degree, knots,
+// weights and range stay. GDX_BADDATA (ERROR) for a missing record, the model database's
+// codes.
+int gdx_MakeNurbPoint(int flags, int model, const double point[3], void *out);
+// The degree-1 NURB curve through n >= 2 points (two_d: n x 2 doubles, every point at
+// height z; else n x 3): form 0, knots 0 0 1 ... n - 1 n - 1, range [0, n - 1], weights
+// 1; planar and normal (0, 0, 1) for two_d input (xy_planar when |z| <= COPLANAR_TOL),
+// otherwise from a plane fit (COPLANAR_TOL); closed when the end points lie within
+// closing_tol. GDX_BADDATA (ERROR) for n < 2 or missing points, the model database's codes.
+int gdx__PolylineToNurbCurve(int flags, int model, int two_d, double z, int n, const double *points,
+                             double closing_tol, void *out);
