@@ -174,8 +174,8 @@ int gdx_ConvertCurveToNurbCurve(int flags, db_ptr curve, int model, double tol, 
 // exactly; spline curves through their polynomial pieces; trim curves as the NURB form of
 // their trimmed piece. degree and limit matter where a curve is refitted, tol for the
 // spline, composite and trim curves. GDX_ENTITYNOTCURVE (ERROR) for a record that is no
-// curve. NURB records (degree change and refit) and offset curves (planar offset) are
-// refused with GDX_ENTITYNOTSUPPORTED (ERROR) for now.
+// curve. NURB records (degree change and refit) are refused with GDX_ENTITYNOTSUPPORTED
+// (ERROR) for now.
 int gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double tol, int degree, int limit,
                                  void *out);
 // The point curve at point: form 8, degree 1, two equal control points (point, 1), knots
@@ -193,3 +193,26 @@ int gdx_MakeNurbPoint(int flags, int model, const double point[3], void *out);
 // closing_tol. GDX_BADDATA (ERROR) for n < 2 or missing points, the model database's codes.
 int gdx__PolylineToNurbCurve(int flags, int model, int two_d, double z, int n, const double *points,
                              double closing_tol, void *out);
+
+// ---- planar offset of NURB curves ----
+
+// The planar offset of a NURB curve record: every point at the signed distance along
+// unit(normal x T), T the curve's tangent. Lines (form 1) are moved and circular arcs
+// (form 2) scaled about their centre exactly; any other curve becomes form 7, its
+// control polygon offset and its knots refined (midpoints of failing spans, at most limit
+// passes) until sampled points lie at the distance within tol. The range is the input's;
+// the origin the input's. MTH_ZERO_VECTOR, returned unissued, when an end tangent or a
+// control-polygon leg is parallel to the normal; GDX_NOCONVERGE (ERROR) when the limit is
+// reached (or is below 1); GDX_DEGNURBCURVE (ERROR) from the circle fit, and for an arc
+// offset towards its centre by its radius or more (it would collapse or turn inside
+// out); GDX_NOMEMORY (FATAL); the model database's codes. The input is not changed.
+int gdx__OffsetNurbCurveToNurb(int flags, const gdx_nurb_curve *rec, int model, const double normal[3],
+                               double distance, double tol, int limit, void *out);
+// The centre and radius of a NURB curve of circular-arc form, from the normal lines (in
+// the curve's plane_normal) at its first knot and at its last (on a closed curve at a
+// third of the domain). GDX_DEGNURBCURVE (ERROR) for a vanishing end derivative or normal
+// lines that do not meet.
+int gdx__NurbCurveCircleFit(int flags, const gdx_nurb_curve *rec, double centre[3], double *radius);
+// Scales the control points about centre by factor (weights kept; x and y only for an
+// xy-planar curve whose first control point has z exactly 0). 0.
+int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, const double centre[3]);

@@ -168,7 +168,8 @@ int gdx__ConvertPolyToNurbCurve(int flags, const gdx_polyline *rec, int model, v
 // A composite: its members in NURB form (non-NURB members at degree 3), reversed where
 // the composite uses them reversed, joined into one curve of form 6.
 int gdx__ConvertCompToNurbCurve(int flags, const gdx_comp_curve *rec, int model, double tol, int limit, void *out);
-// An offset curve: not supported yet (GDX_ENTITYNOTSUPPORTED, ERROR).
+// An offset curve: the planar offset of its base's NURB form (non-NURB bases converted
+// at degree 3) over the offset's range, within tol.
 int gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *rec, int model, double tol, int limit,
                                   void *out);
 // Sets the origin of a result handed back by a converter (a handle under GDX_CONV_STORE,

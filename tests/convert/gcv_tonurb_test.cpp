@@ -295,7 +295,7 @@ TEST_F(ToNurb, Refusals)
     EXPECT_EQ(Convert(Conic(GDX_CONIC_POLYNOMIAL, {0, 0, 0, 0, 0}, 0, 1), &status), nullptr);
     EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
     const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
-    EXPECT_EQ(Convert(Offset({0, 0, 1}, 0.5, 0, 1, line), &status), nullptr);
+    EXPECT_EQ(Convert(line, &status), nullptr);
     EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
     EXPECT_EQ(LockCount(line), 0u);
 }
