@@ -294,6 +294,10 @@ TEST_F(ToNurb, Refusals)
     EXPECT_EQ(status, GDX_ENTITYNOTCURVE);
     EXPECT_EQ(Convert(Conic(GDX_CONIC_POLYNOMIAL, {0, 0, 0, 0, 0}, 0, 1), &status), nullptr);
     EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
+    // An arc of no radius (never made by the creator) has no tangents to intersect.
+    EXPECT_EQ(Convert(Arc(0, 0, 0, 0.0, 0.0, 1.0), &status), nullptr);
+    EXPECT_EQ(status, MTH_PARALLELLINES);
+    EXPECT_EQ(LastSeverity(), MPM_ERROR);
     const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
     EXPECT_EQ(Convert(line, &status), nullptr);
     EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
