@@ -4,15 +4,71 @@
 
 #include "gdx.h"
 
+#include <cstdint>
+
 // ---- Newton results ----
 //
 // The int result of the Newton iterations: > 0 converged, the value being the number of
 // the iteration that converged (1 for the first); the codes below otherwise. Whatever the
 // result, the outputs hold the best iterate seen (the smallest distance), except for a
 // limit below 1, when nothing is written. The iterations never issue messages.
+using gdx_NewtonStatus = int;
 constexpr int GDX_NEWTON_LIMIT = -1;    // the iteration limit was reached (or is below 1)
-constexpr int GDX_NEWTON_DIVERGED = -2; // the distance grew in three consecutive steps
-constexpr int GDX_NEWTON_SINGULAR = -3; // a zero tangent or a zero Newton denominator
+constexpr int GDX_NEWTON_DIVERGED = -2; // the distance stopped decreasing (growths in a row: per routine)
+constexpr int GDX_NEWTON_SINGULAR = -3; // a zero derivative or denominator, or a singular 2 x 2 system
+
+// ---- projection records ----
+
+// The flags word of the point projections onto curves and surfaces; other bits are
+// ignored.
+using gdx_ProjectFlags = int;
+// Start and result parameters are normalised to [0, 1] over the range (results at most
+// GDX_NORM_LOW come back as exactly 0, at least GDX_NORM_HIGH as exactly 1).
+constexpr int GDX_PROJ_NORMALISED = 0x1;
+constexpr int GDX_PROJ_OPEN = 0x20;   // skip the closure test: treated as open
+constexpr int GDX_PROJ_SEARCH = 0x40; // ignore the start and begin with a search
+
+// The normalised map of the projections over a range {a, b}: s <= GDX_NORM_LOW gives
+// exactly a, s >= GDX_NORM_HIGH exactly b, else a + s (b - a); and back, with the same
+// snapping of the result to 0 and 1 (a range of zero length gives 0).
+inline double gdx__ProjDenorm(double s, double a, double b)
+{
+    return s <= GDX_NORM_LOW ? a : s >= GDX_NORM_HIGH ? b : a + s * (b - a);
+}
+inline double gdx__ProjNorm(double t, double a, double b)
+{
+    if (b == a)
+        return 0.0;
+    const double s = (t - a) / (b - a);
+    return s <= GDX_NORM_LOW ? 0.0 : s >= GDX_NORM_HIGH ? 1.0 : s;
+}
+
+// One run of parameter-space samples of a projected curve, in a singly linked list. The
+// node is one heap block; its arrays share one heap block of 56 n bytes starting at uv:
+// 2 n doubles of (u, v), then n t values, n s values and 3 n xyz values. Freeing uv and
+// then the node frees everything. A node with null t, s and xyz carries uv points only.
+// Two points make a straight piece, more a sampled run. The holder of the head owns the
+// list.
+struct gdx_UVPolyNode {
+    int32_t count; // samples n, at least 2
+    double *uv;    // n (u, v) pairs in the surface's own parameters, in curve order
+    double *t;     // the model curve's parameter at each sample, or null
+    double *s;     // cumulative uv chord length normalised to [0, 1], or null
+    double *xyz;   // the model-space foot at each sample, or null
+    gdx_UVPolyNode *next;
+};
+
+// Which sides of a surface's parameter rectangle collapse to a pole (1) or not (0), in
+// the order of the side bits of gdx_GetSurfacePoles (1, 2, 4, 8). side[0] below 0: not
+// yet filled; the first resolver that needs the record fills it.
+struct gdx_PoleRecord {
+    int32_t side[4];
+};
+constexpr int GDX_POLE_V_MIN = 0; // v = v start
+constexpr int GDX_POLE_U_MAX = 1; // u = u end
+constexpr int GDX_POLE_V_MAX = 2; // v = v end
+constexpr int GDX_POLE_U_MIN = 3; // u = u start
+constexpr int32_t GDX_POLES_UNKNOWN = -1;
 
 // ---- NURB curve records ----
 
