@@ -128,7 +128,8 @@ struct gdx__ParmList {
 };
 
 // Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
-// more index pairs (the strip arrays are allocated when there are none). The growth
+// more index pairs (the strip arrays are allocated when there are none); a chain left
+// open before the mesh is closed first, so that it keeps its points. The growth
 // failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
 int gdx__ApproxMeshReserve(int rows, int per_row);
 // Closes the row that starts at point start and ends at num_points; with prev_start >= 0

@@ -66,7 +66,7 @@ TEST_F(RuledMesh, RowsAreRulingsAndChordsKeepTheTolerance)
             EXPECT_GT(s.rows, 3);
             const auto d = Measure(Ws(), m, s, exact);
             EXPECT_LT(d.node, 1e-12);
-            EXPECT_LE(d.edge, tol * (1 + 1e-9)) << "end_flag " << end_flag << " tol " << tol;
+            EXPECT_LE(d.Edge(), tol * (1 + 1e-9)) << "end_flag " << end_flag << " tol " << tol;
             EXPECT_LE(d.cell, tol * (1 + 1e-9));
         }
         mda_FreeMem(0, rec);
