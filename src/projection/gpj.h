@@ -85,3 +85,38 @@ constexpr int32_t GDX_POLES_UNKNOWN = -1;
 // cannot be evaluated (also for a null argument, with nothing written).
 int gdx__ProjectPointNurbCurve(int flags, const gdx_nurb_curve *curve, const double point[3], double t, int limit,
                                double point_tol, double cos_tol, double *out_t, double out_point[3]);
+
+// ---- point projection onto surfaces ----
+
+// Projection of P onto a stored surface: the surface is locked, projected onto by
+// gdx__ProjectPointSurfaceGrid with the caller's grid cache, and unlocked. flags are
+// gdx_ProjectFlags. On 0 out_point, *u and *v are the foot and its parameters (normalised
+// with GDX_PROJ_NORMALISED); on GDX_NOCONVERGE (returned, not issued) they hold the best
+// point found. A start given without GDX_PROJ_SEARCH is kept only when its Newton result
+// lies within MODEL_SPACE_PNT_TOL of P; otherwise the grid search runs. The grid cache
+// (*cache, null when empty) is a gdx_rect_mesh made in the model and never stored: a grid
+// built here is handed back through it and belongs to the caller (mda_FreeMem); a cached
+// grid made for another surface, or for this surface before it changed, is freed and
+// replaced. A null cache pointer projects with a private cache. The iteration limit is
+// at least 1. Other codes come from the lock, the evaluators and the grid.
+int gdx__ProjectPointSurfaceDb(int flags, int model, db_ptr surface, gdx_rect_mesh **cache, const double P[3],
+                               double u, double v, int limit, double out_point[3], double *out_u, double *out_v);
+// The same in the surface's own model with a private grid cache, freed before return.
+int gdx__ProjectPointSurfGridFree(int flags, db_ptr surface, const double P[3], double u, double v, int limit,
+                                  double out_point[3], double *out_u, double *out_v);
+// The driver on a surface record the caller has locked (as gdx__ProjectPointSurfaceDb).
+int gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, gdx_rect_mesh **cache, const double P[3],
+                                 double u, double v, int limit, double out_point[3], double *out_u, double *out_v);
+// Newton iteration on (u, v) solving (S - P) . Su = (S - P) . Sv = 0 on any surface record,
+// with the closures and the range given; with GDX_PROJ_NORMALISED the start and the
+// result are normalised over the range. Converged (the step number) when |S - P| <=
+// MODEL_SPACE_PNT_TOL, when S - P is normal to both (non-degenerate) tangents within the
+// squared cosine cos_tol^2, or when the model-space step is at most point_tol; a step
+// leaving the range wraps on a closed direction (stopping at once on the bound when the
+// bound point lies within MODEL_SPACE_PNT_TOL of P) and stops at the bound on an open one.
+// GDX_NEWTON_DIVERGED on the third growth of the distance in a row, GDX_NEWTON_SINGULAR
+// for a singular 2 x 2 system or a failed evaluation. The outputs hold the best iterate.
+gdx_NewtonStatus gdx__ProjectPointNewton(int flags, const void *surface, int u_closed, int v_closed,
+                                         const gdx_SurfRange *range, const double P[3], double u, double v, int limit,
+                                         double point_tol, double cos_tol, double *out_u, double *out_v,
+                                         double out_point[3]);
