@@ -120,3 +120,43 @@ gdx_NewtonStatus gdx__ProjectPointNewton(int flags, const void *surface, int u_c
                                          const gdx_SurfRange *range, const double P[3], double u, double v, int limit,
                                          double point_tol, double cos_tol, double *out_u, double *out_v,
                                          double out_point[3]);
+
+// ---- NURB surface inversion and closest points of curves ----
+
+// The point net of the B-spline toolkit (bsp.h): net[row][column][coordinate].
+using gdx_PointNet = double ***;
+
+// The Newton iteration of gdx__ProjectPointNewton on an in-memory NURB surface record, in
+// its own parameters: range = u_bounds x v_bounds, closures = u_closed, v_closed.
+gdx_NewtonStatus gdx__InvertPointNurbSurf(int flags, const gdx_nurb_surf *surface, const double P[3], double u,
+                                          double v, int limit, double point_tol, double cos_tol, double *out_u,
+                                          double *out_v, double out_point[3]);
+// Inversion of P on a NURB surface record. A start with u >= u_bounds[0] and v >=
+// v_bounds[0] is used as it is; a start below either bound asks for the evaluation grid
+// of *ku x *kv points (kv rows of v values, ku columns of u values) over the range. Grid
+// mode 1: the caller's *grid and counts; 0: built (counts chosen when *ku or *kv is below
+// 1 and written back) and handed back in *grid for the caller to free with
+// gdx__FreePointNet; -1: built and freed. The grid's nearest point, corrected at poles
+// and seams, starts gdx__InvertPointNurbSurf; a result just inside a bound (100 x
+// PARM_SPACE_PNT_TOL) is snapped onto it when the bound point is not farther from P by
+// more than 0.001 x MODEL_SPACE_PNT_TOL. *status = the Newton status; returns 0, or
+// GDX_NOMEMORY (FATAL) and the grid's allocation and evaluation codes.
+int gdx__ProjectPointNurbSurf(int flags, const gdx_nurb_surf *surface, const double P[3], double u, double v,
+                              int grid_mode, int *ku, int *kv, gdx_PointNet *grid, const gdx_SurfRange *range,
+                              int limit, double point_tol, double cos_tol, double *out_u, double *out_v,
+                              double out_point[3], int *status);
+// Closest points of two curve entities by Newton on (tA, tB) within ranges {A start, A end,
+// B start, B end}: converged (the step number) when the distance is at most dist_tol or
+// its relative change at most rel_tol; GDX_NEWTON_DIVERGED on the second growth in a row;
+// GDX_NEWTON_SINGULAR for a singular system (SINGULAR_TOL) or a failed evaluation. A curve
+// whose range ends meet within dist_tol is periodic. The outputs hold the best pair.
+gdx_NewtonStatus gdx__CurveCurveClosestPnts(int flags, db_ptr curve_a, db_ptr curve_b, double ta, double tb,
+                                            const double ranges[4], int limit, double rel_tol, double dist_tol,
+                                            double *out_ta, double *out_tb, double point_a[3], double point_b[3]);
+// The same on two NURB curve records: planar in xy when both are, ranges narrowed to the
+// bounds, periodic by the closed byte unless the range lies strictly inside the bounds,
+// diverging on the third growth in a row.
+gdx_NewtonStatus gdx__NurbCurvesClosestPnts(int flags, const gdx_nurb_curve *curve_a, const gdx_nurb_curve *curve_b,
+                                            double ta, double tb, const double ranges[4], int limit, double rel_tol,
+                                            double dist_tol, double *out_ta, double *out_tb, double point_a[3],
+                                            double point_b[3]);

@@ -45,3 +45,13 @@ int gdx__GridStartPoint(int flags, const void *surface, const double P[3], int g
 // Copies the parameter pairs of the current workspace into out. GDX_NOAPPROXDATA
 // (ERROR) without a workspace or parameters.
 int gdx__CopyApproxParms(int flags, double (*out)[2]);
+
+// The Newton iteration of the closest points of two curves, shared by the entity and
+// the record variants: eval(curve, t, D) writes the point and two derivatives (3 doubles
+// each, dim of them used); ranges are the effective ones, closed[] the periodic
+// treatment; divergence on the growth given (2 or 3 in a row).
+using gdx__CurvePairEval = int (*)(const void *curve, double t, double D[3][3]);
+gdx_NewtonStatus gdx__ClosestPntsIterate(const void *curve_a, const void *curve_b, gdx__CurvePairEval eval, int dim,
+                                         const double ranges[4], const int closed[2], int growth_limit, double ta,
+                                         double tb, int limit, double rel_tol, double dist_tol, double *out_ta,
+                                         double *out_tb, double point_a[3], double point_b[3]);
