@@ -2,6 +2,7 @@
 // start or from the nearest points of a projection grid that the caller may keep.
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "eam.h"
@@ -118,14 +119,62 @@ struct WorkspaceGuard {
     }
 };
 
+// The grid record carries a private trailer behind its fields: the fingerprint of the
+// surface it was made from. Copies made by the model database drop the trailer, and a
+// grid without one is never trusted.
+constexpr int32_t kGridBlockSize = static_cast<int32_t>(sizeof(gdx_rect_mesh) + sizeof(uint64_t));
+
+void Mix(uint64_t *h, const void *data, std::size_t n)
+{
+    const auto *b = static_cast<const unsigned char *>(data);
+    for (std::size_t k = 0; k < n; ++k) {
+        *h ^= b[k];
+        *h *= 1099511628211ull;
+    }
+}
+
+// The fingerprint of a surface record: its handle and type, and for a NURB surface every
+// number that defines it (degrees, counts, flags, bounds, knots and control net).
+uint64_t Fingerprint(const void *rec)
+{
+    uint64_t h = 14695981039346656037ull;
+    const auto *header = static_cast<const mda_EntityHeader *>(rec);
+    Mix(&h, &header->self, sizeof header->self);
+    Mix(&h, &header->tf, sizeof header->tf);
+    if (gdx_RecordType(rec) == GDX_NURB_SURF) {
+        const auto *n = static_cast<const gdx_nurb_surf *>(rec);
+        const int32_t counts[6] = {n->u_degree, n->v_degree, n->num_of_u_knots, n->num_of_v_knots,
+                                   n->num_of_u_ctrl_pts, n->num_of_v_ctrl_pts};
+        Mix(&h, counts, sizeof counts);
+        const char flags[3] = {n->u_closed, n->v_closed, n->rational};
+        Mix(&h, flags, sizeof flags);
+        Mix(&h, n->u_bounds, sizeof n->u_bounds);
+        Mix(&h, n->v_bounds, sizeof n->v_bounds);
+        if (n->u_knots)
+            Mix(&h, n->u_knots, sizeof(double) * static_cast<std::size_t>(n->num_of_u_knots));
+        if (n->v_knots)
+            Mix(&h, n->v_knots, sizeof(double) * static_cast<std::size_t>(n->num_of_v_knots));
+        if (n->ctrl_pts)
+            for (int j = 0; j < n->num_of_v_ctrl_pts; ++j)
+                Mix(&h, n->ctrl_pts[j], sizeof(double) * 4 * static_cast<std::size_t>(n->num_of_u_ctrl_pts));
+    }
+    return h;
+}
+
 // Whether a cached grid belongs to the surface as it is now: made from this surface's
-// handle, of a consistent shape, and its corner and middle points still on the surface
-// at their parameters (within MODEL_SPACE_PNT_TOL).
+// handle with the same fingerprint, of a consistent shape, and its corner and middle
+// points still on the surface at their parameters (within MODEL_SPACE_PNT_TOL; this
+// covers surfaces whose definition lies partly in other entities).
 bool CacheFits(const gdx_rect_mesh *mesh, const void *rec, double tol2)
 {
     const auto *header = static_cast<const mda_EntityHeader *>(rec);
-    if (mesh->header.origin != header->self || mesh->num_u_points < 1 || mesh->num_v_points < 1 ||
-        mesh->mesh_points == nullptr || mesh->mesh_parms == nullptr)
+    const int32_t size = kGridBlockSize;
+    if (!mda_BlockFits(mesh, 1, 1, &size) || mesh->header.origin != header->self || mesh->num_u_points < 1 ||
+        mesh->num_v_points < 1 || mesh->mesh_points == nullptr || mesh->mesh_parms == nullptr)
+        return false;
+    uint64_t stored = 0;
+    std::memcpy(&stored, reinterpret_cast<const char *>(mesh) + sizeof(gdx_rect_mesh), sizeof stored);
+    if (stored != Fingerprint(rec))
         return false;
     const int nu = mesh->num_u_points, nv = mesh->num_v_points;
     const int probes[5][2] = {{0, 0}, {nu - 1, 0}, {0, nv - 1}, {nu - 1, nv - 1}, {nu / 2, nv / 2}};
@@ -172,6 +221,10 @@ int BuildGrid(int model, const void *rec, gdx_rect_mesh **out)
         mda_FreeMem(0, mesh);
         return status;
     };
+    if (int status = mda_ReallocMem(0, nullptr, mesh, kGridBlockSize, &mesh))
+        return fail(status);
+    const uint64_t fingerprint = Fingerprint(rec);
+    std::memcpy(reinterpret_cast<char *>(mesh) + sizeof(gdx_rect_mesh), &fingerprint, sizeof fingerprint);
     if (int status = mda_AllocArray(0, mesh, static_cast<int32_t>(sizeof(double)), &mesh->mesh_points, 3, nu, nv, 3))
         return fail(status);
     if (int status = mda_AllocArray(0, mesh, static_cast<int32_t>(sizeof(double)), &mesh->mesh_parms, 3, nu, nv, 2))

@@ -247,6 +247,19 @@ TEST_F(SurfaceProjection, GridCacheBuiltReusedAndInvalidated)
     for (int i = 0; i < cache->num_u_points; ++i)
         ASSERT_LT(Dist(RefPoint(d, cache->mesh_parms[i][0][0], cache->mesh_parms[i][0][1]), cache->mesh_points[i][0]),
                   1e-12);
+
+    // A local change away from the grid's corners and middle (control point (1, 0)
+    // reaches u < 2/3, v < 1/3 only) is seen too: every grid point lies on the changed
+    // surface afterwards.
+    ASSERT_EQ(mda_Lock(MDA_LOCK_WRITE, s, &rec), 0);
+    static_cast<gdx_nurb_surf *>(rec)->ctrl_pts[0][4 * 1 + 2] += 0.5;
+    ASSERT_EQ(mda_Unlock(MDA_UNLOCK_MODIFIED, s), 0);
+    d.pts[1].wz += 0.5;
+    ASSERT_EQ(Project(GDX_PROJ_SEARCH, s, &cache, T, 0, 0, foot, &u, &v), 0);
+    for (int i = 0; i < cache->num_u_points; ++i)
+        for (int j = 0; j < cache->num_v_points; ++j)
+            ASSERT_LT(Dist(RefPoint(d, cache->mesh_parms[i][j][0], cache->mesh_parms[i][j][1]), cache->mesh_points[i][j]),
+                      1e-12);
     mda_FreeMem(0, cache);
     EXPECT_EQ(WorkspaceDepth(), depth);
     EXPECT_EQ(Tol(), tol_before);
