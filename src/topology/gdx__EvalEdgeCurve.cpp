@@ -1,6 +1,46 @@
-// gdx__EvalEdgeCurve - the model-space point of an edge curve, from its parameter-space
-// curves on its surfaces.
+// gdx__EvalEdgeCurve - the model-space point of an edge curve, from its model-space curve
+// projected onto its surfaces or from its parameter-space curves on them.
+#include "gpj.h"
 #include "topology_private.h"
+
+namespace {
+// The model curve's point at t (mirrored for a reversed use), projected onto the surface
+// of every use that names one; the mean of the feet.
+int model_point(int flags, const gdx_edge_curve *ec, double t, double point[3])
+{
+    if (flags & GDX_EC_REVERSED) {
+        gdx_CurveRange r;
+        if (flags & GDX_EC_NORMALISED)
+            t = 1.0 - t;
+        else if (int status = gdx_GetCurveRange(0, ec->mod_curve, r))
+            return status;
+        else
+            t = r[0] + r[1] - t;
+    }
+    double c[1][3];
+    if (int status = gdx_EvalCurveDerivs(flags & GDX_EC_NORMALISED, ec->mod_curve, t, 0, c))
+        return status;
+    double sum[3] = {0.0, 0.0, 0.0};
+    int used = 0;
+    for (int i = 0; i < ec->num_faces && ec->faces; ++i) {
+        if (ec->faces[i].surf == MDA_NULL_PTR)
+            continue;
+        double foot[3], u = 0.0, v = 0.0;
+        const int status =
+            gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, ec->faces[i].surf, c[0], 0.0, 0.0, 20, foot, &u, &v);
+        // A projection that did not settle still gives the best foot found.
+        if (status != 0 && status != GDX_NOCONVERGE)
+            return status;
+        for (int k = 0; k < 3; ++k)
+            sum[k] += foot[k];
+        ++used;
+    }
+    // Without a surface the model curve's own point stands.
+    for (int k = 0; k < 3; ++k)
+        point[k] = used ? sum[k] / used : c[0][k];
+    return 0;
+}
+} // namespace
 
 int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3])
 {
@@ -14,8 +54,7 @@ int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3])
     const auto *ec = static_cast<const gdx_edge_curve *>(record);
     int status = 0;
     if (ec->mod_pref_flag && ec->mod_curve != MDA_NULL_PTR) {
-        // The projection of the model-space point onto the surfaces is not built yet.
-        status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        status = model_point(flags, ec, t, point);
     } else {
         double sum[3] = {0.0, 0.0, 0.0};
         int used = 0;

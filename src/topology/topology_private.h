@@ -11,8 +11,10 @@ constexpr int GDX_EC_REVERSED = 0x10;  // the edge curve taken reversed: t = 0 g
 // The model-space point of an edge curve at t: the average of the surface points at the
 // parameter-space points of every surface use that has a parameter curve (each point's
 // (u, v) kept inside its surface's range). When the model-space curve is the preferred
-// geometry its point would be projected onto the surfaces, which this build cannot do
-// yet: GDX_ENTITYNOTSUPPORTED (ERROR). GDX_EC_MISSING_PARM (ERROR) when no surface use
+// geometry its point (at the mirrored parameter for a reversed use) is projected onto the
+// surface of every use (a grid search, 20 Newton steps; an unsettled projection gives its
+// best foot) and the feet are averaged; with no surface the model point itself is
+// returned. GDX_EC_MISSING_PARM (ERROR) when no surface use
 // has a parameter curve, GDX_INVALIDENTITYTYPE (ERROR) for a handle that is no edge curve;
 // lock and evaluation codes are returned.
 int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3]);

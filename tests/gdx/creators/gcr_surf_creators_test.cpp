@@ -493,14 +493,18 @@ TEST_F(SurfCreators, CompEdgeCurveNeedsMembersAndFollowsTheirSenses)
     EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, RefPoint(Desc(Patch()), 0.75, 0.625)), 1e-12);
 }
 
-TEST_F(SurfCreators, EvalEdgeCurveModelBranchIsNotSupportedYet)
+TEST_F(SurfCreators, EvalEdgeCurveModelBranchProjectsOntoTheSurface)
 {
-    const db_ptr plane = Plane(1, 1), mod = ParmLine(0, 0, 1, 0);
+    // A model curve 0.5 above the unit plane: its points come back as their feet.
+    const db_ptr plane = Plane(1, 1);
+    const db_ptr mod = Nurb(1, {0, 0, 1, 1}, {{0, 0.25, 0.5, 1}, {1, 0.25, 0.5, 1}}, false);
     db_ptr ec = 0;
     ASSERT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &plane, 0, nullptr, 1, model_, &ec), 0);
     double p[3];
-    EXPECT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, ec, 0.5, p), GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(gdx_curve_test::LastSeverity(), MPM_ERROR);
+    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, ec, 0.5, p), 0);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, {0.5, 0.25, 0.0}), 1e-9);
+    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED | GDX_EC_REVERSED, ec, 0.25, p), 0);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, {0.75, 0.25, 0.0}), 1e-9);
     EXPECT_EQ(gdx_curve_test::LockCount(ec), 0u);
 }
 
