@@ -1151,6 +1151,19 @@ int gdx__FitNurbSurfToGrid(int flags, const double *grid, int model, int nu, int
 // an inconsistent record; the code of the block operation. flags is not read.
 int gdx__RemoveNurbCurveKnot(int flags, gdx_nurb_curve *curve, double u, int times, double tol, int *removed);
 
+// Flag of gdx__RemoveNurbSurfKnot: remove a u knot (every row of the net must pass);
+// without it a v knot (every column).
+constexpr int GDX_REMOVE_U_KNOT = 0x20;
+
+// The same for one knot value of one direction of a surface: the removal recurrence runs
+// on every row (u) or column (v) and an occurrence goes only when all of them pass. The
+// counts of the direction drop, u_coords = 4 num_of_u_ctrl_pts; the knot blocks and the
+// net are replaced (new blocks first), and when nothing is removed the record is
+// untouched. GDX_BADDATA for an inconsistent record; GDX_NOMEMORY (FATAL) when the
+// working copy of the net cannot be allocated (before anything changes); the code of the
+// block operation, the record then unchanged. flags: GDX_REMOVE_U_KNOT.
+int gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *surf, double u, int times, double tol, int *removed);
+
 // Data reduction of a curve fitted to count data points at params (non-decreasing,
 // inside the domain) whose accumulated errors are errors: removes, one occurrence at a
 // time, the knot with the smallest removal bound while every data point it affects
