@@ -736,6 +736,23 @@ constexpr int GDX_ELEVATE_U = 0x10;
 // clamped with its periodic flag cleared. Other bits of flags are not read.
 int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
 
+// ---- degree reduction ----
+
+// Lowers the degree of a clamped curve in place by up to steps degrees (at most degree -
+// 1, so that the degree stays at least 1), one degree at a time: each step cuts the
+// curve into Bezier segments by knot insertion, reduces each from both ends, removes
+// the multiplicity it added at each break again, and lowers every interior knot's
+// multiplicity by one. A step is measured against the curve of the degree before it at
+// 0.211325, 0.5 and 0.788675 of every span (and again around each break after the
+// removal); at the first distance above tol the routine stops and returns 0, the curve
+// keeping the last accepted step. *max_deviation receives the largest distance measured
+// at a station that passed (0 when none). The counts only shrink: the curve keeps its
+// blocks. steps below 1 does nothing. GDX_BADDATA (ERROR) for an inconsistent or
+// unclamped record or an interior run of more than degree knots; the codes of the
+// record allocation and of the evaluations, the curve keeping the last accepted step.
+// flags is not read.
+int gdx__ReduceNurbCurveDegree(int flags, gdx_nurb_curve *curve, int steps, double tol, double *max_deviation);
+
 // ---- knot refinement ----
 
 // Inserts the r + 1 knot values X[0 ... r] into the curve in one pass, in place, without
