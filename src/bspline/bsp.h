@@ -1189,3 +1189,52 @@ int gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *surf, double u, int times,
 // table and of the removal (the removals made before a failure stay). flags is not read.
 int gdx__RemoveKnotsWithinTol(int flags, gdx_nurb_curve *curve, const double *params, double *errors, int count,
                               double tol);
+
+// ---- fitting to an evaluation function ----
+
+// The evaluation callback of a curve known only by a function: with with_derivative 0 it
+// writes the point at t to out[0 ... 2], with 1 also the first derivative to out[3 ... 5].
+// It returns 0, or a status that ends the fit and is passed up unchanged.
+using gdx_CurveEvalFunc = int (*)(double t, int with_derivative, double out[6]);
+
+// Samples fn over [t0, t1] for the fit: fifteen probes at t0 + m (t1 - t0) / 14; a probe
+// polygon of length L <= point_tol gives the first probe alone (L <= ZERO_TOL, *length 0)
+// or the first and the last (*length L), without parameters; L <= 10 tol keeps the probes
+// more than point_tol from the last kept one (the last probe replacing a kept point
+// within point_tol of it) at their positions m / 14 (*length point_tol when two are
+// kept, else L); otherwise probes collinear within point_tol (mth_FitPlane) give the
+// first and the last (*line 1), and any other curve is sampled adaptively by turning
+// angle and chord length at the function's own parameters, a straight run keeping only
+// its ends, each with the initial error 1000 tol (other points 0), *planar from the
+// probes, *length the larger of the chord sum and L, and, when the ends meet within
+// point_tol with parallel end derivatives, both ends moved to their mean (*closed 1).
+// The arrays (points: 3 doubles each; parameters and initial errors, null where there
+// are none) are malloc memory the caller frees, handed back only on success.
+// parameter_mode must be 1. GDX_BADDATA (returned, not issued) for another mode, no
+// function, an interval that does not run forward, or tol not above 0; GDX_NOMEMORY
+// (FATAL); a status of fn, passed up. flags is not read.
+int gdx__SampleFuncForFit(int flags, gdx_CurveEvalFunc fn, double t0, double t1, int degree, double tol,
+                          double point_tol, int parameter_mode, int *count, double **points, double **parameters,
+                          double *length, int *closed, int *planar, int *line, double **initial_errors);
+
+// Fits a non-rational curve of the given degree (2 ... 5) on [0, 1] to fn over [t0, t1]
+// within tol, point_tol (at most tol) serving for coincident points and straight lines,
+// and stores it (mda_AddEntity with flags); *curve receives its handle. From the samples
+// of gdx__SampleFuncForFit: a straight line (gdx_MakeNurbLine) for a short or straight
+// curve; for a curve at most 10 tol long an interpolation or least-squares fit of the
+// few samples; otherwise a polyline through the samples thinned within 50 tol, rebuilt
+// span by span as an interpolating curve of the degree, made tangent-continuous at its
+// joints and thinned by knot removal within 0.6 tol. The result is checked against fn
+// at every sample parameter and the thirds between (24 stations where the function
+// turns by more than about 18 degrees between samples), at the matching parameter or,
+// where that is too far, both ways near it (the function point against the curve, the
+// curve point against the function); when the tangent repair moved it out of tol the
+// curve is rebuilt without it. GDX_BADDATA (returned, not issued) for a degree outside 2
+// ... 5, parameter_mode other than 1, no function or out pointer, an interval that does
+// not run forward, or tol not above 0; GDX_NOCONVERGE (ERROR) when the curve cannot be
+// brought within tol; GDX_ENTITYNOTSUPPORTED (ERROR) for a constant function, whose
+// point curve is not provided yet; GDX_NOMEMORY (FATAL); a status of fn and the codes of
+// the fits, the knot removal, the line and mda_AddEntity, passed up. Nothing is stored on
+// a failure.
+int gdx__FitNurbCurveToFunc(int flags, int model, gdx_CurveEvalFunc fn, double t0, double t1, int degree, double tol,
+                            double point_tol, int parameter_mode, db_ptr *curve);
