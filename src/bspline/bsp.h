@@ -1220,7 +1220,8 @@ int gdx__SampleFuncForFit(int flags, gdx_CurveEvalFunc fn, double t0, double t1,
 // Fits a non-rational curve of the given degree (2 ... 5) on [0, 1] to fn over [t0, t1]
 // within tol, point_tol (at most tol) serving for coincident points and straight lines,
 // and stores it (mda_AddEntity with flags); *curve receives its handle. From the samples
-// of gdx__SampleFuncForFit: a straight line (gdx_MakeNurbLine) for a short or straight
+// of gdx__SampleFuncForFit: the point curve (gdx_MakeNurbPoint) for a constant
+// function, a straight line (gdx_MakeNurbLine) for a short or straight
 // curve; for a curve at most 10 tol long an interpolation or least-squares fit of the
 // few samples; otherwise a polyline through the samples thinned within 50 tol, rebuilt
 // span by span as an interpolating curve of the degree, made tangent-continuous at its
@@ -1232,9 +1233,8 @@ int gdx__SampleFuncForFit(int flags, gdx_CurveEvalFunc fn, double t0, double t1,
 // curve is rebuilt without it. GDX_BADDATA (returned, not issued) for a degree outside 2
 // ... 5, parameter_mode other than 1, no function or out pointer, an interval that does
 // not run forward, or tol not above 0; GDX_NOCONVERGE (ERROR) when the curve cannot be
-// brought within tol; GDX_ENTITYNOTSUPPORTED (ERROR) for a constant function, whose
-// point curve is not provided yet; GDX_NOMEMORY (FATAL); a status of fn and the codes of
-// the fits, the knot removal, the line and mda_AddEntity, passed up. Nothing is stored on
-// a failure.
+// brought within tol; GDX_NOMEMORY (FATAL); a status of fn and the codes of the fits,
+// the knot removal, the point and line constructors and mda_AddEntity, passed up.
+// Nothing is stored on a failure.
 int gdx__FitNurbCurveToFunc(int flags, int model, gdx_CurveEvalFunc fn, double t0, double t1, int degree, double tol,
                             double point_tol, int parameter_mode, db_ptr *curve);

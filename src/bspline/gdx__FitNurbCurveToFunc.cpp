@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bsp_private.h"
+#include "gcv.h"
 #include "gpj.h"
 #include "mth.h"
 
@@ -400,9 +401,10 @@ int gdx__FitNurbCurveToFunc(int flags, int model, gdx_CurveEvalFunc fn, double t
     Record rec;
     bool straight = false;
     if (set.length == 0.0) {
-        // A constant function: its point curve is built by gdx_MakeNurbPoint, which this
-        // library does not provide yet.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        if (int rc = gdx_MakeNurbPoint(0, model, set.Point(0), &raw))
+            return rc;
+        rec.reset(raw);
+        straight = true;
     } else if (set.length <= point_tol || set.line) {
         if (int rc = gdx_MakeNurbLine(0, model, set.Point(0), set.Point(set.count - 1), &raw))
             return rc;

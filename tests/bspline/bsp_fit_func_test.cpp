@@ -1,7 +1,7 @@
 // Tests of the fit to an evaluation function: closed-form curves (a circular arc, a helix,
 // a full circle) come back within the tolerance at dense samples in both directions, a
 // polynomial of the fit's degree is reproduced, straight and constant functions, short
-// curves, curves the fit cannot follow (NOCONVERGE), failing callbacks and bad arguments.
+// curves, corners, curves the fit cannot follow (NOCONVERGE), failing callbacks and bad arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -311,15 +311,17 @@ TEST_F(FitFunc, FailingCallbackAndBadArguments)
     }
 }
 
-// A constant function has no curve to fit: its point curve is not provided, so the fit
-// says so and stores nothing.
-TEST_F(FitFunc, ConstantFunctionIsNotSupported)
+// A constant function gives the point curve at its point.
+TEST_F(FitFunc, ConstantFunctionGivesAPointCurve)
 {
     g_point = [](double, double *p) { p[0] = 1.0, p[1] = 2.0, p[2] = 3.0; };
-    const int before = CountEntities(model_);
-    db_ptr h = 77;
-    EXPECT_EQ(Fit(0.0, 1.0, 3, 1e-3, 1e-3, &h), GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(CountEntities(model_), before);
+    db_ptr h = MDA_NULL_PTR;
+    ASSERT_EQ(Fit(2.0, 5.0, 3, 1e-3, 1e-3, &h), 0);
+    const gdx_nurb_curve *c = Rec(h);
+    EXPECT_EQ(c->type, GDX_NURB_POINT);
+    for (double s : {0.0, 0.4, 1.0})
+        EXPECT_EQ(bsp_test::EvalCurve(c, s), (std::array<double, 3>{1.0, 2.0, 3.0}));
+    Unlock();
 }
 
 // The sampler on its own: the adaptive set runs from t0 to t1 at increasing parameters,
