@@ -707,3 +707,48 @@ TEST_F(Refit, LinearNurbIsTheChordalPolylineOverTheUnitRange)
     mda_FreeMem(0, circle);
     mda_FreeMem(0, half);
 }
+
+// Every allocation that fails on the way is reported; nothing leaks (the sanitizer's
+// leak check), the lowered tolerance is back and no workspace is left open.
+TEST_F(Refit, FailedAllocationsFreeEverything)
+{
+    gdx_nurb_curve *quintic = KinkedQuintic(model_);
+    const double pnt_tol = Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
+    struct Case {
+        const char *name;
+        bsp_test::FailingHeap::Which heap;
+        int flags;
+        int degree;
+    } cases[] = {
+        {"work arrays, refit", bsp_test::FailingHeap::WORK, 0, 3},
+        {"memory blocks, refit", bsp_test::FailingHeap::BLOCKS, 0, 3},
+        {"work arrays, polyline", bsp_test::FailingHeap::WORK, 0, 1},
+        {"memory blocks, polyline", bsp_test::FailingHeap::BLOCKS, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        for (int allowed = 0; allowed < 5000 && !done; ++allowed) {
+            gdx_nurb_curve *out = nullptr;
+            int rc;
+            {
+                bsp_test::FailingHeap heap(c.heap, allowed);
+                rc = gdx__ConvertNurbToNurbCurve(c.flags, model_, quintic, 1e-5, 30, c.degree, &out);
+            }
+            EXPECT_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, pnt_tol);
+            EXPECT_EQ(gdx_ApproxWorkspaceStack, nullptr);
+            if (rc == 0) {
+                ASSERT_NE(out, nullptr);
+                EXPECT_EQ(out->degree, c.degree);
+                mda_FreeMem(0, out);
+                done = true;
+            } else {
+                EXPECT_EQ(out, nullptr) << "allowed " << allowed;
+                EXPECT_NE(mpm_LastCode(), 0) << "allowed " << allowed;
+            }
+            mpm_DiscardPending(0);
+        }
+        EXPECT_TRUE(done);
+    }
+    mda_FreeMem(0, quintic);
+}
