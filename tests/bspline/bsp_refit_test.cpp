@@ -335,6 +335,11 @@ TEST_F(Refit, RefitStaysWithinTolOfTheSource)
             EXPECT_EQ(res->closed, 1);
             EXPECT_EQ(res->xy_planar, 1);
         }
+        if (c.curve == circle || c.curve == cubic) {
+            // No breaks: one piece, over the source's knot range.
+            EXPECT_EQ(res->knots[0], c.curve->knots[0]);
+            EXPECT_EQ(res->knots[res->num_of_knots - 1], c.curve->knots[c.curve->num_of_knots - 1]);
+        }
         if (c.curve == quintic) {
             // The corner is a joint of the pieces: one of the result's knots carries it
             // exactly.
