@@ -173,7 +173,7 @@ int bsp__RefitLoop(const bsp__RefitSettings &rs, bsp__RefitState *st)
     SpanFlags flags;
     {
         const int spans0 = st->N - d;
-        if (int rc = flags.Reset(7 * (spans0 + 1), spans0 + 3))
+        if (int rc = flags.Reset(7 * (spans0 + 1), spans0 + 4))
             return rc;
     }
     // The sample points; none while the family refit of a high degree has too few
