@@ -130,3 +130,39 @@ int gdx_SetApproxWarnings(int flag);
 // missing: GDX_NOMEMORY, FATAL, when that fails); else GDX_INVALIDPNTTYPE.
 int gdx_SetApproxPointType(int type);
 int gdx_SetApproxAuxFlag(int value);
+
+// ---- grid evaluation of spline and NURB surfaces ----
+
+// Flag of the grid evaluators: point (i, j) of the grid goes to index j * nu + i
+// (v major) instead of i * nv + j (u major).
+constexpr int GDX_GRID_V_MAJOR = 0x8000000;
+
+// The degree + 1 non-zero B-spline basis functions N[span - degree] ... N[span] of the
+// knot span at t, in that order (degree 0 ... 30; the span must have non-zero length).
+void gdx__BSplineBasisFuns(const double *knots, int span, int degree, double t, double *values);
+
+// The nu x nv points of a spline surface at the parameters U x V (3 doubles each, into
+// out, u major unless GDX_GRID_V_MAJOR). With GDX_NORMALISED the list values are 0..1
+// over the break points (at most GDX_NORM_LOW the first, at least GDX_NORM_HIGH the last).
+// A value on an interior break point belongs to the later patch. GDX_PARMOUTOFRANGE
+// (ERROR) for a value outside the break points, GDX_BADDATA or GDX_MAXDEGEXCEEDED
+// (ERROR) for a bad record or list, GDX_NOMEMORY (FATAL); the output is then not to be
+// used. Lists need not be sorted, but ascending lists are the fast case.
+int gdx__EvalSplineSurfGrid(int flags, const gdx_spline_surf *rec, const double *U, int nu, const double *V, int nv,
+                            double *out);
+// The same for a NURB surface over its bounds (u_bounds, v_bounds); the weights of a
+// rational surface are divided out. The failures of gdx__EvalSplineSurfGrid and those
+// of the record check of gdx__EvalNurbSurf.
+int gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *rec, const double *U, int nu, const double *V, int nv,
+                          double *out);
+
+// ---- surface meshes ----
+
+// The mesh of a NURB surface in the current workspace, by the workspace's method: nu
+// rows of constant u (one chain each, u rising) of nv points each (v rising), the point
+// of row i and column j at index start + i * nv + j, with its (u, v) normalised over the
+// bounds; row i >= 1 adds the nv pairs {point (i - 1, j), point (i, j)} and closes a
+// strip. So nu is the number of chains the mesh adds and nv the pair count of its first
+// strip. The flags word is not read. GDX_NOAPPROXDATA (ERROR) without a workspace; the
+// growth, grid and iso-line failures with the workspace still open.
+int gdx__ApproxNurbSurfMesh(int flags, const gdx_nurb_surf *rec);

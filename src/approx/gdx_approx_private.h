@@ -2,6 +2,8 @@
 // descriptor, opening, and the arrays of the current workspace.
 #pragma once
 
+#include <cstdlib>
+
 #include "eam.h"
 #include "gdx_approx.h"
 
@@ -109,6 +111,83 @@ int gdx__PushApproxWorkspace();
 // GDX_NOMEMORY is returned without a message.
 int gdx__ApproxReallocInts(int32_t **array, int32_t *cap, int64_t want);
 
+// ---- surface meshes ----
+// A mesh is written row by row: a row is a line of constant u whose points run along v,
+// closed as a chain; every row after the first adds one index pair per point (point j of
+// the previous row, point j of this row) and closes a strip. Rows of one mesh hold the
+// same number of points, and the parameters of every point are stored normalised.
+
+// A sorted list of normalised parameters, a heap block (std::free) owned by the holder.
+struct gdx__ParmList {
+    double *values = nullptr;
+    int count = 0;
+    gdx__ParmList() = default;
+    gdx__ParmList(const gdx__ParmList &) = delete;
+    gdx__ParmList &operator=(const gdx__ParmList &) = delete;
+    ~gdx__ParmList() { std::free(values); }
+};
+
+// Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
+// more index pairs (the strip arrays are allocated when there are none). The growth
+// failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
+int gdx__ApproxMeshReserve(int rows, int per_row);
+// Closes the row that starts at point start and ends at num_points; with prev_start >= 0
+// joins it to the previous row (prev_count points from prev_start) by one pair per point
+// of the shorter of the two and closes the strip. The chain and strip failures.
+int gdx__ApproxMeshEndRow(int prev_start, int prev_count, int start);
+// Turns nu x nv points already written (u major) behind num_points into the rows of a
+// mesh on the normalised lists U and V: num_points advances over each point, its (u, v)
+// is stored, and the rows are closed and joined.
+int gdx__ApproxMeshGridRows(const double *U, int nu, const double *V, int nv);
+// n >= 2 values i / (n - 1), the first 0 and the last exactly 1. GDX_NOMEMORY (FATAL).
+int gdx__ApproxMeshEvenList(int n, gdx__ParmList *list);
+// Makes a list fit for a grid: it starts with exactly 0 and ends with exactly 1, values
+// at or beyond the ends are dropped, and it holds at least these two. GDX_NOMEMORY
+// (FATAL) with the list unchanged.
+int gdx__ApproxMeshFinishList(gdx__ParmList *list);
+// One trial iso line of a surface drawn into the current workspace behind its points
+// (as a chain of its own) with normalised parameters over 0 .. 1; its parameters of the
+// column (1 = u, else v) are merged into the list, and the workspace is cut back to the
+// points, chains and chain start it had. *drawn receives the number of points the line
+// gave. The caller has set point type 2. The line's or the merge's failure; a warning
+// that the line issued and returned (its last message, severity at most WARNING) is
+// not a failure here.
+using gdx__MeshIsoLineFn = int (*)(const void *record, int direction, double t);
+int gdx__ApproxMeshTrialLine(gdx__MeshIsoLineFn line, const void *record, int direction, double t, int column,
+                             gdx__ParmList *list, int *drawn);
+
+// The mesh routines of the surface types: a grid of points appended to the current
+// workspace (see above) by the workspace's method and counts. The flags word is not
+// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder or
+// plane gives its UNBOUNDED code (ERROR) before anything is written; growth,
+// evaluation and iso-line failures are returned as they come, after the lists are
+// freed and any nested workspace popped (rows already written stay).
+int gdx__ApproxTorusMesh(int flags, const gdx_torus *rec);
+int gdx__ApproxSphereMesh(int flags, const gdx_sphere *rec);
+int gdx__ApproxConeMesh(int flags, const gdx_cone *rec);
+int gdx__ApproxCylinderMesh(int flags, const gdx_cylinder *rec);
+// The plane: one closed chain around the boundary of its rectangle and one pair {first
+// point, last point} in a strip of its own.
+int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
+int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
+int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
+int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
+// Not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+int gdx__ApproxOffsetSurfMesh(int flags, const gdx_offset_surf *rec);
+int gdx__ApproxSplineSurfMesh(int flags, const gdx_spline_surf *rec);
+// The number of grid values along a circular direction (0 u, else v) of a closed-form
+// mesh by the workspace's method: the fixed count (num_u_points or num_v_points), the
+// points per segment (u_pnts_per_seg or v_pnts_per_seg), or under GDX_TOLERANCE the arc
+// count of the radius over the angular span (gdx__ArcNumPoints). Then at least minimum.
+// The failures of gdx__ArcNumPoints.
+int gdx__ApproxMeshCircleCount(int direction, double span, double radius, int minimum, int *count);
+// A point of an analytic surface in its own parameters (flags 0).
+using gdx__MeshPointFn = int (*)(const void *record, double u, double v, double point[3]);
+// The closed-form grid of rows x per_row points: u from u_range[0] to u_range[1] in
+// rows - 1 equal steps, within each row v likewise over v_range, every point stored with
+// its parameters normalised over the ranges.
+int gdx__ApproxMeshClosedForm(gdx__MeshPointFn point, const void *record, int rows, int per_row,
+                              const double u_range[2], const double v_range[2]);
 // ---- curve approximation ----
 // The approximators append the points of one curve (and with point type 2 each point's
 // curve parameter, normalised over the range the type uses) to the chain the caller is
@@ -200,3 +279,188 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // Writes a point straight into the point array (no filter), growing it as needed, and
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
+
+// ---- iso-line nets of surfaces ----
+
+// A normalised value mapped onto [start, end]: at most 2^-52 gives exactly start, at
+// least 1 - 2^-52 exactly end.
+inline double gdx__MapUnitParm(double value, double start, double end)
+{
+    if (value <= GDX_NORM_LOW)
+        return start;
+    if (value >= GDX_NORM_HIGH)
+        return end;
+    return start + value * (end - start);
+}
+// A normalised value snapped to exactly 0 or 1 within 2^-52.
+inline double gdx__SnapUnit(double s)
+{
+    return s <= GDX_NORM_LOW ? 0.0 : s >= GDX_NORM_HIGH ? 1.0 : s;
+}
+// x normalised over [start, end] and snapped; 0 for an empty range.
+inline double gdx__NormaliseParm(double x, double start, double end)
+{
+    return end - start > 0.0 ? gdx__SnapUnit((x - start) / (end - start)) : 0.0;
+}
+
+// Puts chain_start of a workspace back on every path: to its value at construction, or
+// with begin_chain to num_points at construction, which then also becomes chain_start.
+class gdx__ChainStartGuard {
+public:
+    gdx__ChainStartGuard(gdx_ApproxWorkspace *ws, bool begin_chain)
+        : ws_(ws), saved_(begin_chain ? ws->num_points : ws->chain_start)
+    {
+        ws_->chain_start = saved_;
+    }
+    ~gdx__ChainStartGuard() { ws_->chain_start = saved_; }
+    gdx__ChainStartGuard(const gdx__ChainStartGuard &) = delete;
+    gdx__ChainStartGuard &operator=(const gdx__ChainStartGuard &) = delete;
+
+private:
+    gdx_ApproxWorkspace *ws_;
+    int32_t saved_;
+};
+
+// The point meshes of surfaces are not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+inline int gdx__ApproxMeshNotBuilt() { return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR); }
+
+// The iso-line nets, one per surface type, on the current workspace: u_mesh_curves
+// lines of constant u, then v_mesh_curves lines of constant v (the revolved surface
+// draws its v lines first), each closed as a chain. With the settings' mesh_flag the
+// surface goes to its mesh routine instead. GDX_NOAPPROXDATA without a workspace; the
+// cone, cylinder and plane refuse an unbounded record (GDX_UNBOUNDEDCONE,
+// GDX_UNBOUNDEDCYLINDER, GDX_UNBOUNDEDPLANE, ERROR) before anything is written; growth
+// and evaluation failures are returned as they come, the lines written so far kept.
+int gdx__ApproxTorus(int flags, const gdx_torus *rec);
+int gdx__ApproxSphere(int flags, const gdx_sphere *rec);
+int gdx__ApproxCone(int flags, const gdx_cone *rec);
+int gdx__ApproxCylinder(int flags, const gdx_cylinder *rec);
+int gdx__ApproxPlane(int flags, const gdx_plane *rec);
+int gdx__ApproxExtSurf(int flags, const gdx_ext_surf *rec);
+int gdx__ApproxRevSurf(int flags, const gdx_rev_surf *rec);
+int gdx__ApproxRuledSurf(int flags, const gdx_ruled_surf *rec);
+int gdx__ApproxSplineSurf(int flags, const gdx_spline_surf *rec);
+int gdx__ApproxNurbSurf(int flags, const gdx_nurb_surf *rec);
+
+// One iso line appended to the chain being written (the caller opens and closes it):
+// direction 0 fixes u at t and runs along v from s0 to s1, any other direction fixes v
+// and runs along u. With GDX_NORMALISED t, s0 and s1 are 0..1 over the ranges (the break
+// points of a spline surface, the bounds of a NURB surface). Stored parameters are
+// normalised over the ranges.
+// Spline: patch by patch; a gap above MODEL_SPACE_PNT_TOL between neighbouring patches
+// adds the next patch's start point and GDX_UDISCONTINUOUS / GDX_VDISCONTINUOUS
+// (WARNING); GDX_PARMOUTOFRANGE (ERROR) when t lies in no span or the spans end before
+// s1; GDX_NOCONVERGE (ERROR) from the subdivision.
+int gdx__ApproxSplineSurfIso(int flags, const gdx_spline_surf *rec, int direction, double t, double s0, double s1);
+// NURB: the iso curve extracted and approximated over s0..s1; nothing when s1 - s0 <
+// ZERO_TOL; a discontinuity of the curve approximation adds GDX_UISODISCONTINUOUS (v
+// fixed) or GDX_VISODISCONTINUOUS (WARNING). The curve record is freed on every path.
+int gdx__ApproxNurbSurfIso(int flags, const gdx_nurb_surf *rec, int direction, double t, double s0, double s1);
+// The point of a NURB surface at knot parameters (u, v), GDX_LEFT_U / GDX_LEFT_V taking
+// the left-hand span at a knot; the corner of a clamped net is its corner control point.
+// 0.
+int gdx__EvalNurbSurfPoint(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3]);
+
+// The points of one iso line inside one spline patch after its first, in local patch
+// parameters: t fixed, the line from start to end (direction as above); u_base and
+// v_base are the patch's break points, the ranges the surface's, for the stored
+// parameters. Under GDX_TOLERANCE a walk whose pieces pass the chord test, else
+// u_pnts_per_seg points. The flags word is not read.
+int gdx__ApproxSplineSurfPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double t,
+                                  double start, double end, double u_base, double v_base, const double u_range[2],
+                                  const double v_range[2]);
+// Recursive midpoint subdivision of the piece *s_a .. s_b of a line running along u (v
+// fixed at t) or along v (u fixed at t): the starts of the accepted pieces are appended;
+// on return *s_a = s_b and point_a holds point_b. GDX_NOCONVERGE (ERROR) for a failing
+// piece shorter than twice CONVERGE_TOL.
+int gdx__ApproxPatchIsoU(double ***patch, int u_degree, int v_degree, double t, double *s_a, double s_b,
+                         double point_a[3], const double point_b[3], double u_base, double v_base,
+                         const double u_range[2], const double v_range[2]);
+int gdx__ApproxPatchIsoV(double ***patch, int u_degree, int v_degree, double t, double *s_a, double s_b,
+                         double point_a[3], const double point_b[3], double u_base, double v_base,
+                         const double u_range[2], const double v_range[2]);
+// 1 when the patch point at the middle parameter lies within the workspace tolerance of
+// the chord's midpoint; *s_mid and mid_point receive that parameter and point.
+int gdx__PatchChordTestU(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
+                         const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
+int gdx__PatchChordTestV(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
+                         const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
+
+// The point of a surface record at (u, v) in its own parameters; 0 or a code.
+using gdx__SurfPointFn = int (*)(const void *rec, double u, double v, double point[3]);
+// The common frame of the analytic nets on the current workspace: the arrays grown once
+// for all lines, then u_mesh_curves lines of constant u with u_points points each and
+// v_mesh_curves lines of constant v with v_points points each, spaced evenly over range
+// {u0, u1, v0, v1} (accumulated values past the end clamped to it), each closed as a
+// chain; with store_parms the normalised parameters are stored too.
+int gdx__ApproxAnalyticNet(const void *rec, gdx__SurfPointFn point_at, const double range[4], int u_points,
+                           int v_points, bool store_parms);
+// The point count of a circular arc of the radius over the angular span at the workspace
+// tolerance (gdx__ArcNumPoints).
+int gdx__ApproxArcCount(double radius, double span, int *count);
+// The count of a closed-form line under a count method: u_pnts_per_seg under
+// GDX_NUM_OF_POINTS_PER_SEG, else num_u_points.
+int gdx__ApproxRoundCount(const gdx_ApproxWorkspace *ws);
+
+// A nested workspace opened for a sampling job, popped on every path: Open pushes it
+// (gdx__PushApproxWorkspace), Pop or the destructor pops it once.
+class gdx__NestedWorkspace {
+public:
+    gdx__NestedWorkspace() = default;
+    ~gdx__NestedWorkspace() { Pop(); }
+    gdx__NestedWorkspace(const gdx__NestedWorkspace &) = delete;
+    gdx__NestedWorkspace &operator=(const gdx__NestedWorkspace &) = delete;
+    int Open()
+    {
+        const int status = gdx__PushApproxWorkspace();
+        open_ = status == 0;
+        return status;
+    }
+    void Pop()
+    {
+        if (open_)
+            gdx_FreeApproxWorkspace();
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
+// The first parameter slots of the current workspace's points, copied into a new heap
+// array of *n doubles (freed with std::free); GDX_NOMEMORY (FATAL).
+int gdx__CopyApproxCurveParms(int *n, double **out);
+// Room for lines_a lines of points_a points and lines_b lines of points_b points more in
+// the current workspace (gdx__ApproxEnsureCapacity); a total beyond the point arrays'
+// reach is refused with GDX_TOOMANYPNTS (ERROR).
+int gdx__ApproxReserveNet(int64_t lines_a, int64_t points_a, int64_t lines_b, int64_t points_b);
+
+// ---- iso-parameter curves of surfaces ----
+
+// One iso-parameter curve of a surface appended to the chain being written in the
+// current workspace, with each point's parameters (normalised over the surface's ranges)
+// when the point type asks for them; the chain is left open for the caller to close.
+// Flags bit GDX_NORMALISED: value, start and end are normalised 0..1 over the surface's
+// ranges. direction 0: u is fixed at value and the curve runs along v from start to end;
+// any other value: v is fixed and the curve runs along u (taken as 1 for every type).
+// The surface is locked for the call and chain_start set to num_points first, so that
+// the point filter does not look into earlier chains. NURB and spline surfaces are drawn
+// by their single-iso-line routines, the other types in closed form or along their
+// generating curves. GDX_ENTITYNOTSURFACE (ERROR) for an entity that is not a surface;
+// offset surfaces, and trimmed surfaces on bases other than the closed forms and
+// extruded surfaces, give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
+// workspace and the evaluations are returned unchanged (points already written stay).
+int gdx__ApproxSurfIsoCurve(int flags, db_ptr surface, int direction, double value, double start, double end);
+// The iso curves of the swept surfaces, for a record the caller has locked; values are
+// always normalised (the flags are not read). Extruded: direction 0 a line along the
+// extrusion (v_parm extrude_vec when v_parm > 0, else extrude_vec) from start to end,
+// otherwise the generatrix moved by value of it, drawn at the parameters of its own
+// approximation. Revolved: direction 1 the generatrix turned to start_angle + value
+// (end_angle - start_angle), drawn at its own approximation's parameters; any other
+// direction the circle of the generatrix point at u = value from start to end of the
+// sweep. The revolved worker writes nothing for start = end and leaves chain_start at
+// num_points after drawing.
+int gdx__ApproxExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int direction, double value, double start,
+                               double end);
+int gdx__ApproxRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int direction, double value, double start,
+                               double end);
