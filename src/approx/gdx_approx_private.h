@@ -108,3 +108,97 @@ int gdx__PushApproxWorkspace();
 // on success *array and *cap are updated, on failure both are unchanged and
 // GDX_NOMEMORY is returned without a message.
 int gdx__ApproxReallocInts(int32_t **array, int32_t *cap, int64_t want);
+
+// ---- the approximation driver's internals ----
+
+// While alive, MODEL_SPACE_PNT_TOL is 0.01 x tol when tol is not 0 and the tolerance is
+// greater than tol; the saved value is put back when it goes out of scope.
+class gdx__ApproxPointTol {
+public:
+    explicit gdx__ApproxPointTol(double tol)
+    {
+        if (gdx_Tolerances && tol != 0.0 && gdx_Tolerances->MODEL_SPACE_PNT_TOL > tol) {
+            saved_ = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+            active_ = true;
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = 0.01 * tol;
+        }
+    }
+    gdx__ApproxPointTol(const gdx__ApproxPointTol &) = delete;
+    gdx__ApproxPointTol &operator=(const gdx__ApproxPointTol &) = delete;
+    ~gdx__ApproxPointTol()
+    {
+        if (active_ && gdx_Tolerances)
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_;
+    }
+
+private:
+    double saved_ = 0.0;
+    bool active_ = false;
+};
+
+// Pops the current workspace when it goes out of scope, unless released.
+class gdx__ApproxWorkspaceGuard {
+public:
+    gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
+    gdx__ApproxWorkspaceGuard(const gdx__ApproxWorkspaceGuard &) = delete;
+    gdx__ApproxWorkspaceGuard &operator=(const gdx__ApproxWorkspaceGuard &) = delete;
+    ~gdx__ApproxWorkspaceGuard() { Pop(); }
+    void Pop()
+    {
+        if (ws_ && gdx_ApproxWorkspaceStack == ws_)
+            gdx_FreeApproxWorkspace();
+        ws_ = nullptr;
+    }
+
+private:
+    gdx_ApproxWorkspace *ws_;
+};
+
+// Approximates a curve (any of the 8 curve types) or a composite edge curve into the
+// current workspace: locked for the call, then the chain is closed, also when the
+// approximation failed; the approximation's status.
+int gdx__ApproxCurveEntity(int flags, db_ptr curve);
+// Approximates a surface or curve-bounded surface into the current workspace, locked for
+// the call.
+int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
+// The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
+// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
+// types.
+int gdx__ApproxSurface(int flags, void *surface);
+// The face, shell and solid branches of the driver.
+int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
+                     void ***results);
+int gdx__ApproxSolid(int flags, const gdx_LinearApproxParms *parms, db_ptr solid, int model, int *count,
+                     void ***results);
+// Rewrites the strips of the current workspace so that every quadrilateral whose corners
+// are not coplanar within COPLANAR_TOL is split along its first diagonal.
+int gdx__SplitNonPlanarQuads();
+
+// What the driver knows of the approximated entity when it builds the result.
+struct gdx__ApproxResultSpec {
+    int flags;             // the driver's flags (GDX_LINAPPROX_...)
+    int model;             // where the result and its member polylines are made
+    int entity_type;       // type code of the approximated entity
+    int uv_data;           // the request's uv_data
+    const double *range;   // surface range u0, u1, v0, v1, or null
+    db_ptr origin;         // origin handle given to the result records
+    db_ptr entity;         // the approximated entity, named by GDX_LINAPPROXNODATA
+};
+// Turns the current workspace into one unstored result record (*record, type code in
+// *type) as the driver's output table says; the workspace is left open (its strips may
+// be rewritten by gdx__SplitNonPlanarQuads). GDX_LINAPPROXNODATA (ERROR) without points;
+// GDX_BADDATA (ERROR) for a point mesh whose chains differ in length; GDX_NOMEMORY
+// (FATAL). On failure nothing is left behind.
+int gdx__ApproxWorkspaceToRecord(const gdx__ApproxResultSpec &spec, void **record, int *type);
+// A face approximated as the curve-bounded surface it makes with the given sense, through
+// gdx_LinearApprox with the same flags, parameters, model and outputs; the surface is
+// deleted afterwards.
+int gdx__ApproxFace(int flags, const gdx_LinearApproxParms *parms, db_ptr face, int sense, int model, int *count,
+                    void ***results);
+// Whether a status returned by an approximator ends the request: anything but a message
+// that was issued last with severity WARNING or lower. A code returned without being
+// issued is a failure.
+bool gdx__ApproxStatusFails(int status);
+// Releases the results of a request: stored entities deleted, in-memory records freed,
+// then the array.
+void gdx__ApproxFreeResults(int flags, int count, void **results);
