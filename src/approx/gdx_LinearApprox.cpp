@@ -88,7 +88,7 @@ int approximate(int flags, const gdx_LinearApproxParms &p, db_ptr entity, int ty
                 void ***results)
 {
     const bool by_tolerance = p.method == GDX_TOLERANCE || p.method == GDX_NUM_OF_POINTS_PER_SEG;
-    const gdx__ApproxPointTol point_tol(by_tolerance ? p.tolerance : 0.0);
+    const gdx__ApproxPointTolGuard point_tol(by_tolerance ? p.tolerance : 0.0);
     if (const int status = open_workspace(p))
         return status;
     gdx__ApproxWorkspaceGuard workspace;

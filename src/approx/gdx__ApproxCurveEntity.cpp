@@ -1,25 +1,19 @@
 // gdx__ApproxCurveEntity - approximates a stored curve into the current workspace and
-// closes its chain.
+// closes the chain it wrote.
 #include "gdx_approx_private.h"
-
-namespace {
-// The curve-type dispatcher's place.
-int approx_curve(int /*flags*/, void * /*curve*/)
-{
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
-}
-} // namespace
+#include "mda_lock.h"
 
 int gdx__ApproxCurveEntity(int flags, db_ptr curve)
 {
+    if (!gdx_ApproxWorkspaceStack)
+        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     void *record = nullptr;
-    if (const int status = mda_Lock(0, curve, &record))
+    mda_LockGuard lock;
+    if (int status = lock.Lock(0, curve, &record))
         return status;
-    const int status = approx_curve(flags, record);
-    const int unlocked = mda_Unlock(0, curve);
-    // The chain is closed whatever the approximation gave.
+    int status = gdx__ApproxCurve(flags, record);
+    status = lock.Release(status);
+    // The chain is closed also after a failure, so that the points written stay one chain.
     const int closed = gdx__ApproxEndChain();
-    if (status != 0)
-        return status;
-    return unlocked != 0 ? unlocked : closed;
+    return status ? status : closed;
 }

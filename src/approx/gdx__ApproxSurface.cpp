@@ -16,7 +16,7 @@ int gdx__ApproxSurface(int /*flags*/, void *surface)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     if (!surface)
         return mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);
-    const gdx__ApproxPointTol point_tol(ws->tolerance);
+    const gdx__ApproxPointTolGuard point_tol(ws->tolerance);
     switch (gdx_RecordType(surface)) {
     case GDX_NURB_SURF:
     case GDX_SPLINE_SURF:

@@ -109,25 +109,31 @@ int gdx__PushApproxWorkspace();
 // GDX_NOMEMORY is returned without a message.
 int gdx__ApproxReallocInts(int32_t **array, int32_t *cap, int64_t want);
 
-// ---- the approximation driver's internals ----
+// ---- curve approximation ----
+// The approximators append the points of one curve (and with point type 2 each point's
+// curve parameter, normalised over the range the type uses) to the chain the caller is
+// writing in the current workspace; closing the chain is the caller's job. They leave
+// chain_start as they found it. Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
+// is returned with the points added so far in place and the workspace open.
 
-// While alive, MODEL_SPACE_PNT_TOL is 0.01 x tol when tol is not 0 and the tolerance is
-// greater than tol; the saved value is put back when it goes out of scope.
-class gdx__ApproxPointTol {
+// Lowers MODEL_SPACE_PNT_TOL to 1% of a chord tolerance for the guard's lifetime when it
+// is larger than that tolerance (a tolerance of 0 changes nothing); the saved value is
+// put back when the guard goes out of scope, so nested guards restore in reverse order.
+class gdx__ApproxPointTolGuard {
 public:
-    explicit gdx__ApproxPointTol(double tol)
+    explicit gdx__ApproxPointTolGuard(double tolerance)
     {
-        if (gdx_Tolerances && tol != 0.0 && gdx_Tolerances->MODEL_SPACE_PNT_TOL > tol) {
+        if (gdx_Tolerances != nullptr && tolerance != 0.0 && gdx_Tolerances->MODEL_SPACE_PNT_TOL > tolerance) {
             saved_ = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = 0.01 * tolerance;
             active_ = true;
-            gdx_Tolerances->MODEL_SPACE_PNT_TOL = 0.01 * tol;
         }
     }
-    gdx__ApproxPointTol(const gdx__ApproxPointTol &) = delete;
-    gdx__ApproxPointTol &operator=(const gdx__ApproxPointTol &) = delete;
-    ~gdx__ApproxPointTol()
+    gdx__ApproxPointTolGuard(const gdx__ApproxPointTolGuard &) = delete;
+    gdx__ApproxPointTolGuard &operator=(const gdx__ApproxPointTolGuard &) = delete;
+    ~gdx__ApproxPointTolGuard()
     {
-        if (active_ && gdx_Tolerances)
+        if (active_ && gdx_Tolerances != nullptr)
             gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_;
     }
 
@@ -135,6 +141,70 @@ private:
     double saved_ = 0.0;
     bool active_ = false;
 };
+
+// Flag of gdx__ApproxCurve: a composite edge curve is approximated as one on an open
+// surface, without asking its surface.
+constexpr int GDX_APPROX_OPEN_SURF = 0x800;
+
+// The most points one curve approximation writes; a count above it is refused with
+// GDX_TOOMANYPNTS (ERROR).
+constexpr int GDX_APPROX_MAX_CURVE_POINTS = 10000000;
+
+// The curve-type dispatcher on a locked record: the point-tolerance guard with the
+// workspace tolerance, then the type's approximator. GDX_ENTITYNOTCURVE (ERROR) for other
+// types; a composite edge curve resets max_deviation, u_closed and v_closed first.
+int gdx__ApproxCurve(int flags, const void *curve);
+// Locks the curve, gdx__ApproxCurve, unlocks it (not modified), then closes the chain,
+// also after a failed approximation. The approximation's status, or the lock's.
+int gdx__ApproxCurveEntity(int flags, db_ptr curve);
+
+int gdx__ApproxConicRec(int flags, const gdx_conic *rec);
+int gdx__ApproxNurbCurve(int flags, const gdx_nurb_curve *rec);
+int gdx__ApproxArc(int flags, const gdx_arc *rec);
+int gdx__ApproxSplineCurveRec(int flags, const gdx_spline_curve *rec);
+int gdx__ApproxPolyline(int flags, const gdx_polyline *rec);
+int gdx__ApproxCompCurve(int flags, const gdx_comp_curve *rec);
+int gdx__ApproxOffsetCurveRec(int flags, const gdx_offset_curve *rec);
+int gdx__ApproxTrimCurveRec(int flags, const gdx_trim_curve *rec);
+// The piece t0..t1 of a base curve record (a stored entity, reached by its own handle)
+// in the given sense.
+int gdx__ApproxTrimCurve(int flags, const void *base, int sense, double t0, double t1);
+// The chordal branches of conics and spline curves (tolerance and per-segment methods).
+int gdx__ApproxConic(const gdx_conic *rec);
+int gdx__ApproxSplineCurve(const gdx_spline_curve *rec);
+
+// The points of one segment in a conic form (gdx__EvalConicForm) after its first, which
+// is already the last workspace point: parameters are stored as t + offset over range.
+int gdx__ApproxPolySegment(const double *coeffs, int degree, double t_start, double t_end, double offset,
+                           const double range[2], int form);
+// 1 when the chord P0-P1 of [t0, t1] is accepted: a non-zero flag at once, otherwise when
+// the form's point Pm at the parameter midpoint *tm lies within the workspace tolerance
+// of the chord's midpoint; else 0.
+int gdx__ConicFormChordTest(const double *coeffs, int form, int degree, int flag, double t0, double t1,
+                            const double P0[3], const double P1[3], double *tm, double Pm[3]);
+// Halves [*t0, t1] until its chords pass the chord test, adding the start point of every
+// accepted chord; ends with *t0, P0 := t1, P1. GDX_NOCONVERGE (ERROR) when a piece
+// shorter than CONVERGE_TOL still fails.
+int gdx__ApproxConicFormSubdiv(const double *coeffs, int form, int degree, int flag, double *t0, double t1,
+                               double P0[3], const double P1[3], double offset, const double range[2]);
+// The same pair for NURB spans: the chord test on the curve evaluated with eval_flags,
+// parameters stored as they are over range.
+int gdx__ChordMidpointOk(const gdx_nurb_curve *rec, int eval_flags, double t0, double t1, const double P0[3],
+                         const double P1[3], double *tm, double Pm[3], int *status);
+int gdx__ApproxNurbSpan(const gdx_nurb_curve *rec, int eval_flags, double *t0, double t1, double P0[3],
+                        const double P1[3], const double range[2]);
+
+// The point count of a circular arc from start to end (angles) whose chords stay within
+// the workspace tolerance (at least 3, and 4 for a full turn), and the angular step.
+// GDX_NOCONVERGE (ERROR) when the tolerance gives no usable angle, GDX_TOOMANYPNTS
+// (ERROR) above GDX_APPROX_MAX_CURVE_POINTS, GDX_NOAPPROXDATA without a workspace.
+int gdx__ArcNumPoints(double start, double end, double radius, double *step, int *count);
+
+// Writes a point straight into the point array (no filter), growing it as needed, and
+// with point type 2 its parameter t normalised over [t0, t1].
+int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
+
+// ---- the approximation driver's internals ----
 
 // Pops the current workspace when it goes out of scope, unless released.
 class gdx__ApproxWorkspaceGuard {
@@ -154,10 +224,6 @@ private:
     gdx_ApproxWorkspace *ws_;
 };
 
-// Approximates a curve (any of the 8 curve types) or a composite edge curve into the
-// current workspace: locked for the call, then the chain is closed, also when the
-// approximation failed; the approximation's status.
-int gdx__ApproxCurveEntity(int flags, db_ptr curve);
 // Approximates a surface or curve-bounded surface into the current workspace, locked for
 // the call.
 int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);

@@ -204,10 +204,10 @@ TEST_F(Driver, PointToleranceIsLoweredOnlyWhileAlive)
     const Case cases[] = {{1e-4, 1e-6}, {1e-2, 1e-3}, {0.0, 1e-3}, {1e-3, 1e-3}};
     for (const Case &c : cases) {
         {
-            const gdx__ApproxPointTol guard(c.tol);
+            const gdx__ApproxPointTolGuard guard(c.tol);
             EXPECT_DOUBLE_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, c.during) << c.tol;
             {
-                const gdx__ApproxPointTol nested(1e-5);
+                const gdx__ApproxPointTolGuard nested(1e-5);
                 // Lowered again only where the tolerance still exceeds the nested one.
                 EXPECT_DOUBLE_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, c.during > 1e-5 ? 1e-7 : c.during);
             }
