@@ -9,7 +9,7 @@ int not_supported()
 }
 } // namespace
 
-int gdx__ApproxSurface(int /*flags*/, void *surface)
+int gdx__ApproxSurface(int flags, void *surface)
 {
     const gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)
@@ -19,7 +19,9 @@ int gdx__ApproxSurface(int /*flags*/, void *surface)
     const gdx__ApproxPointTolGuard point_tol(ws->tolerance);
     switch (gdx_RecordType(surface)) {
     case GDX_NURB_SURF:
+        return gdx__ApproxNurbSurf(flags, static_cast<const gdx_nurb_surf *>(surface));
     case GDX_SPLINE_SURF:
+        return gdx__ApproxSplineSurf(flags, static_cast<const gdx_spline_surf *>(surface));
     case GDX_RULED_SURF:
     case GDX_REV_SURF:
     case GDX_EXT_SURF:

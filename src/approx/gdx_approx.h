@@ -178,3 +178,28 @@ inline db_ptr gdx_LinearApproxHandle(const void *slot)
 // not written.
 int gdx_LinearApproxCurvePoints(int flags, const gdx_LinearApproxParms *parms, db_ptr curve, int *n,
                                 double **points);
+
+// ---- grid evaluation of spline and NURB surfaces ----
+
+// Flag of the grid evaluators: point (i, j) of the grid goes to index j * nu + i
+// (v major) instead of i * nv + j (u major).
+constexpr int GDX_GRID_V_MAJOR = 0x8000000;
+
+// The degree + 1 non-zero B-spline basis functions N[span - degree] ... N[span] of the
+// knot span at t, in that order (degree 0 ... 30; the span must have non-zero length).
+void gdx__BSplineBasisFuns(const double *knots, int span, int degree, double t, double *values);
+
+// The nu x nv points of a spline surface at the parameters U x V (3 doubles each, into
+// out, u major unless GDX_GRID_V_MAJOR). With GDX_NORMALISED the list values are 0..1
+// over the break points (at most GDX_NORM_LOW the first, at least GDX_NORM_HIGH the last).
+// A value on an interior break point belongs to the later patch. GDX_PARMOUTOFRANGE
+// (ERROR) for a value outside the break points, GDX_BADDATA or GDX_MAXDEGEXCEEDED
+// (ERROR) for a bad record or list, GDX_NOMEMORY (FATAL); the output is then not to be
+// used. Lists need not be sorted, but ascending lists are the fast case.
+int gdx__EvalSplineSurfGrid(int flags, const gdx_spline_surf *rec, const double *U, int nu, const double *V, int nv,
+                            double *out);
+// The same for a NURB surface over its bounds (u_bounds, v_bounds); the weights of a
+// rational surface are divided out. The failures of gdx__EvalSplineSurfGrid and those
+// of the record check of gdx__EvalNurbSurf.
+int gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *rec, const double *U, int nu, const double *V, int nv,
+                          double *out);

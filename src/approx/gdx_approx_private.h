@@ -268,3 +268,158 @@ bool gdx__ApproxStatusFails(int status);
 // Releases the results of a request: stored entities deleted, in-memory records freed,
 // then the array.
 void gdx__ApproxFreeResults(int flags, int count, void **results);
+
+// ---- iso-line nets of surfaces ----
+
+// A normalised value mapped onto [start, end]: at most 2^-52 gives exactly start, at
+// least 1 - 2^-52 exactly end.
+inline double gdx__MapUnitParm(double value, double start, double end)
+{
+    if (value <= GDX_NORM_LOW)
+        return start;
+    if (value >= GDX_NORM_HIGH)
+        return end;
+    return start + value * (end - start);
+}
+// A normalised value snapped to exactly 0 or 1 within 2^-52.
+inline double gdx__SnapUnit(double s)
+{
+    return s <= GDX_NORM_LOW ? 0.0 : s >= GDX_NORM_HIGH ? 1.0 : s;
+}
+// x normalised over [start, end] and snapped; 0 for an empty range.
+inline double gdx__NormaliseParm(double x, double start, double end)
+{
+    return end - start > 0.0 ? gdx__SnapUnit((x - start) / (end - start)) : 0.0;
+}
+
+// Puts chain_start of a workspace back on every path: to its value at construction, or
+// with begin_chain to num_points at construction, which then also becomes chain_start.
+class gdx__ChainStartGuard {
+public:
+    gdx__ChainStartGuard(gdx_ApproxWorkspace *ws, bool begin_chain)
+        : ws_(ws), saved_(begin_chain ? ws->num_points : ws->chain_start)
+    {
+        ws_->chain_start = saved_;
+    }
+    ~gdx__ChainStartGuard() { ws_->chain_start = saved_; }
+    gdx__ChainStartGuard(const gdx__ChainStartGuard &) = delete;
+    gdx__ChainStartGuard &operator=(const gdx__ChainStartGuard &) = delete;
+
+private:
+    gdx_ApproxWorkspace *ws_;
+    int32_t saved_;
+};
+
+// The point meshes of surfaces are not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+inline int gdx__ApproxMeshNotBuilt() { return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR); }
+
+// The iso-line nets, one per surface type, on the current workspace: u_mesh_curves
+// lines of constant u, then v_mesh_curves lines of constant v (the revolved surface
+// draws its v lines first), each closed as a chain. With the settings' mesh_flag the
+// surface goes to its mesh routine instead. GDX_NOAPPROXDATA without a workspace; the
+// cone, cylinder and plane refuse an unbounded record (GDX_UNBOUNDEDCONE,
+// GDX_UNBOUNDEDCYLINDER, GDX_UNBOUNDEDPLANE, ERROR) before anything is written; growth
+// and evaluation failures are returned as they come, the lines written so far kept.
+int gdx__ApproxTorus(int flags, const gdx_torus *rec);
+int gdx__ApproxSphere(int flags, const gdx_sphere *rec);
+int gdx__ApproxCone(int flags, const gdx_cone *rec);
+int gdx__ApproxCylinder(int flags, const gdx_cylinder *rec);
+int gdx__ApproxPlane(int flags, const gdx_plane *rec);
+int gdx__ApproxExtSurf(int flags, const gdx_ext_surf *rec);
+int gdx__ApproxRevSurf(int flags, const gdx_rev_surf *rec);
+int gdx__ApproxRuledSurf(int flags, const gdx_ruled_surf *rec);
+int gdx__ApproxSplineSurf(int flags, const gdx_spline_surf *rec);
+int gdx__ApproxNurbSurf(int flags, const gdx_nurb_surf *rec);
+
+// One iso line appended to the chain being written (the caller opens and closes it):
+// direction 0 fixes u at t and runs along v from s0 to s1, any other direction fixes v
+// and runs along u. With GDX_NORMALISED t, s0 and s1 are 0..1 over the ranges (the break
+// points of a spline surface, the bounds of a NURB surface). Stored parameters are
+// normalised over the ranges.
+// Spline: patch by patch; a gap above MODEL_SPACE_PNT_TOL between neighbouring patches
+// adds the next patch's start point and GDX_UDISCONTINUOUS / GDX_VDISCONTINUOUS
+// (WARNING); GDX_PARMOUTOFRANGE (ERROR) when t lies in no span or the spans end before
+// s1; GDX_NOCONVERGE (ERROR) from the subdivision.
+int gdx__ApproxSplineSurfIso(int flags, const gdx_spline_surf *rec, int direction, double t, double s0, double s1);
+// NURB: the iso curve extracted and approximated over s0..s1; nothing when s1 - s0 <
+// ZERO_TOL; a discontinuity of the curve approximation adds GDX_UISODISCONTINUOUS (v
+// fixed) or GDX_VISODISCONTINUOUS (WARNING). The curve record is freed on every path.
+int gdx__ApproxNurbSurfIso(int flags, const gdx_nurb_surf *rec, int direction, double t, double s0, double s1);
+// The point of a NURB surface at knot parameters (u, v), GDX_LEFT_U / GDX_LEFT_V taking
+// the left-hand span at a knot; the corner of a clamped net is its corner control point.
+// 0.
+int gdx__EvalNurbSurfPoint(int flags, const gdx_nurb_surf *rec, double u, double v, double point[3]);
+
+// The points of one iso line inside one spline patch after its first, in local patch
+// parameters: t fixed, the line from start to end (direction as above); u_base and
+// v_base are the patch's break points, the ranges the surface's, for the stored
+// parameters. Under GDX_TOLERANCE a walk whose pieces pass the chord test, else
+// u_pnts_per_seg points. The flags word is not read.
+int gdx__ApproxSplineSurfPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double t,
+                                  double start, double end, double u_base, double v_base, const double u_range[2],
+                                  const double v_range[2]);
+// Recursive midpoint subdivision of the piece *s_a .. s_b of a line running along u (v
+// fixed at t) or along v (u fixed at t): the starts of the accepted pieces are appended;
+// on return *s_a = s_b and point_a holds point_b. GDX_NOCONVERGE (ERROR) for a failing
+// piece shorter than twice CONVERGE_TOL.
+int gdx__ApproxPatchIsoU(double ***patch, int u_degree, int v_degree, double t, double *s_a, double s_b,
+                         double point_a[3], const double point_b[3], double u_base, double v_base,
+                         const double u_range[2], const double v_range[2]);
+int gdx__ApproxPatchIsoV(double ***patch, int u_degree, int v_degree, double t, double *s_a, double s_b,
+                         double point_a[3], const double point_b[3], double u_base, double v_base,
+                         const double u_range[2], const double v_range[2]);
+// 1 when the patch point at the middle parameter lies within the workspace tolerance of
+// the chord's midpoint; *s_mid and mid_point receive that parameter and point.
+int gdx__PatchChordTestU(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
+                         const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
+int gdx__PatchChordTestV(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
+                         const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
+
+// The point of a surface record at (u, v) in its own parameters; 0 or a code.
+using gdx__SurfPointFn = int (*)(const void *rec, double u, double v, double point[3]);
+// The common frame of the analytic nets on the current workspace: the arrays grown once
+// for all lines, then u_mesh_curves lines of constant u with u_points points each and
+// v_mesh_curves lines of constant v with v_points points each, spaced evenly over range
+// {u0, u1, v0, v1} (accumulated values past the end clamped to it), each closed as a
+// chain; with store_parms the normalised parameters are stored too.
+int gdx__ApproxAnalyticNet(const void *rec, gdx__SurfPointFn point_at, const double range[4], int u_points,
+                           int v_points, bool store_parms);
+// The point count of a circular arc of the radius over the angular span at the workspace
+// tolerance (gdx__ArcNumPoints).
+int gdx__ApproxArcCount(double radius, double span, int *count);
+// The count of a closed-form line under a count method: u_pnts_per_seg under
+// GDX_NUM_OF_POINTS_PER_SEG, else num_u_points.
+int gdx__ApproxRoundCount(const gdx_ApproxWorkspace *ws);
+
+// A nested workspace opened for a sampling job, popped on every path: Open pushes it
+// (gdx__PushApproxWorkspace), Pop or the destructor pops it once.
+class gdx__NestedWorkspace {
+public:
+    gdx__NestedWorkspace() = default;
+    ~gdx__NestedWorkspace() { Pop(); }
+    gdx__NestedWorkspace(const gdx__NestedWorkspace &) = delete;
+    gdx__NestedWorkspace &operator=(const gdx__NestedWorkspace &) = delete;
+    int Open()
+    {
+        const int status = gdx__PushApproxWorkspace();
+        open_ = status == 0;
+        return status;
+    }
+    void Pop()
+    {
+        if (open_)
+            gdx_FreeApproxWorkspace();
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
+// The first parameter slots of the current workspace's points, copied into a new heap
+// array of *n doubles (freed with std::free); GDX_NOMEMORY (FATAL).
+int gdx__CopyApproxCurveParms(int *n, double **out);
+// Room for lines_a lines of points_a points and lines_b lines of points_b points more in
+// the current workspace (gdx__ApproxEnsureCapacity); a total beyond the point arrays'
+// reach is refused with GDX_TOOMANYPNTS (ERROR).
+int gdx__ApproxReserveNet(int64_t lines_a, int64_t points_a, int64_t lines_b, int64_t points_b);
