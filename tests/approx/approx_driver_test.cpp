@@ -552,3 +552,80 @@ TEST_F(Driver, CurveMeshCarriesParameterPolylines)
 }
 
 } // namespace
+
+namespace {
+
+class DriverTopology : public Driver {
+protected:
+    // A shell record stored directly, its face entries naming the given handles.
+    db_ptr Shell(const std::vector<db_ptr> &faces)
+    {
+        void *record = nullptr;
+        EXPECT_EQ(mda_AllocEntityMem(0, model_, gdx_MakeTF(GDX_SHELL), &record), 0);
+        auto *shell = static_cast<gdx_shell *>(record);
+        shell->num_of_faces = static_cast<int32_t>(faces.size());
+        shell->faces = nullptr;
+        if (!faces.empty()) {
+            EXPECT_EQ(mda_AllocMem(0, shell, static_cast<int32_t>(faces.size() * sizeof(gdx_shell_face)), &shell->faces),
+                      0);
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                shell->faces[i].sense = 1;
+                shell->faces[i].face = faces[i];
+            }
+        }
+        db_ptr handle = MDA_NULL_PTR;
+        EXPECT_EQ(mda_AddEntity(0, record, &handle), 0);
+        return handle;
+    }
+    db_ptr Solid(const std::vector<db_ptr> &shells)
+    {
+        void *record = nullptr;
+        EXPECT_EQ(mda_AllocEntityMem(0, model_, gdx_MakeTF(GDX_SOLID), &record), 0);
+        auto *solid = static_cast<gdx_solid *>(record);
+        solid->num_of_shells = static_cast<int32_t>(shells.size());
+        solid->shells = nullptr;
+        if (!shells.empty()) {
+            EXPECT_EQ(
+                mda_AllocMem(0, solid, static_cast<int32_t>(shells.size() * sizeof(gdx_solid_shell)), &solid->shells), 0);
+            for (std::size_t i = 0; i < shells.size(); ++i) {
+                solid->shells[i].sense = 1;
+                solid->shells[i].shell = shells[i];
+            }
+        }
+        db_ptr handle = MDA_NULL_PTR;
+        EXPECT_EQ(mda_AddEntity(0, record, &handle), 0);
+        return handle;
+    }
+};
+
+TEST_F(DriverTopology, ShellsAndSolidsWithoutResults)
+{
+    const double pts[2][3] = {{0, 0, 0}, {1, 0, 0}};
+    db_ptr stand_in = MDA_NULL_PTR; // faces cannot be approximated yet: any handle will do
+    ASSERT_EQ(gcr_Polyline2(0, MDA_NULL_PTR, 2, pts, model_, &stand_in), 0);
+    struct Case {
+        const char *name;
+        db_ptr entity;
+        mpm_MsgCode want;
+    };
+    const db_ptr failing = Shell({stand_in, stand_in});
+    const Case cases[] = {
+        {"empty shell", Shell({}), 0},
+        {"empty solid", Solid({}), 0},
+        // Every face failed: that is no success, even though each is only skipped.
+        {"shell whose faces all fail", failing, GDX_ENTITYNOTSUPPORTED},
+        {"solid of such a shell", Solid({Shell({}), failing}), GDX_ENTITYNOTSUPPORTED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int count = 4;
+        void **results = reinterpret_cast<void **>(&count);
+        EXPECT_EQ(gdx_LinearApprox(GDX_LINAPPROX_STORE, nullptr, c.entity, model_, &count, &results), c.want);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(results, nullptr);
+        EXPECT_EQ(Depth(), 0);
+        EXPECT_EQ(mpm_PendingCount(), 0) << "the skipped faces' messages were printed";
+    }
+}
+
+} // namespace
