@@ -203,3 +203,14 @@ int gdx__EvalSplineSurfGrid(int flags, const gdx_spline_surf *rec, const double 
 // of the record check of gdx__EvalNurbSurf.
 int gdx__EvalNurbSurfGrid(int flags, const gdx_nurb_surf *rec, const double *U, int nu, const double *V, int nv,
                           double *out);
+
+// ---- surface meshes ----
+
+// The mesh of a NURB surface in the current workspace, by the workspace's method: nu
+// rows of constant u (one chain each, u rising) of nv points each (v rising), the point
+// of row i and column j at index start + i * nv + j, with its (u, v) normalised over the
+// bounds; row i >= 1 adds the nv pairs {point (i - 1, j), point (i, j)} and closes a
+// strip. So nu is the number of chains the mesh adds and nv the pair count of its first
+// strip. The flags word is not read. GDX_NOAPPROXDATA (ERROR) without a workspace; the
+// growth, grid and iso-line failures with the workspace still open.
+int gdx__ApproxNurbSurfMesh(int flags, const gdx_nurb_surf *rec);

@@ -2,6 +2,8 @@
 // descriptor, opening, and the arrays of the current workspace.
 #pragma once
 
+#include <cstdlib>
+
 #include "eam.h"
 #include "gdx_approx.h"
 
@@ -109,6 +111,83 @@ int gdx__PushApproxWorkspace();
 // GDX_NOMEMORY is returned without a message.
 int gdx__ApproxReallocInts(int32_t **array, int32_t *cap, int64_t want);
 
+// ---- surface meshes ----
+// A mesh is written row by row: a row is a line of constant u whose points run along v,
+// closed as a chain; every row after the first adds one index pair per point (point j of
+// the previous row, point j of this row) and closes a strip. Rows of one mesh hold the
+// same number of points, and the parameters of every point are stored normalised.
+
+// A sorted list of normalised parameters, a heap block (std::free) owned by the holder.
+struct gdx__ParmList {
+    double *values = nullptr;
+    int count = 0;
+    gdx__ParmList() = default;
+    gdx__ParmList(const gdx__ParmList &) = delete;
+    gdx__ParmList &operator=(const gdx__ParmList &) = delete;
+    ~gdx__ParmList() { std::free(values); }
+};
+
+// Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
+// more index pairs (the strip arrays are allocated when there are none). The growth
+// failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
+int gdx__ApproxMeshReserve(int rows, int per_row);
+// Closes the row that starts at point start and ends at num_points; with prev_start >= 0
+// joins it to the previous row (prev_count points from prev_start) by one pair per point
+// of the shorter of the two and closes the strip. The chain and strip failures.
+int gdx__ApproxMeshEndRow(int prev_start, int prev_count, int start);
+// Turns nu x nv points already written (u major) behind num_points into the rows of a
+// mesh on the normalised lists U and V: num_points advances over each point, its (u, v)
+// is stored, and the rows are closed and joined.
+int gdx__ApproxMeshGridRows(const double *U, int nu, const double *V, int nv);
+// n >= 2 values i / (n - 1), the first 0 and the last exactly 1. GDX_NOMEMORY (FATAL).
+int gdx__ApproxMeshEvenList(int n, gdx__ParmList *list);
+// Makes a list fit for a grid: it starts with exactly 0 and ends with exactly 1, values
+// at or beyond the ends are dropped, and it holds at least these two. GDX_NOMEMORY
+// (FATAL) with the list unchanged.
+int gdx__ApproxMeshFinishList(gdx__ParmList *list);
+// One trial iso line of a surface drawn into the current workspace behind its points
+// (as a chain of its own) with normalised parameters over 0 .. 1; its parameters of the
+// column (1 = u, else v) are merged into the list, and the workspace is cut back to the
+// points, chains and chain start it had. *drawn receives the number of points the line
+// gave. The caller has set point type 2. The line's or the merge's failure; a warning
+// that the line issued and returned (its last message, severity at most WARNING) is
+// not a failure here.
+using gdx__MeshIsoLineFn = int (*)(const void *record, int direction, double t);
+int gdx__ApproxMeshTrialLine(gdx__MeshIsoLineFn line, const void *record, int direction, double t, int column,
+                             gdx__ParmList *list, int *drawn);
+
+// The mesh routines of the surface types: a grid of points appended to the current
+// workspace (see above) by the workspace's method and counts. The flags word is not
+// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder or
+// plane gives its UNBOUNDED code (ERROR) before anything is written; growth,
+// evaluation and iso-line failures are returned as they come, after the lists are
+// freed and any nested workspace popped (rows already written stay).
+int gdx__ApproxTorusMesh(int flags, const gdx_torus *rec);
+int gdx__ApproxSphereMesh(int flags, const gdx_sphere *rec);
+int gdx__ApproxConeMesh(int flags, const gdx_cone *rec);
+int gdx__ApproxCylinderMesh(int flags, const gdx_cylinder *rec);
+// The plane: one closed chain around the boundary of its rectangle and one pair {first
+// point, last point} in a strip of its own.
+int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
+int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
+int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
+int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
+// Not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+int gdx__ApproxOffsetSurfMesh(int flags, const gdx_offset_surf *rec);
+int gdx__ApproxSplineSurfMesh(int flags, const gdx_spline_surf *rec);
+// The number of grid values along a circular direction (0 u, else v) of a closed-form
+// mesh by the workspace's method: the fixed count (num_u_points or num_v_points), the
+// points per segment (u_pnts_per_seg or v_pnts_per_seg), or under GDX_TOLERANCE the arc
+// count of the radius over the angular span (gdx__ArcNumPoints). Then at least minimum.
+// The failures of gdx__ArcNumPoints.
+int gdx__ApproxMeshCircleCount(int direction, double span, double radius, int minimum, int *count);
+// A point of an analytic surface in its own parameters (flags 0).
+using gdx__MeshPointFn = int (*)(const void *record, double u, double v, double point[3]);
+// The closed-form grid of rows x per_row points: u from u_range[0] to u_range[1] in
+// rows - 1 equal steps, within each row v likewise over v_range, every point stored with
+// its parameters normalised over the ranges.
+int gdx__ApproxMeshClosedForm(gdx__MeshPointFn point, const void *record, int rows, int per_row,
+                              const double u_range[2], const double v_range[2]);
 // ---- curve approximation ----
 // The approximators append the points of one curve (and with point type 2 each point's
 // curve parameter, normalised over the range the type uses) to the chain the caller is
