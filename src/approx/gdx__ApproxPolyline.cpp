@@ -49,8 +49,10 @@ int gdx__ApproxPolyline(int /*flags*/, const gdx_polyline *rec)
             // its end vertex.
             const int h = std::min(static_cast<int>(std::floor(f / g)), n - 2);
             const double u = (f - g * h) / g;
-            const double q[3] = {v[h][0] + u * (v[h + 1][0] - v[h][0]), v[h][1] + u * (v[h + 1][1] - v[h][1]),
-                                 v[h][2] + u * (v[h + 1][2] - v[h][2])};
+            double q[3] = {v[h][0] + u * (v[h + 1][0] - v[h][0]), v[h][1] + u * (v[h + 1][1] - v[h][1]),
+                           v[h][2] + u * (v[h + 1][2] - v[h][2])};
+            if (i == count - 1)
+                std::copy(v[n - 1], v[n - 1] + 3, q);
             if (int status = gdx__ApproxPutCurvePoint(q, i, 0.0, count - 1))
                 return status;
         }

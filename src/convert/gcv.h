@@ -16,6 +16,52 @@
 
 constexpr int GDX_CONV_STORE = 0x1; // store the result and hand back its handle
 
+// The flags word that every conversion and extraction takes first. Bits that a function
+// does not know are passed on unchanged to the functions it calls.
+using gdx_ConvertFlags = int;
+constexpr int GDX_CONV_REWRITE = 0x2;          // gdx_MakeNurbPoint: rewrite the record passed in;
+                                               // the plane conversion: four corner points given
+constexpr int GDX_CONV_KEEP_RATIONAL = 0x8;    // a rational curve or surface stays rational
+                                               // when its degree changes
+constexpr int GDX_CONV_ISO_ALONG_V = 0x20;     // an iso curve runs along v at u = value
+constexpr int GDX_CONV_KEEP_BASE_DEGREE = 0x40; // an offset surface keeps its base's degrees
+constexpr int GDX_CONV_PREFER_SPLINE = 0x200;  // native form: a spline curve for a
+                                               // non-rational curve of no simpler form
+constexpr int GDX_CONV_ANALYTIC_AS_REV = 0x400; // a recognised cylinder, cone, sphere or
+                                               // torus becomes a surface of revolution
+constexpr int GDX_CONV_NATIVE_RAILS = 0x800;   // boundary and rail curves of a recognised
+                                               // surface become native curves
+constexpr int GDX_CONV_SILENT_NOT_FORM = 0x1000; // a not-this-form result is returned unissued
+constexpr int GDX_CONV_KEEP_LOCK = 0x20000;    // the stored result comes back locked once
+constexpr int GDX_CONV_EXT_GEN_ALONG_V = 0x2000000; // extruded NURB surface: generatrix along v
+constexpr int GDX_CONV_REV_GEN_ALONG_V = 0x4000000; // revolved NURB surface: generatrix along v
+
+// The result of the conic analysis of a NURB curve. Kinds 1 ... 3 (the gdx_ConicForm
+// values) come with status 0; the others with GDX_INVALIDNURBCONIC, returned unissued.
+enum gdx_ConicKind : int {
+    GDX_CONICKIND_NONE = 0,
+    GDX_CONICKIND_PARABOLA = 1,
+    GDX_CONICKIND_ELLIPSE = 2,
+    GDX_CONICKIND_HYPERBOLA = 3,
+    GDX_CONICKIND_CIRCLE = 4,
+    GDX_CONICKIND_STRAIGHT = 5,
+    GDX_CONICKIND_POINT = 6,
+};
+static_assert(GDX_CONICKIND_PARABOLA == GDX_CONIC_PARABOLA && GDX_CONICKIND_ELLIPSE == GDX_CONIC_ELLIPSE &&
+              GDX_CONICKIND_HYPERBOLA == GDX_CONIC_HYPERBOLA);
+// The NURB curve form that the conversion of a conic of the form writes (4, 3, 5 for
+// the parabola, ellipse and hyperbola; general otherwise).
+constexpr int gdx_ConicNurbForm(int conic_form)
+{
+    return conic_form == GDX_CONIC_PARABOLA  ? GDX_NURB_PARABOLIC_ARC
+           : conic_form == GDX_CONIC_ELLIPSE ? GDX_NURB_ELLIPTIC_ARC
+           : conic_form == GDX_CONIC_HYPERBOLA ? GDX_NURB_HYPERBOLIC_ARC
+                                               : GDX_NURB_GENERAL;
+}
+// 1 for a NURB surface form byte that the conversions read (0 ... 10), else 0 (11 ... 127
+// and negative values are refused).
+constexpr int gdx_IsNurbSurfFormKnown(int form) { return form >= GDX_NSURF_GENERAL && form <= GDX_NSURF_AS_GENERAL; }
+
 // ---- spline and NURB interchange ----
 
 // The type byte of every spline record made here.
@@ -76,3 +122,97 @@ int gdx__ConvertSplineToNurbSurf(int flags, int model, const gdx_spline_surf *re
 // weight other than 1 is refused with GDX_NORAT (ERROR). GDX_BADDATA (ERROR), GDX_NOMEMORY (FATAL),
 // the codes of the cutting and the knot insertion.
 int gdx__ConvertNurbToSplineSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, void *out);
+
+// ---- sub-curves and trim-curve conversion ----
+//
+// A sub-curve is the piece of a curve between two of its own parameters s0 < s1, in the
+// curve's direction and of the curve's type. Conic, arc and offset pieces keep the
+// source's parameters ([s0, s1] becomes their range); polyline pieces are numbered from
+// 0, one unit per vertex; NURB pieces keep the knot values; spline pieces are the spline
+// form of the NURB piece; a composite piece is a composite of the member pieces (or the
+// one member piece itself), its parm_range entries the pieces' parameter lengths; a trim
+// piece is a trim curve of a copy of the base with the narrower range. Results follow the
+// conventions at the top of this header; offset, trim and composite pieces refer to
+// stored copies of what their source refers to (freed with the piece by
+// gdx__FreeEntityRecordTree or gdx_DeleteEntityTree).
+
+// The piece [s0, s1] of a stored curve (locked for the call). GDX_INVALIDMODEL (ERROR)
+// unless model is a GDX model; the lock's code; a failed unlock ZOX_CLEANUP_ERR; the
+// codes of gdx__ExtractSubCurve.
+int gdx_ExtractSubCurve(int flags, db_ptr curve, int model, double s0, double s1, double tol, void *out);
+// The same on a curve record (tol: closure and cutting tolerance). GDX_INVALIDMODEL,
+// GDX_INVALIDENTITYTYPE (ERROR) for a record that is no curve, GDX_BADSUBPARMS (ERROR,
+// naming the source) unless s0 < s1 both lie in the curve's range (a value outside by at
+// most PARM_SPACE_PNT_TOL is taken as the end), the codes of the workers' steps. Nothing
+// is left stored on failure.
+int gdx__ExtractSubCurve(int flags, const void *curve, int model, double s0, double s1, double tol, void *out);
+
+// The curve that a trim curve stands for: its base from t0 to t1 in the trim's direction
+// (sense 1 forward, 0 backward), as a curve of the base's own type; on a closed base a
+// range whose order disagrees with the sense (sense 1 with t1 <= t0, sense 0 with
+// t1 >= t0) runs through the base's seam. The result starts at the base's point at t0
+// and ends at its point at t1. The trim curve is locked for the call; GDX_ENTITYNOTCURVE
+// (ERROR) for a handle that is no trim curve; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_ConvertTrimCurve(int flags, db_ptr trim, int model, void *out);
+// The same from the base handle and the trim's fields. GDX_ENTITYNOTCURVE (ERROR) for a
+// base that is no curve; a worker that cannot release what it locked or made reports
+// ZOX_CLEANUP_ERR in place of its status; the codes of the cutting, joining, copying,
+// storing and reversal steps. Nothing is left stored on failure.
+int gdx__ConvertTrimCurve(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+
+// ---- curves to NURB curves ----
+//
+// Every converter fills a complete gdx_nurb_curve (form byte per gdx_NurbCurveForm) whose
+// origin is the source's; results follow the conventions at the top of this header.
+// Conics, arcs, polylines and composites of such members convert exactly; conic and arc
+// results run over [0, 1], polyline results over [0, n - 1] (their vertex parameters).
+
+// The NURB form of a stored curve (locked for the call, released unmodified): the codes
+// of gdx__ConvertCurveToNurbCurve; the lock's code; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_ConvertCurveToNurbCurve(int flags, db_ptr curve, int model, double tol, int degree, int limit, void *out);
+// The NURB form of a curve record, by type: conics, arcs, polylines and composites
+// exactly; spline curves through their polynomial pieces; trim curves as the NURB form of
+// their trimmed piece. degree and limit matter where a curve is refitted, tol for the
+// spline, composite and trim curves. GDX_ENTITYNOTCURVE (ERROR) for a record that is no
+// curve. NURB records (degree change and refit) are refused with GDX_ENTITYNOTSUPPORTED
+// (ERROR) for now.
+int gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double tol, int degree, int limit,
+                                 void *out);
+// The point curve at point: form 8, degree 1, two equal control points (point, 1), knots
+// 0 0 1 1, range [0, 1], not closed, planar or rational; xy_planar when |z| <=
+// COPLANAR_TOL. With GDX_CONV_REWRITE out is a gdx_nurb_curve ** naming a record that is
+// rewritten in place instead: every control point becomes the point times its own weight,
+// form 8, planar 0, periodic 0, plane_normal zero, xy_planar as above; the degree, knots,
+// weights and range stay. GDX_BADDATA (ERROR) for a missing record, the model database's
+// codes.
+int gdx_MakeNurbPoint(int flags, int model, const double point[3], void *out);
+// The degree-1 NURB curve through n >= 2 points (two_d: n x 2 doubles, every point at
+// height z; else n x 3): form 0, knots 0 0 1 ... n - 1 n - 1, range [0, n - 1], weights
+// 1; planar and normal (0, 0, 1) for two_d input (xy_planar when |z| <= COPLANAR_TOL),
+// otherwise from a plane fit (COPLANAR_TOL); closed when the end points lie within
+// closing_tol. GDX_BADDATA (ERROR) for n < 2 or missing points, the model database's codes.
+int gdx__PolylineToNurbCurve(int flags, int model, int two_d, double z, int n, const double *points,
+                             double closing_tol, void *out);
+
+// ---- planar offset of NURB curves ----
+
+// The planar offset of a NURB curve record: every point at the signed distance along
+// unit(normal x T), T the curve's tangent. Lines (form 1) are moved and circular arcs
+// (form 2) scaled about their centre exactly; any other curve becomes form 7, its
+// control polygon offset and its knots refined (midpoints of failing spans, at most limit
+// passes) until sampled points lie at the distance within tol. The range is the input's;
+// the origin the input's. MTH_ZERO_VECTOR, returned unissued, when an end tangent or a
+// control-polygon leg is parallel to the normal; GDX_NOCONVERGE (ERROR) when the limit is
+// reached (or is below 1); GDX_DEGNURBCURVE (ERROR) from the circle fit, and for an arc
+// offset towards its centre by its radius or more (it would collapse or turn inside
+// out); GDX_NOMEMORY (FATAL); the model database's codes. The input is not changed.
+int gdx__OffsetNurbCurveToNurb(int flags, const gdx_nurb_curve *rec, int model, const double normal[3],
+                               double distance, double tol, int limit, void *out);
+// The centre and radius of a NURB curve of circular-arc form, from the normal lines (in
+// the curve's plane_normal) at its first knot and at its last (on a closed curve at a
+// third of the domain). GDX_DEGNURBCURVE (ERROR) for a vanishing end derivative or normal
+// lines that do not meet.
+int gdx__NurbCurveCircleFit(int flags, const gdx_nurb_curve *rec, double centre[3], double *radius);
+// Scales the control points about centre by factor (weights kept; x and y only for an
+// xy-planar curve whose first control point has z exactly 0). 0.
+int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, const double centre[3]);

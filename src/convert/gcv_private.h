@@ -2,6 +2,8 @@
 // result record, and owned work records.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,3 +77,122 @@ struct gcv__KnotDirection {
 // first knot of its run), the domain end. 0 or the insertion's code; GDX_BADDATA (ERROR)
 // when the direction is then not in Bezier form (num_ctrl_pts != segments * degree + 1).
 int gcv__BezierBreaks(const gcv__KnotDirection &dir, std::vector<double> &breaks);
+
+// ---- sub-curves and trim-curve conversion ----
+
+// The sub-curve workers of gdx__ExtractSubCurve (arguments and results as there; each
+// checks its range and issues GDX_BADSUBPARMS naming the record).
+int gdx__ExtractSubConic(int flags, const gdx_conic *rec, int model, double s0, double s1, void *out);
+int gdx__ExtractSubArc(int flags, const gdx_arc *rec, int model, double s0, double s1, void *out);
+int gdx__ExtractSubOffsetCurve(int flags, const gdx_offset_curve *rec, int model, double s0, double s1, void *out);
+int gdx__ExtractSubPolyline(int flags, const gdx_polyline *rec, int model, double s0, double s1, double tol,
+                            void *out);
+int gdx__ExtractSubSplineCurve(int flags, const gdx_spline_curve *rec, int model, double s0, double s1, double tol,
+                               void *out);
+int gdx__ExtractSubCompCurve(int flags, const gdx_comp_curve *rec, int model, double s0, double s1, double tol,
+                             void *out);
+
+// The trim-conversion workers of gdx__ConvertTrimCurve, one per base type (arguments and
+// results as there).
+int gdx__ConvertTrimConicToConic(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimNurbToNurbCurve(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimArcToArc(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimSplineToSplineCrv(int flags, db_ptr base, double t0, double t1, int sense, int model,
+                                      void *out);
+int gdx__ConvertTrimPolyToPolyline(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimCompToCompCrv(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimOffToOffsetCrv(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+int gdx__ConvertTrimTcToTc(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+
+// Whether a trim range on a closed base runs through the seam: sense 1 with t1 <= t0,
+// sense 0 with t1 >= t0.
+inline bool gcv__TrimWraps(int closed, int sense, double t0, double t1)
+{
+    return closed && (sense != 0 ? t1 <= t0 : t1 >= t0);
+}
+// Whether a trim piece built forward must be reversed: a wrapping piece (built from
+// (t1, t0) for sense 0, (t0, t1) for sense 1 through the seam) when the sense is 0; a
+// piece [min, max] when the sense is 0 or t1 < t0.
+inline bool gcv__TrimMarked(bool wraps, int sense, double t0, double t1)
+{
+    return wraps ? sense == 0 : (sense == 0 || t1 < t0);
+}
+
+// Hands back a trim piece (an unstored record, taken over): a marked piece, and every
+// piece under GDX_CONV_STORE, is stored (with back-references when backptrs) and, when
+// marked, reversed; with GDX_CONV_STORE its handle goes to out (a db_ptr *), otherwise the
+// entity is removed again with its record kept, and the record goes to out (a void **).
+// An unmarked piece without GDX_CONV_STORE is handed back as it is. On failure the piece,
+// stored or not, is removed and the step's code returned.
+int gcv__OrientAndHandBack(int flags, gcv__Record<void> &piece, bool mark, bool backptrs, void *out);
+// Turns a stored entity back into an in-memory record of its model: the entity is
+// removed from the model with its memory kept (its references to other entities are no
+// longer recorded), the record is written to *record. 0, or the code of the lock or the
+// deletion (the entity is then still stored).
+int gcv__UnstoreEntity(db_ptr handle, void **record);
+// Hands back a stored piece: with GDX_CONV_STORE its handle, otherwise the record that
+// gcv__UnstoreEntity makes of it. On failure the piece is deleted.
+int gcv__HandBackStored(int flags, db_ptr handle, void *out);
+// The derived fields of a new composite record whose members, senses and lengths are
+// set: closed (its start and end points within tol), continuity (joint tolerances tol,
+// TANGENT_TOL, CURVATURE_TOL, DERIVATIVE_TOL) and the plane (COPLANAR_TOL). The codes of
+// the evaluations.
+int gcv__FinishCompCurve(gdx_comp_curve *rec, double tol);
+// planar, xy_planar and plane_normal of a polyline record from a plane fit of its points
+// (mth_FitPlane with ZERO_TOL): a fit in the plane z = 0 (2, or -2 for collinear points
+// there) sets xy_planar, any plane (> 0) planar; the normal is the fitted one where the
+// fit gives one, else zero.
+void gcv__SetPolylinePlane(gdx_polyline *rec);
+// s moved onto [lo, hi] when it lies outside by at most PARM_SPACE_PNT_TOL; false when
+// it lies further out (or is not a number).
+inline bool gcv__SnapIntoRange(double &s, double lo, double hi)
+{
+    const double tol = gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
+    if (!(s >= lo - tol && s <= hi + tol))
+        return false;
+    s = std::clamp(s, lo, hi);
+    return true;
+}
+
+// ---- curves to NURB curves: the workers of gdx__ConvertCurveToNurbCurve ----
+
+// The rational quadratic of a conic of form 1, 2 or 3 (NURB forms 4, 3, 5) over [0, 1];
+// GDX_ENTITYNOTSUPPORTED (ERROR) for the power-basis form.
+int gdx__ConvertConicToNurbCurve(int flags, int model, const gdx_conic *rec, void *out);
+// The rational quadratic of a circular arc (form 2, one span per quarter turn begun).
+// MTH_PARALLELLINES (ERROR) when two span tangents do not intersect.
+int gdx__ConvertArcToNurbCurve(int flags, int model, const gdx_arc *rec, void *out);
+// A polyline: a point curve (1 point), a line (2), else the degree-1 curve through its
+// vertices.
+int gdx__ConvertPolyToNurbCurve(int flags, const gdx_polyline *rec, int model, void *out);
+// A composite: its members in NURB form (non-NURB members at degree 3), reversed where
+// the composite uses them reversed, joined into one curve of form 6.
+int gdx__ConvertCompToNurbCurve(int flags, const gdx_comp_curve *rec, int model, double tol, int limit, void *out);
+// An offset curve: the planar offset of its base's NURB form (non-NURB bases converted
+// at degree 3) over the offset's range, within tol.
+int gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *rec, int model, double tol, int limit,
+                                  void *out);
+// Sets the origin of a result handed back by a converter (a handle under GDX_CONV_STORE,
+// else a record). 0 or the model database's code.
+int gcv__SetResultOrigin(int flags, void *out, db_ptr origin);
+// The span count of an arc or ellipse sweep: 1 up to pi / 2, 2 up to pi, 3 up to 3 pi / 2,
+// else 4.
+int gcv__QuarterSpans(double sweep);
+// The knots of n rational quadratic spans over [0, 1]: 0 0 0, each interior value
+// i / n twice, 1 1 1 (2 n + 4 values).
+inline void gcv__QuadraticKnots(int n, double *knots)
+{
+    static constexpr double kInterior[5][3] = {{0}, {0}, {0.5}, {1.0 / 3, 2.0 / 3}, {0.25, 0.5, 0.75}};
+    int k = 0;
+    for (int i = 0; i < 3; ++i)
+        knots[k++] = 0.0;
+    for (int i = 0; i < n - 1; ++i) {
+        knots[k++] = kInterior[n][i];
+        knots[k++] = kInterior[n][i];
+    }
+    for (int i = 0; i < 3; ++i)
+        knots[k++] = 1.0;
+}
+// A new NURB record for the model with num_pts control points and num_pts + order knots
+// (both blocks zeroed), degree and order set.
+int gcv__NewNurbRecord(int model, int degree, int num_pts, gcv__Record<void> &record);
