@@ -288,6 +288,71 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
 
+// ---- the approximation driver's internals ----
+
+// Pops the current workspace when it goes out of scope, unless released.
+class gdx__ApproxWorkspaceGuard {
+public:
+    gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
+    gdx__ApproxWorkspaceGuard(const gdx__ApproxWorkspaceGuard &) = delete;
+    gdx__ApproxWorkspaceGuard &operator=(const gdx__ApproxWorkspaceGuard &) = delete;
+    ~gdx__ApproxWorkspaceGuard() { Pop(); }
+    void Pop()
+    {
+        if (ws_ && gdx_ApproxWorkspaceStack == ws_)
+            gdx_FreeApproxWorkspace();
+        ws_ = nullptr;
+    }
+
+private:
+    gdx_ApproxWorkspace *ws_;
+};
+
+// Approximates a surface or curve-bounded surface into the current workspace, locked for
+// the call.
+int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
+// The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
+// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
+// types.
+int gdx__ApproxSurface(int flags, void *surface);
+// The face, shell and solid branches of the driver.
+int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
+                     void ***results);
+int gdx__ApproxSolid(int flags, const gdx_LinearApproxParms *parms, db_ptr solid, int model, int *count,
+                     void ***results);
+// Rewrites the strips of the current workspace so that every quadrilateral whose corners
+// are not coplanar within COPLANAR_TOL is split along its first diagonal.
+int gdx__SplitNonPlanarQuads();
+
+// What the driver knows of the approximated entity when it builds the result.
+struct gdx__ApproxResultSpec {
+    int flags;             // the driver's flags (GDX_LINAPPROX_...)
+    int model;             // where the result and its member polylines are made
+    int entity_type;       // type code of the approximated entity
+    int uv_data;           // the request's uv_data
+    const double *range;   // surface range u0, u1, v0, v1, or null
+    db_ptr origin;         // origin handle given to the result records
+    db_ptr entity;         // the approximated entity, named by GDX_LINAPPROXNODATA
+};
+// Turns the current workspace into one unstored result record (*record, type code in
+// *type) as the driver's output table says; the workspace is left open (its strips may
+// be rewritten by gdx__SplitNonPlanarQuads). GDX_LINAPPROXNODATA (ERROR) without points;
+// GDX_BADDATA (ERROR) for a point mesh whose chains differ in length; GDX_NOMEMORY
+// (FATAL). On failure nothing is left behind.
+int gdx__ApproxWorkspaceToRecord(const gdx__ApproxResultSpec &spec, void **record, int *type);
+// A face approximated as the curve-bounded surface it makes with the given sense, through
+// gdx_LinearApprox with the same flags, parameters, model and outputs; the surface is
+// deleted afterwards.
+int gdx__ApproxFace(int flags, const gdx_LinearApproxParms *parms, db_ptr face, int sense, int model, int *count,
+                    void ***results);
+// Whether a status returned by an approximator ends the request: anything but a message
+// that was issued last with severity WARNING or lower. A code returned without being
+// issued is a failure.
+bool gdx__ApproxStatusFails(int status);
+// Releases the results of a request: stored entities deleted, in-memory records freed,
+// then the array.
+void gdx__ApproxFreeResults(int flags, int count, void **results);
+
 // ---- iso-line nets of surfaces ----
 
 // A normalised value mapped onto [start, end]: at most 2^-52 gives exactly start, at
