@@ -285,7 +285,9 @@ int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double 
 
 // ---- the approximation driver's internals ----
 
-// Pops the current workspace when it goes out of scope, unless released.
+// Pops the workspace that is current when the guard is made, when it goes out of scope
+// or at Pop(): with it any workspace left open above it, so that the stack below is as
+// it was.
 class gdx__ApproxWorkspaceGuard {
 public:
     gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
@@ -294,8 +296,13 @@ public:
     ~gdx__ApproxWorkspaceGuard() { Pop(); }
     void Pop()
     {
-        if (ws_ && gdx_ApproxWorkspaceStack == ws_)
+        bool open = false;
+        for (const gdx_ApproxWorkspace *w = gdx_ApproxWorkspaceStack; w && ws_ && !open; w = w->previous)
+            open = w == ws_;
+        while (open) {
+            open = gdx_ApproxWorkspaceStack != ws_;
             gdx_FreeApproxWorkspace();
+        }
         ws_ = nullptr;
     }
 
