@@ -509,3 +509,33 @@ int gdx__CopyApproxCurveParms(int *n, double **out);
 // the current workspace (gdx__ApproxEnsureCapacity); a total beyond the point arrays'
 // reach is refused with GDX_TOOMANYPNTS (ERROR).
 int gdx__ApproxReserveNet(int64_t lines_a, int64_t points_a, int64_t lines_b, int64_t points_b);
+
+// ---- iso-parameter curves of surfaces ----
+
+// One iso-parameter curve of a surface appended to the chain being written in the
+// current workspace, with each point's parameters (normalised over the surface's ranges)
+// when the point type asks for them; the chain is left open for the caller to close.
+// Flags bit GDX_NORMALISED: value, start and end are normalised 0..1 over the surface's
+// ranges. direction 0: u is fixed at value and the curve runs along v from start to end;
+// any other value: v is fixed and the curve runs along u (taken as 1 for every type).
+// The surface is locked for the call and chain_start set to num_points first, so that
+// the point filter does not look into earlier chains. NURB and spline surfaces are drawn
+// by their single-iso-line routines, the other types in closed form or along their
+// generating curves. GDX_ENTITYNOTSURFACE (ERROR) for an entity that is not a surface;
+// offset surfaces, and trimmed surfaces on bases other than the closed forms and
+// extruded surfaces, give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
+// workspace and the evaluations are returned unchanged (points already written stay).
+int gdx__ApproxSurfIsoCurve(int flags, db_ptr surface, int direction, double value, double start, double end);
+// The iso curves of the swept surfaces, for a record the caller has locked; values are
+// always normalised (the flags are not read). Extruded: direction 0 a line along the
+// extrusion (v_parm extrude_vec when v_parm > 0, else extrude_vec) from start to end,
+// otherwise the generatrix moved by value of it, drawn at the parameters of its own
+// approximation. Revolved: direction 1 the generatrix turned to start_angle + value
+// (end_angle - start_angle), drawn at its own approximation's parameters; any other
+// direction the circle of the generatrix point at u = value from start to end of the
+// sweep. The revolved worker writes nothing for start = end and leaves chain_start at
+// num_points after drawing.
+int gdx__ApproxExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int direction, double value, double start,
+                               double end);
+int gdx__ApproxRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int direction, double value, double start,
+                               double end);

@@ -207,3 +207,27 @@ TEST_F(AnalyticNets, UnboundedSurfacesAreRefusedBeforeWriting)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AnalyticNets, MeshFlagHandsTheSurfaceToItsMesh)
+{
+    for (const Surface &s : Surfaces()) {
+        SCOPED_TRACE(s.name);
+        OpenWorkspace(GDX_TOLERANCE, 1e-2);
+        ASSERT_EQ(gdx_SetApproxMeshFlag(1), 0);
+        ASSERT_EQ(s.net(0), 0);
+        EXPECT_GT(Ws()->num_strips, 0); // the mesh's strips, which no net writes
+        gdx_FreeApproxWorkspace();
+    }
+    // The bounds are tested first.
+    auto *cone = Analytic<gdx_cone>(GDX_CONE);
+    cone->radius = 1.0;
+    cone->top_parm = -1.0;
+    OpenWorkspace(GDX_TOLERANCE, 1e-2);
+    ASSERT_EQ(gdx_SetApproxMeshFlag(1), 0);
+    EXPECT_EQ(gdx__ApproxCone(0, cone), GDX_UNBOUNDEDCONE);
+    EXPECT_EQ(Ws()->num_points, 0);
+}
+
+} // namespace

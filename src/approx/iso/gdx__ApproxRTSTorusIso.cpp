@@ -1,0 +1,33 @@
+// gdx__ApproxRTSTorusIso - one iso curve of a trimmed piece of a torus, in the base's
+// parameters, counted as on the whole torus.
+#include <cmath>
+
+#include "gdx_approx_private.h"
+#include "gdx_iso_private.h"
+
+int gdx__ApproxRTSTorusIso(int flags, const gdx_torus *rec, const double rect[4], int direction, double value,
+                           double start, double end)
+{
+    (void)flags;
+    const double radius = direction == 0 ? rec->maj_radius + rec->min_radius * std::cos(value) : rec->min_radius;
+    int n = 0;
+    if (int status = gdx__IsoCircleCount(end - start, radius, &n))
+        return status;
+    gdx__IsoSampling s{};
+    s.point = [](int f, const void *r, double u, double v, double p[3]) {
+        return gdx__TorusSurfPoint(f, static_cast<const gdx_torus *>(r), u, v, p);
+    };
+    s.rec = rec;
+    s.direction = direction;
+    s.value = value;
+    s.start = start;
+    s.end = end;
+    s.n = n;
+    s.range[0] = rect[0];
+    s.range[1] = rect[2];
+    s.range[2] = rect[1];
+    s.range[3] = rect[3];
+    s.signed_ranges = true;
+    s.fold_u = s.fold_v = true;
+    return gdx__IsoSampleClosedForm(s);
+}
