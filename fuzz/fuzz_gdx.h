@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "fuzz_records.h"
+#include "fuzz_start.h"
 #include "gdx.h"
 #include "mda.h"
 #include "mpm.h"
@@ -25,12 +24,9 @@ inline std::string folder;
 inline void Start()
 {
     static const bool started = [] {
-        char pattern[] = "/tmp/gdx_eval_fuzz_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (!made || zox_Init(0) != 0 || gdx_Init(0) != 0)
+        folder = fuzz_start::StartLibrary("/tmp/gdx_eval_fuzz_XXXXXX");
+        if (gdx_Init(0) != 0)
             std::abort();
-        folder = made;
-        setenv("ZOLLIB_TMP", made, 1);
         return true;
     }();
     (void)started;

@@ -8,34 +8,20 @@
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
-
 #include "ddf_testdef.h"
+#include "fuzz_start.h"
 #include "gdx_records.h"
 #include "mda.h"
 #include "mda_private.h"
 #include "mpm.h"
-#include "zox.h"
 
 namespace {
 
 std::string folder;
 
-int OpenModel(const DDF *ddf)
-{
-    mda_ModelParms parms;
-    mda_InitModelParms(0, &parms);
-    parms.ddf = ddf;
-    parms.keep_backptrs = 1;
-    int model = 0;
-    if (mda_OpenModel(MDA_OPEN_MEMORY_MODEL, &parms, &model) != 0)
-        std::abort();
-    return model;
-}
-
 void ReadInto(const DDF *ddf, const std::string &path)
 {
-    const int model = OpenModel(ddf);
+    const int model = fuzz_start::OpenMemoryModel(ddf, 1);
     const int rc = mda_RestoreModel(0, path.c_str(), 0, model);
     if (rc != 0 && mda_Models[model].live_count != 0)
         std::abort(); // a failed read left entities behind
@@ -44,7 +30,7 @@ void ReadInto(const DDF *ddf, const std::string &path)
         const std::string again = folder + "/again.txt";
         if (mda_SaveModel(MDA_SAVE_OVERWRITE, again.c_str(), 0, model) != 0)
             std::abort();
-        const int other = OpenModel(ddf);
+        const int other = fuzz_start::OpenMemoryModel(ddf, 1);
         if (mda_RestoreModel(0, again.c_str(), 0, other) != 0)
             std::abort();
         if (mda_Models[other].live_count != mda_Models[model].live_count)
@@ -60,12 +46,7 @@ void ReadInto(const DDF *ddf, const std::string &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool started = [] {
-        char pattern[] = "/tmp/mda_restore_fuzz_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (!made || zox_Init(0) != 0)
-            std::abort();
-        folder = made;
-        setenv("ZOLLIB_TMP", made, 1);
+        folder = fuzz_start::StartLibrary("/tmp/mda_restore_fuzz_XXXXXX");
         return true;
     }();
     (void)started;

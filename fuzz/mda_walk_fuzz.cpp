@@ -9,28 +9,15 @@
 #include <string>
 
 #include "ddf_testdef.h"
+#include "fuzz_start.h"
 #include "fuzz_records.h"
 #include "gdx_records.h"
 #include "mda.h"
 #include "mpm.h"
-#include "zox.h"
-
-#include <unistd.h>
 
 namespace {
 
 std::string folder;
-
-int OpenModel(const DDF *ddf)
-{
-    mda_ModelParms parms;
-    mda_InitModelParms(0, &parms);
-    parms.ddf = ddf;
-    int model = 0;
-    if (mda_OpenModel(MDA_OPEN_MEMORY_MODEL, &parms, &model) != 0)
-        std::abort();
-    return model;
-}
 
 // Counts every call, reading each element the walk hands over.
 volatile unsigned sink = 0;
@@ -49,7 +36,7 @@ int ReadCB(void * /*entity*/, int32_t count, int type, void *address, const ddf_
 
 void Exercise(FuzzedDataProvider &in, const DDF *ddf)
 {
-    const int model = OpenModel(ddf);
+    const int model = fuzz_start::OpenMemoryModel(ddf, 0);
     std::vector<db_ptr> pool;
     const int records = in.ConsumeIntegralInRange<int>(1, 4);
     for (int r = 0; r < records && in.remaining_bytes() > 0; ++r) {
@@ -81,12 +68,7 @@ void Exercise(FuzzedDataProvider &in, const DDF *ddf)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool started = [] {
-        char pattern[] = "/tmp/mda_walk_fuzz_XXXXXX";
-        const char *made = mkdtemp(pattern);
-        if (!made || zox_Init(0) != 0)
-            std::abort();
-        folder = made;
-        setenv("ZOLLIB_TMP", made, 1);
+        folder = fuzz_start::StartLibrary("/tmp/mda_walk_fuzz_XXXXXX");
         return true;
     }();
     (void)started;

@@ -22,14 +22,19 @@ int gdx__ApproxSurface(int flags, void *surface)
         return gdx__ApproxNurbSurf(flags, static_cast<const gdx_nurb_surf *>(surface));
     case GDX_SPLINE_SURF:
         return gdx__ApproxSplineSurf(flags, static_cast<const gdx_spline_surf *>(surface));
+    case GDX_PLANE:
+        return gdx__ApproxPlane(flags, static_cast<const gdx_plane *>(surface));
+    case GDX_CYLINDER:
+        return gdx__ApproxCylinder(flags, static_cast<const gdx_cylinder *>(surface));
+    case GDX_CONE:
+        return gdx__ApproxCone(flags, static_cast<const gdx_cone *>(surface));
+    case GDX_SPHERE:
+        return gdx__ApproxSphere(flags, static_cast<const gdx_sphere *>(surface));
+    case GDX_TORUS:
+        return gdx__ApproxTorus(flags, static_cast<const gdx_torus *>(surface));
     case GDX_RULED_SURF:
     case GDX_REV_SURF:
     case GDX_EXT_SURF:
-    case GDX_PLANE:
-    case GDX_CYLINDER:
-    case GDX_CONE:
-    case GDX_SPHERE:
-    case GDX_TORUS:
     case GDX_OFFSET_SURF:
     case GDX_RECT_TRIM_SURF:
     case GDX_CURVE_BOUNDED_SURF:

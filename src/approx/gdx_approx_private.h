@@ -128,7 +128,8 @@ struct gdx__ParmList {
 };
 
 // Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
-// more index pairs (the strip arrays are allocated when there are none). The growth
+// more index pairs (the strip arrays are allocated when there are none); a chain left
+// open before the mesh is closed first, so that it keeps its points. The growth
 // failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
 int gdx__ApproxMeshReserve(int rows, int per_row);
 // Closes the row that starts at point start and ends at num_points; with prev_start >= 0
@@ -158,10 +159,10 @@ int gdx__ApproxMeshTrialLine(gdx__MeshIsoLineFn line, const void *record, int di
 
 // The mesh routines of the surface types: a grid of points appended to the current
 // workspace (see above) by the workspace's method and counts. The flags word is not
-// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder or
-// plane gives its UNBOUNDED code (ERROR) before anything is written; growth,
-// evaluation and iso-line failures are returned as they come, after the lists are
-// freed and any nested workspace popped (rows already written stay).
+// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder,
+// plane or extruded surface gives its UNBOUNDED code (ERROR) before anything is
+// written; growth, evaluation and iso-line failures are returned as they come, after
+// the lists are freed and any nested workspace popped (rows already written stay).
 int gdx__ApproxTorusMesh(int flags, const gdx_torus *rec);
 int gdx__ApproxSphereMesh(int flags, const gdx_sphere *rec);
 int gdx__ApproxConeMesh(int flags, const gdx_cone *rec);
@@ -169,6 +170,10 @@ int gdx__ApproxCylinderMesh(int flags, const gdx_cylinder *rec);
 // The plane: one closed chain around the boundary of its rectangle and one pair {first
 // point, last point} in a strip of its own.
 int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
+// The extruded and revolved surfaces: one row at each parameter of the generating
+// curve's approximation, drawn by the iso-curve workers (a line along the extrusion, a
+// circle with the same count for every row); the revolved mesh puts the workspace's
+// method and point counts back on every path.
 int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
 int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
 int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
@@ -192,7 +197,8 @@ int gdx__ApproxMeshClosedForm(gdx__MeshPointFn point, const void *record, int ro
 // The approximators append the points of one curve (and with point type 2 each point's
 // curve parameter, normalised over the range the type uses) to the chain the caller is
 // writing in the current workspace; closing the chain is the caller's job. They leave
-// chain_start as they found it. Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
+// chain_start as they found it (a composite whose gaps started new chains leaves it at
+// the start of the last one). Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
 // is returned with the points added so far in place and the workspace open.
 
 // Lowers MODEL_SPACE_PNT_TOL to 1% of a chord tolerance for the guard's lifetime when it
@@ -220,10 +226,6 @@ private:
     double saved_ = 0.0;
     bool active_ = false;
 };
-
-// Flag of gdx__ApproxCurve: a composite edge curve is approximated as one on an open
-// surface, without asking its surface.
-constexpr int GDX_APPROX_OPEN_SURF = 0x800;
 
 // The most points one curve approximation writes; a count above it is refused with
 // GDX_TOOMANYPNTS (ERROR).
@@ -285,7 +287,9 @@ int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double 
 
 // ---- the approximation driver's internals ----
 
-// Pops the current workspace when it goes out of scope, unless released.
+// Pops the workspace that is current when the guard is made, when it goes out of scope
+// or at Pop(): with it any workspace left open above it, so that the stack below is as
+// it was.
 class gdx__ApproxWorkspaceGuard {
 public:
     gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
@@ -294,8 +298,13 @@ public:
     ~gdx__ApproxWorkspaceGuard() { Pop(); }
     void Pop()
     {
-        if (ws_ && gdx_ApproxWorkspaceStack == ws_)
+        bool open = false;
+        for (const gdx_ApproxWorkspace *w = gdx_ApproxWorkspaceStack; w && ws_ && !open; w = w->previous)
+            open = w == ws_;
+        while (open) {
+            open = gdx_ApproxWorkspaceStack != ws_;
             gdx_FreeApproxWorkspace();
+        }
         ws_ = nullptr;
     }
 

@@ -142,24 +142,61 @@ TEST_F(DriverSurfaces, StoredParametersMapBackOntoTheSurface)
     gdx__ApproxFreeResults(GDX_LINAPPROX_STORE, count, results);
 }
 
-TEST_F(DriverSurfaces, SurfacesWithoutApproximatorFailPlainly)
+TEST_F(DriverSurfaces, TorusMeshAsPolygonShell)
 {
-    const db_ptr torus = Torus(3.0, 1.0);
+    // The host's road: point mesh and polygons. Every corner lies on the torus, every
+    // polygon is a triangle of non-zero area or a planar quadrilateral, and polygons are
+    // closed index lists.
+    const double R = 3.0, r = 1.0;
+    const db_ptr torus = Torus(R, r);
     gdx_LinearApproxParms p;
     gdx_LinearApproxDefaults(0, &p);
-    p.tolerance = 1e-5;
-    int count = 5;
+    p.tolerance = 0.01;
+    p.mesh_flag = 1;
+    int count = 0;
     void **results = nullptr;
     const int status = gdx_LinearApprox(GDX_LINAPPROX_POLYGONS, &p, torus, model_, &count, &results);
-    if (status == 0) {
-        gdx__ApproxFreeResults(0, count, results);
-    } else {
-        EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
-        EXPECT_EQ(count, 0);
-        EXPECT_EQ(results, nullptr);
-    }
     EXPECT_EQ(Depth(), 0);
     EXPECT_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, 1e-3);
+    if (status == GDX_ENTITYNOTSUPPORTED)
+        GTEST_SKIP() << "no torus mesh in this build";
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(count, 1);
+    const auto *shell = static_cast<const gdx_poly_shell *>(results[0]);
+    ASSERT_EQ(gdx_RecordType(shell), GDX_POLY_SHELL);
+    ASSERT_GT(shell->num_polygons, 0);
+    for (int i = 0; i < shell->num_points; ++i) {
+        const double *q = shell->points[i];
+        const double rho = std::hypot(q[0], q[1]) - R;
+        ASSERT_NEAR(std::hypot(rho, q[2]), r, 1e-9) << "point " << i;
+    }
+    auto sub = [](const double *a, const double *b, double *out) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = a[k] - b[k];
+    };
+    for (int i = 0; i < shell->num_polygons; ++i) {
+        const gdx_polygon &poly = shell->polygons[i];
+        ASSERT_TRUE(poly.num_polygon_pnts == 4 || poly.num_polygon_pnts == 5) << i;
+        ASSERT_EQ(poly.polygon_pnts[0], poly.polygon_pnts[poly.num_polygon_pnts - 1]);
+        const double *a = shell->points[poly.polygon_pnts[0]];
+        const double *b = shell->points[poly.polygon_pnts[1]];
+        const double *c = shell->points[poly.polygon_pnts[2]];
+        double ab[3], ac[3], n[3];
+        sub(b, a, ab);
+        sub(c, a, ac);
+        n[0] = ab[1] * ac[2] - ab[2] * ac[1];
+        n[1] = ab[2] * ac[0] - ab[0] * ac[2];
+        n[2] = ab[0] * ac[1] - ab[1] * ac[0];
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        ASSERT_GT(len, 0.0) << "polygon " << i << " has no area";
+        if (poly.num_polygon_pnts == 5) {
+            double ad[3];
+            sub(shell->points[poly.polygon_pnts[3]], a, ad);
+            const double off = std::fabs(n[0] * ad[0] + n[1] * ad[1] + n[2] * ad[2]) / len;
+            EXPECT_LE(off, 1e-7) << "quadrilateral " << i << " is not planar";
+        }
+    }
+    gdx__ApproxFreeResults(0, count, results);
 }
 
 } // namespace

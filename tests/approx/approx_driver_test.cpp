@@ -217,6 +217,27 @@ TEST_F(Driver, PointToleranceIsLoweredOnlyWhileAlive)
     }
 }
 
+TEST_F(Driver, WorkspaceGuardPopsWhatWasLeftAboveIt)
+{
+    ASSERT_EQ(Open(), 0);
+    gdx_ApproxWorkspace *below = gdx_ApproxWorkspaceStack;
+    {
+        ASSERT_EQ(Open(), 0);
+        const gdx__ApproxWorkspaceGuard guard;
+        ASSERT_EQ(Open(), 0); // left open by a careless approximator
+        ASSERT_EQ(Open(), 0);
+        EXPECT_EQ(Depth(), 4);
+    }
+    EXPECT_EQ(gdx_ApproxWorkspaceStack, below);
+    {
+        ASSERT_EQ(Open(), 0);
+        gdx__ApproxWorkspaceGuard guard;
+        gdx_FreeApproxWorkspace(); // already popped: the guard leaves the rest alone
+        guard.Pop();
+    }
+    EXPECT_EQ(gdx_ApproxWorkspaceStack, below);
+}
+
 TEST_F(Driver, OnlyWarningsIssuedLastAreNotFailures)
 {
     EXPECT_FALSE(gdx__ApproxStatusFails(0));
