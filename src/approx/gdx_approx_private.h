@@ -398,9 +398,6 @@ private:
     int32_t saved_;
 };
 
-// The point meshes of surfaces are not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
-inline int gdx__ApproxMeshNotBuilt() { return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR); }
-
 // The iso-line nets, one per surface type, on the current workspace: u_mesh_curves
 // lines of constant u, then v_mesh_curves lines of constant v (the revolved surface
 // draws its v lines first), each closed as a chain. With the settings' mesh_flag the
