@@ -159,3 +159,60 @@ int gdx_ConvertTrimCurve(int flags, db_ptr trim, int model, void *out);
 // ZOX_CLEANUP_ERR in place of its status; the codes of the cutting, joining, copying,
 // storing and reversal steps. Nothing is left stored on failure.
 int gdx__ConvertTrimCurve(int flags, db_ptr base, double t0, double t1, int sense, int model, void *out);
+
+// ---- curves to NURB curves ----
+//
+// Every converter fills a complete gdx_nurb_curve (form byte per gdx_NurbCurveForm) whose
+// origin is the source's; results follow the conventions at the top of this header.
+// Conics, arcs, polylines and composites of such members convert exactly; conic and arc
+// results run over [0, 1], polyline results over [0, n - 1] (their vertex parameters).
+
+// The NURB form of a stored curve (locked for the call, released unmodified): the codes
+// of gdx__ConvertCurveToNurbCurve; the lock's code; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_ConvertCurveToNurbCurve(int flags, db_ptr curve, int model, double tol, int degree, int limit, void *out);
+// The NURB form of a curve record, by type: conics, arcs, polylines and composites
+// exactly; spline curves through their polynomial pieces; trim curves as the NURB form of
+// their trimmed piece. degree and limit matter where a curve is refitted, tol for the
+// spline, composite and trim curves. GDX_ENTITYNOTCURVE (ERROR) for a record that is no
+// curve. NURB records (degree change and refit) are refused with GDX_ENTITYNOTSUPPORTED
+// (ERROR) for now.
+int gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double tol, int degree, int limit,
+                                 void *out);
+// The point curve at point: form 8, degree 1, two equal control points (point, 1), knots
+// 0 0 1 1, range [0, 1], not closed, planar or rational; xy_planar when |z| <=
+// COPLANAR_TOL. With GDX_CONV_REWRITE out is a gdx_nurb_curve ** naming a record that is
+// rewritten in place instead: every control point becomes the point times its own weight,
+// form 8, planar 0, periodic 0, plane_normal zero, xy_planar as above; the degree, knots,
+// weights and range stay. GDX_BADDATA (ERROR) for a missing record, the model database's
+// codes.
+int gdx_MakeNurbPoint(int flags, int model, const double point[3], void *out);
+// The degree-1 NURB curve through n >= 2 points (two_d: n x 2 doubles, every point at
+// height z; else n x 3): form 0, knots 0 0 1 ... n - 1 n - 1, range [0, n - 1], weights
+// 1; planar and normal (0, 0, 1) for two_d input (xy_planar when |z| <= COPLANAR_TOL),
+// otherwise from a plane fit (COPLANAR_TOL); closed when the end points lie within
+// closing_tol. GDX_BADDATA (ERROR) for n < 2 or missing points, the model database's codes.
+int gdx__PolylineToNurbCurve(int flags, int model, int two_d, double z, int n, const double *points,
+                             double closing_tol, void *out);
+
+// ---- planar offset of NURB curves ----
+
+// The planar offset of a NURB curve record: every point at the signed distance along
+// unit(normal x T), T the curve's tangent. Lines (form 1) are moved and circular arcs
+// (form 2) scaled about their centre exactly; any other curve becomes form 7, its
+// control polygon offset and its knots refined (midpoints of failing spans, at most limit
+// passes) until sampled points lie at the distance within tol. The range is the input's;
+// the origin the input's. MTH_ZERO_VECTOR, returned unissued, when an end tangent or a
+// control-polygon leg is parallel to the normal; GDX_NOCONVERGE (ERROR) when the limit is
+// reached (or is below 1); GDX_DEGNURBCURVE (ERROR) from the circle fit, and for an arc
+// offset towards its centre by its radius or more (it would collapse or turn inside
+// out); GDX_NOMEMORY (FATAL); the model database's codes. The input is not changed.
+int gdx__OffsetNurbCurveToNurb(int flags, const gdx_nurb_curve *rec, int model, const double normal[3],
+                               double distance, double tol, int limit, void *out);
+// The centre and radius of a NURB curve of circular-arc form, from the normal lines (in
+// the curve's plane_normal) at its first knot and at its last (on a closed curve at a
+// third of the domain). GDX_DEGNURBCURVE (ERROR) for a vanishing end derivative or normal
+// lines that do not meet.
+int gdx__NurbCurveCircleFit(int flags, const gdx_nurb_curve *rec, double centre[3], double *radius);
+// Scales the control points about centre by factor (weights kept; x and y only for an
+// xy-planar curve whose first control point has z exactly 0). 0.
+int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, const double centre[3]);

@@ -153,3 +153,46 @@ inline bool gcv__SnapIntoRange(double &s, double lo, double hi)
     s = std::clamp(s, lo, hi);
     return true;
 }
+
+// ---- curves to NURB curves: the workers of gdx__ConvertCurveToNurbCurve ----
+
+// The rational quadratic of a conic of form 1, 2 or 3 (NURB forms 4, 3, 5) over [0, 1];
+// GDX_ENTITYNOTSUPPORTED (ERROR) for the power-basis form.
+int gdx__ConvertConicToNurbCurve(int flags, int model, const gdx_conic *rec, void *out);
+// The rational quadratic of a circular arc (form 2, one span per quarter turn begun).
+// MTH_PARALLELLINES (ERROR) when two span tangents do not intersect.
+int gdx__ConvertArcToNurbCurve(int flags, int model, const gdx_arc *rec, void *out);
+// A polyline: a point curve (1 point), a line (2), else the degree-1 curve through its
+// vertices.
+int gdx__ConvertPolyToNurbCurve(int flags, const gdx_polyline *rec, int model, void *out);
+// A composite: its members in NURB form (non-NURB members at degree 3), reversed where
+// the composite uses them reversed, joined into one curve of form 6.
+int gdx__ConvertCompToNurbCurve(int flags, const gdx_comp_curve *rec, int model, double tol, int limit, void *out);
+// An offset curve: the planar offset of its base's NURB form (non-NURB bases converted
+// at degree 3) over the offset's range, within tol.
+int gdx__ConvertOffsetToNurbCurve(int flags, const gdx_offset_curve *rec, int model, double tol, int limit,
+                                  void *out);
+// Sets the origin of a result handed back by a converter (a handle under GDX_CONV_STORE,
+// else a record). 0 or the model database's code.
+int gcv__SetResultOrigin(int flags, void *out, db_ptr origin);
+// The span count of an arc or ellipse sweep: 1 up to pi / 2, 2 up to pi, 3 up to 3 pi / 2,
+// else 4.
+int gcv__QuarterSpans(double sweep);
+// The knots of n rational quadratic spans over [0, 1]: 0 0 0, each interior value
+// i / n twice, 1 1 1 (2 n + 4 values).
+inline void gcv__QuadraticKnots(int n, double *knots)
+{
+    static constexpr double kInterior[5][3] = {{0}, {0}, {0.5}, {1.0 / 3, 2.0 / 3}, {0.25, 0.5, 0.75}};
+    int k = 0;
+    for (int i = 0; i < 3; ++i)
+        knots[k++] = 0.0;
+    for (int i = 0; i < n - 1; ++i) {
+        knots[k++] = kInterior[n][i];
+        knots[k++] = kInterior[n][i];
+    }
+    for (int i = 0; i < 3; ++i)
+        knots[k++] = 1.0;
+}
+// A new NURB record for the model with num_pts control points and num_pts + order knots
+// (both blocks zeroed), degree and order set.
+int gcv__NewNurbRecord(int model, int degree, int num_pts, gcv__Record<void> &record);

@@ -21,7 +21,7 @@ class SubCurve : public CurveModel {
 protected:
     // A composite of a cubic over [0, 2], an arc used reversed (length pi / 2) and a line
     // over [0, 1]; its joints lie at 2 and 2 + pi / 2.
-    db_ptr ThreeMembers()
+    db_ptr ThreeMembers(bool lengths = false)
     {
         const db_ptr cubic = Nurb(3, {0, 0, 0, 0, 0.8, 2, 2, 2, 2},
                                   {{0, 0, 0, 1}, {0.5, 1, 0, 1}, {1, 1.5, 0.2, 1}, {1.5, 0.5, 0, 1}, {2, 1, 0, 1}},
@@ -30,6 +30,8 @@ protected:
         // ends to where the line starts.
         const db_ptr back = Arc(2, 0, 0, 1, 0, kPi / 2);
         const db_ptr line = Line({3, 0, 0}, {4, 1, 0});
+        if (lengths)
+            return Composite({cubic, back, line}, {1, 0, 1}, {2.0, kPi / 2, 1.0});
         return Composite({cubic, back, line}, {1, 0, 1});
     }
     static double Joint1() { return 2.0; }
@@ -97,6 +99,9 @@ protected:
         case 5:
             *type = GDX_TRIM_CURVE;
             return Trim(0, 2.5, 0.5, Make(1, type));
+        case 7:
+            *type = GDX_COMP_CURVE;
+            return ThreeMembers(true);
         default:
             *type = GDX_COMP_CURVE;
             return ThreeMembers();
@@ -127,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SubCase{"spline", 3, 0.25, 1.5}, SubCase{"offset", 4, 0.5, 2.5}, SubCase{"trim", 5, 0.25, 1.5},
                     SubCase{"composite_across_members", 6, 1.0, 3.9},
                     SubCase{"composite_in_reversed_member", 6, 2.3, 3.2},
-                    SubCase{"composite_from_reversed_member", 6, 2.5, 4.2}),
+                    SubCase{"composite_from_reversed_member", 6, 2.5, 4.2},
+                    SubCase{"composite_with_lengths", 7, 1.0, 3.9}),
     [](const testing::TestParamInfo<SubCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SubCurve, PolylinePieceHasTheInterpolatedEnds)

@@ -9,9 +9,10 @@ int by_type(int flags, const void *rec, int direction, double value, double star
 {
     switch (gdx_RecordType(rec)) {
     case GDX_NURB_SURF:
+        return gdx__ApproxNurbSurfIso(flags, static_cast<const gdx_nurb_surf *>(rec), direction, value, start, end);
     case GDX_SPLINE_SURF:
-        // Their single iso lines are not built yet.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return gdx__ApproxSplineSurfIso(flags, static_cast<const gdx_spline_surf *>(rec), direction, value, start,
+                                        end);
     case GDX_RULED_SURF:
         return gdx__ApproxRuledSurfIsoCurve(flags, static_cast<const gdx_ruled_surf *>(rec), direction, value, start,
                                             end);

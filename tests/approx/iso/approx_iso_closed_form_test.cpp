@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "gdx_iso_support.h"
@@ -230,8 +231,9 @@ TEST_F(IsoClosedForm, UnboundedSurfaces)
     EXPECT_EQ(ruling.uv[1][1], 0.0);
 }
 
-// A tolerance that gives no usable chord angle ends the call with nothing written.
-TEST_F(IsoClosedForm, ToleranceWithoutAChordAngleDoesNotConverge)
+// A tolerance that gives no usable chord angle, or a count beyond what one curve may
+// have, ends the call with nothing written.
+TEST_F(IsoClosedForm, CountsThatCannotBeDrawn)
 {
     Tolerance(1e-15);
     auto *rec = AnalyticRecord<gdx_cylinder>(GDX_CYLINDER);
@@ -240,6 +242,11 @@ TEST_F(IsoClosedForm, ToleranceWithoutAChordAngleDoesNotConverge)
     const Chain c = Draw(Store(rec), GDX_NORMALISED, 1, 0.5, 0.0, 1.0);
     EXPECT_EQ(c.status, GDX_NOCONVERGE);
     EXPECT_EQ(c.size(), 0u);
+
+    Count(GDX_NUM_OF_POINTS, GDX_APPROX_MAX_CURVE_POINTS + 1);
+    const Chain many = Draw(Make(kTorus), GDX_NORMALISED, 0, 0.5, 0.0, 1.0);
+    EXPECT_EQ(many.status, GDX_TOOMANYPNTS);
+    EXPECT_EQ(many.size(), 0u);
 }
 
 // The dispatcher starts a chain of its own (the point filter does not look into the
@@ -272,6 +279,55 @@ TEST_F(IsoClosedForm, DispatcherStartsButNeverClosesTheChain)
     EXPECT_EQ(not_supported.status, GDX_ENTITYNOTSUPPORTED);
     EXPECT_EQ(not_supported.size(), 0u);
     EXPECT_EQ(gdx_curve_test::LockCount(offset), 0u);
+}
+
+// NURB and spline surfaces are drawn by their own iso lines: points on the surface at
+// their stored parameters, chords within the tolerance.
+TEST_F(IsoClosedForm, NurbAndSplineSurfacesGoToTheirIsoLines)
+{
+    const double tol = 0.001;
+    Tolerance(tol);
+    gdx_surf_test::NurbDesc d;
+    d.p = 1;
+    d.q = 2;
+    d.U = {0, 0, 1, 1};
+    d.V = {0, 0, 0, 1, 1, 1};
+    d.nu = 2;
+    d.nv = 3;
+    d.pts = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 1, 1}, {1, 1, 2, 1}, {0, 2, 0, 1}, {1, 2, 0, 1}};
+    const db_ptr nurb = NurbSurf(d);
+    const db_ptr spline = SplineSurf(1, 2, {0, 1}, {0, 1}, [](int, int, int i, int j) {
+        if (i == 1 && j == 0)
+            return Vec3{1, 0, 0};
+        if (i == 0 && j == 1)
+            return Vec3{0, 1, 0};
+        if (i == 1 && j == 2)
+            return Vec3{0, 0, 2};
+        return Vec3{0, 0, 0};
+    });
+    struct Case {
+        db_ptr surface;
+        std::function<Vec3(double, double)> exact;
+    };
+    const Case cases[] = {
+        {nurb, [&](double u, double v) { return gdx_surf_test::RefPoint(d, u, v); }},
+        {spline, [](double u, double v) { return Vec3{u, v, 2 * u * v * v}; }},
+    };
+    for (const Case &t : cases)
+        for (int direction = 0; direction < 2; ++direction) {
+            SCOPED_TRACE(direction);
+            const Chain c = Draw(t.surface, GDX_NORMALISED, direction, 0.3, 0.0, 1.0);
+            ASSERT_EQ(c.status, 0);
+            ASSERT_GE(c.size(), 2u);
+            const int fixed = direction == 0 ? 0 : 1;
+            for (std::size_t k = 0; k < c.size(); ++k) {
+                EXPECT_NEAR(c.uv[k][fixed], 0.3, 1e-12);
+                EXPECT_LT(Dist(c.p[k], t.exact(c.uv[k][0], c.uv[k][1])), 1e-12) << k;
+            }
+            EXPECT_LE(ChordError(c, 1 - fixed,
+                                 [&](double s_) { return direction == 0 ? t.exact(0.3, s_) : t.exact(s_, 0.3); }),
+                      tol * (1 + 1e-9));
+        }
 }
 
 } // namespace

@@ -225,4 +225,22 @@ TEST_F(IsoSwept, RevolvedEmptyRangeAndPointOnTheAxis)
     EXPECT_LT(Dist(apex.p[0], {0, 0, 0}), 1e-15);
 }
 
+// A generatrix or rail that cannot be approximated ends the call with its code; the
+// nested workspace is gone and nothing is written.
+TEST_F(IsoSwept, FailingGeneratrixLeavesNoNestedWorkspace)
+{
+    Tolerance(0.001);
+    const db_ptr not_curve = Plane(1, 1);
+    const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
+    const db_ptr surfaces[] = {Ext({0, 0, 1}, not_curve, 1), Rev(0, 1, not_curve), Ruled(0, line, not_curve),
+                               Ruled(1, not_curve, line)};
+    for (db_ptr s : surfaces) {
+        const Chain c = Draw(s, GDX_NORMALISED, 1, 0.5, 0.0, 1.0);
+        EXPECT_EQ(c.status, GDX_ENTITYNOTCURVE);
+        EXPECT_EQ(c.size(), 0u);
+        EXPECT_EQ(Ws()->previous, nullptr);
+        EXPECT_EQ(gdx_curve_test::LockCount(s), 0u);
+    }
+}
+
 } // namespace
