@@ -1077,6 +1077,77 @@ int gdx__FitKnotsAveraged(int flags, const double *params, int count, int nknots
 int gdx__FitBandMatrix(int rows, int columns, int degree, const double *basis_rows, const int *first_column,
                        const int *row_ranges, double **band);
 
+// ---- NURB-to-NURB conversion and the refit loop ----
+
+// Flags of gdx__ConvertNurbToNurbCurve: GDX_STORE stores the result; GDX_KEEP_RATIONAL
+// keeps a rational curve's weights (it is copied or elevated, never refitted).
+constexpr int GDX_KEEP_RATIONAL = 0x8;
+
+// The curve over its range at the requested degree (1 ... 30): a copy when the degree is
+// its own (and the curve is not rational, or GDX_KEEP_RATIONAL), exact degree elevation
+// when the degree is higher (likewise); otherwise a non-rational refit within tol: degree
+// 1 with flags 0 is the chordal polyline of gdx__NurbCurveToLinearNurb over [0, 1];
+// any other refit reparametrises a work copy by its control polygon, removes degenerate
+// spans, cuts it at its break parameters and fits each piece by least squares until
+// every knot span of the fit passes the check against the curve, iteration limit times
+// at most; the fitted pieces are joined over [0, 1] (a single piece keeps the work
+// copy's range). The refit is planar, closed (tol) and carries the curve's origin. While
+// each fit runs, MODEL_SPACE_PNT_TOL is lowered to 0.001 tol (when larger) and restored
+// afterwards. With GDX_STORE, out is a db_ptr * (MDA_NULL_PTR when storing fails; the
+// result is freed and the code returned); without it a gdx_nurb_curve **. Failures:
+// GDX_NORAT (ERROR) for a lower degree of a rational curve with GDX_KEEP_RATIONAL;
+// GDX_NOCONVERGE (ERROR) when a piece does not reach tol within the limit (also for a
+// limit below 1); GDX_MAXDEGEXCEEDED (ERROR, 30) for a degree above 30, GDX_BADDATA
+// (ERROR) for one below 1 or an inconsistent record; GDX_NOMEMORY (FATAL); the codes of
+// the sub-curve, copy, elevation, break search, join, plane test and of the fit (other
+// than those the loop recovers from), returned as they come. The curve is not changed;
+// every record made is freed on failure, and *out is then null.
+int gdx__ConvertNurbToNurbCurve(int flags, int model, const gdx_nurb_curve *curve, double tol, int limit,
+                                int degree, void *out);
+
+// Sample parameters over [start, end]: the *count (at least 2) uniform ones, the first
+// start and the last end exactly, where every stretch between start, the knots passed
+// and the next knot that holds fewer than three of them gets its three quarter points
+// instead (the stretch after the last knot passed gets none). *params is a malloc array
+// the caller frees with free, *count the number written. GDX_BADDATA (ERROR) for a count
+// below 2 or a range that does not run forward; GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__RefitSampleParms(int flags, const double *knots, int num_knots, double start, double end, double **params,
+                          int *count);
+
+// Gives every position-continuous segment of a curve clamped at both ends (segments end
+// at knot runs of multiplicity >= degree) a parameter length proportional to the length
+// of its Cartesian control polygon over the same knot range (a segment below KNOT_TOL
+// gets 0.97 KNOT_TOL, taken from the longest): its interior knots and the bounds inside
+// it are mapped affinely, the end knots stay. *changed = 1 when it reparametrised; 0 for
+// an unclamped curve, a single segment or a polygon without length. GDX_BADDATA for an
+// inconsistent record; GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__ReparmNurbCurveByPolygon(int flags, gdx_nurb_curve *curve, int *changed);
+
+// The chordal polyline of the curve within tol as an in-memory degree 1 record for the
+// model (form 0, non-rational, the curve's origin): the points of gdx__ApproxNurbCurve in
+// a workspace stacked on the current one (popped on every path), each a control point,
+// with its normalised parameter as knot (a point whose parameter lies within KNOT_TOL of
+// the last one taken is dropped); knots over [0, 1]; planar, and closed with tol. The
+// codes of the workspace and its setters (a tol the tolerance method refuses gives
+// GDX_INVALIDTOLERANCE), of the approximation, of the record allocation and of the flag
+// routines; GDX_BADDATA (ERROR) when fewer than two points are left. *out is null on
+// failure. flags is not read.
+int gdx__NurbCurveToLinearNurb(int flags, int model, const gdx_nurb_curve *curve, double tol, gdx_nurb_curve **out);
+
+// The refit loop over the curve's whole knot range for a family of curves that share
+// their knots: from the caller's *count sample parameters *params, knot vector *knots
+// (*ncp + degree + 1 values) and control count *ncp it fits the curve by least squares
+// (knots always given, tolerance MODEL_SPACE_PNT_TOL) and checks the fit against the
+// curve span by span, refining failed spans at their midpoints, resampling on a fit that
+// gives GDX_BADDATA or GDX_SINGULAREQS, at most limit times; the final parameters, count,
+// knots and control count are handed back (malloc arrays that may have replaced the
+// caller's; the caller frees what it gets, also after a failure). 0 at once for *ncp = 2.
+// GDX_NOCONVERGE returned without a message when the limit is reached; GDX_BADDATA
+// (ERROR) for inconsistent arguments; the other codes of the fit and of the memory
+// services. flags is not read.
+int gdx__RefitNurbCurveDegree(int flags, int model, const gdx_nurb_curve *curve, double **params, int *count,
+                              double **knots, int degree, int *ncp, double tol, int limit);
+
 // ---- point nets, matrices and surface fits ----
 
 // A net of rows x columns points of dim doubles: net[i][j][k] is coordinate k of point

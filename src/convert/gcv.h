@@ -47,8 +47,9 @@ enum gdx_ConicKind : int {
     GDX_CONICKIND_STRAIGHT = 5,
     GDX_CONICKIND_POINT = 6,
 };
-static_assert(GDX_CONICKIND_PARABOLA == GDX_CONIC_PARABOLA && GDX_CONICKIND_ELLIPSE == GDX_CONIC_ELLIPSE &&
-              GDX_CONICKIND_HYPERBOLA == GDX_CONIC_HYPERBOLA);
+static_assert(int{GDX_CONICKIND_PARABOLA} == int{GDX_CONIC_PARABOLA} &&
+              int{GDX_CONICKIND_ELLIPSE} == int{GDX_CONIC_ELLIPSE} &&
+              int{GDX_CONICKIND_HYPERBOLA} == int{GDX_CONIC_HYPERBOLA});
 // The NURB curve form that the conversion of a conic of the form writes (4, 3, 5 for
 // the parabola, ellipse and hyperbola; general otherwise).
 constexpr int gdx_ConicNurbForm(int conic_form)
