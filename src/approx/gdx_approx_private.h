@@ -197,7 +197,8 @@ int gdx__ApproxMeshClosedForm(gdx__MeshPointFn point, const void *record, int ro
 // The approximators append the points of one curve (and with point type 2 each point's
 // curve parameter, normalised over the range the type uses) to the chain the caller is
 // writing in the current workspace; closing the chain is the caller's job. They leave
-// chain_start as they found it. Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
+// chain_start as they found it (a composite whose gaps started new chains leaves it at
+// the start of the last one). Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
 // is returned with the points added so far in place and the workspace open.
 
 // Lowers MODEL_SPACE_PNT_TOL to 1% of a chord tolerance for the guard's lifetime when it
@@ -225,10 +226,6 @@ private:
     double saved_ = 0.0;
     bool active_ = false;
 };
-
-// Flag of gdx__ApproxCurve: a composite edge curve is approximated as one on an open
-// surface, without asking its surface.
-constexpr int GDX_APPROX_OPEN_SURF = 0x800;
 
 // The most points one curve approximation writes; a count above it is refused with
 // GDX_TOOMANYPNTS (ERROR).
