@@ -337,3 +337,84 @@ int bsp__RemoveKnotLines(double *U, int m, int n, int p, double u, int r, int s,
 // Shrinks a curve's knot and point blocks to its counts (mda_ReallocMem); the code of a
 // failure, the record then keeps its larger blocks.
 int bsp__ShrinkCurveArrays(gdx_nurb_curve *rec);
+
+// ---- single-value knot removal ----
+
+// Where one value is removed by gdx__RemoveNurbCurveKnot and gdx__RemoveNurbSurfKnot:
+// the last index r of its run, its multiplicity s, the number num = min(times, s) to
+// try, and the rule (bound tol^2 / times^2, or none above 1.34e153; the mean where the
+// two estimates meet; for a rational record new weights above ZERO_TOL x 1e4).
+struct bsp__SingleRemovalSite {
+    int r, s, num;
+    bsp__RemovalRule rule;
+};
+// False (nothing to remove) for times < 1, a value that is not finite, not an interior
+// knot of the direction (U of num_of_knots knots, degree p), or a run of more than p
+// equal knots.
+bool bsp__SingleRemoval(const double *U, int num_of_knots, int degree, double u, int times, double tol, int rational,
+                        bsp__SingleRemovalSite *site);
+
+// ---- the refit loop ----
+
+// Lowers MODEL_SPACE_PNT_TOL to value for the guard's lifetime when it is larger, and
+// restores the value it found on every path (nothing while GDX is not started).
+class bsp__LoweredPntTol {
+public:
+    explicit bsp__LoweredPntTol(double value)
+    {
+        if (gdx_Tolerances != nullptr && gdx_Tolerances->MODEL_SPACE_PNT_TOL > value) {
+            saved_ = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = value;
+            active_ = true;
+        }
+    }
+    bsp__LoweredPntTol(const bsp__LoweredPntTol &) = delete;
+    bsp__LoweredPntTol &operator=(const bsp__LoweredPntTol &) = delete;
+    ~bsp__LoweredPntTol()
+    {
+        if (active_ && gdx_Tolerances != nullptr)
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_;
+    }
+
+private:
+    double saved_ = 0.0;
+    bool active_ = false;
+};
+
+// One run of the refit loop on the piece [a, b] of curve (the samples' parameters lie
+// there, and the fit is checked against it): its fixed settings.
+struct bsp__RefitSettings {
+    const gdx_nurb_curve *curve;
+    double a, b;
+    int degree;   // d, of the fit
+    int stations; // check stations per knot span of the fit
+    double tol;   // the distance every station must keep from the curve
+    int limit;    // iterations at most
+    int model;
+    // false: the conversion's loop (computed knots first, fit tolerance 0.1 tol with
+    // MODEL_SPACE_PNT_TOL lowered to 0.001 tol, the 2/3 rule, MTH_SINGULAREQS recovered).
+    // true: the family refit's loop (knots always given, fit tolerance
+    // MODEL_SPACE_PNT_TOL, refinement only, no points above degree 5 while 4 N > n).
+    bool family;
+};
+
+// What the loop works on and hands back: the n sample parameters U and the knot vector Z
+// (N + d + 1 values, null until computed) are malloc arrays that the state owns (free
+// them with bsp__FreeRefitState or take them over); knot_mode 1 when the next fit uses Z;
+// fit the accepted fit (the conversion's loop only; an in-memory record for the model).
+struct bsp__RefitState {
+    double *U = nullptr;
+    int n = 0;
+    double *Z = nullptr;
+    int N = 0;
+    int knot_mode = 0;
+    gdx_nurb_curve *fit = nullptr;
+};
+void bsp__FreeRefitState(bsp__RefitState *st);
+
+// Runs the loop from the state: 0 with an accepted fit (the conversion) or a fit that
+// passed (the family refit), GDX_NOCONVERGE when the limit is reached (issued, ERROR, by
+// the conversion's loop; returned only by the family's), GDX_NOMEMORY (FATAL), or the
+// fit's code that the loop does not recover from (returned as it comes). The state holds
+// the loop's last arrays on every return.
+int bsp__RefitLoop(const bsp__RefitSettings &rs, bsp__RefitState *st);
