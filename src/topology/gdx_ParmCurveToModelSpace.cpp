@@ -63,9 +63,45 @@ int parm_uv(db_ptr parm, double t, double uv[2])
     return 0;
 }
 
+// The iteration limit of a degree lowering within tol: 10 k, k = 2 for tol >= 0.01, else
+// the smallest k >= 3 with tol 10^k >= 1; doubled for a rational curve.
+int lowering_limit(double tol, bool rational)
+{
+    int k = 2;
+    if (!(tol * 100.0 >= 1.0))
+        for (k = 3; tol * std::pow(10.0, k) < 1.0 && k < 400; ++k) {
+        }
+    return (rational ? 2 : 1) * 10 * k;
+}
+
+// An unstored copy above the fit degree brought down to it: first to NURB form at its own
+// degree, then refitted within tol. *record is replaced (the old one freed).
+int lower_degree(void **record, int own_degree, double tol, int degree, int model)
+{
+    gdx_nurb_curve *nurb = nullptr;
+    bool converted = false;
+    if (gdx_TypeCode(static_cast<const mda_EntityHeader *>(*record)->tf) == GDX_NURB_CURVE) {
+        nurb = static_cast<gdx_nurb_curve *>(*record);
+    } else {
+        if (int status = gdx__ConvertCurveToNurbCurve(GDX_CONV_KEEP_RATIONAL, *record, model, tol, own_degree, 100,
+                                                      &nurb))
+            return status;
+        converted = true;
+    }
+    gdx_nurb_curve *lowered = nullptr;
+    const int status = gdx__ConvertNurbToNurbCurve(0, model, nurb, tol, lowering_limit(tol, nurb->rational != 0),
+                                                   degree, &lowered);
+    if (converted)
+        mda_FreeMem(0, nurb);
+    if (status != 0)
+        return status;
+    gdx__FreeEntityRecordTree(0, *record);
+    *record = lowered;
+    return 0;
+}
+
 // The iso piece of a straight interval: the surface's iso curve between the ends, as an
-// unstored record. *record stays null when the piece has to be fitted instead (its degree
-// is above the fit degree, which this build cannot lower without a refit).
+// unstored record, lowered to the fit degree when its own is higher.
 int iso_piece(int flags, db_ptr surface, bool along_v, double value, double s0, double s1, double tol, int limit,
               int degree, int model, void **record)
 {
@@ -101,10 +137,11 @@ int iso_piece(int flags, db_ptr surface, bool along_v, double value, double s0, 
             mda_FreeMem(0, copy);
         return status;
     }
-    if (iso_degree > degree) {
-        mda_FreeMem(0, copy);
-        return 0;
-    }
+    if (iso_degree > degree)
+        if (int rc = lower_degree(&copy, iso_degree, tol, degree, model)) {
+            gdx__FreeEntityRecordTree(0, copy);
+            return rc;
+        }
     *record = copy;
     return 0;
 }

@@ -206,6 +206,20 @@ TEST_F(RoadTest, IsoLineAboveTheFitDegreeIsFittedUnderTheDegreeFlag)
     EXPECT_LE(Deviation(curve, Image(parm, [&](double u, double v) { return RefPoint(d, u, v); })), 1e-3);
 }
 
+TEST_F(RoadTest, IsoCurveAboveTheFitDegreeIsLoweredWithinTolerance)
+{
+    const NurbDesc d = Dome();
+    const db_ptr surf = NurbSurf(d);
+    const db_ptr parm = UvLine(0.3, 0.1, 0.3, 0.8);
+    double dev = -1.0;
+    const db_ptr curve = Build(0, surf, parm, 1e-3, 2, &dev);
+    EXPECT_EQ(dev, 0.0); // lowered, not sampled
+    int degree = 0;
+    ASSERT_EQ(gdx_GetCurveDegree(0, curve, &degree), 0);
+    EXPECT_EQ(degree, 2);
+    EXPECT_LE(Deviation(curve, Image(parm, [&](double u, double v) { return RefPoint(d, u, v); })), 1e-3);
+}
+
 TEST_F(RoadTest, DegenerateParameterCurveGivesAPointCurve)
 {
     const NurbDesc d = Dome();

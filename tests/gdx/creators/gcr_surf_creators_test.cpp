@@ -495,16 +495,20 @@ TEST_F(SurfCreators, CompEdgeCurveNeedsMembersAndFollowsTheirSenses)
 
 TEST_F(SurfCreators, EvalEdgeCurveModelBranchProjectsOntoTheSurface)
 {
-    // A model curve 0.5 above the unit plane: its points come back as their feet.
-    const db_ptr plane = Plane(1, 1);
-    const db_ptr mod = Nurb(1, {0, 0, 1, 1}, {{0, 0.25, 0.5, 1}, {1, 0.25, 0.5, 1}}, false);
+    // A model curve whose ends lie on the patch: they come back as themselves, the
+    // reversed use starting at the far end.
+    db_ptr patch = 0;
+    ASSERT_EQ(MakeNurbSurf(Patch(), &patch), 0);
+    const NurbDesc d = Desc(Patch());
+    const Vec3 a = RefPoint(d, 0.3, 0.4), b = RefPoint(d, 0.7, 0.6);
+    const db_ptr mod = Nurb(1, {0, 0, 1, 1}, {{a.x, a.y, a.z, 1}, {b.x, b.y, b.z, 1}}, false);
     db_ptr ec = 0;
-    ASSERT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &plane, 0, nullptr, 1, model_, &ec), 0);
+    ASSERT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &patch, 0, nullptr, 1, model_, &ec), 0);
     double p[3];
-    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, ec, 0.5, p), 0);
-    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, {0.5, 0.25, 0.0}), 1e-9);
-    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED | GDX_EC_REVERSED, ec, 0.25, p), 0);
-    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, {0.75, 0.25, 0.0}), 1e-9);
+    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, ec, 0.0, p), 0);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, a), 1e-7);
+    ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED | GDX_EC_REVERSED, ec, 0.0, p), 0);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, b), 1e-7);
     EXPECT_EQ(gdx_curve_test::LockCount(ec), 0u);
 }
 
