@@ -504,11 +504,14 @@ TEST_F(SurfCreators, EvalEdgeCurveModelBranchProjectsOntoTheSurface)
     const db_ptr mod = Nurb(1, {0, 0, 1, 1}, {{a.x, a.y, a.z, 1}, {b.x, b.y, b.z, 1}}, false);
     db_ptr ec = 0;
     ASSERT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &patch, 0, nullptr, 1, model_, &ec), 0);
+    // (The projection settles within the model-space point tolerance.)
+    const double tol = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
     double p[3];
     ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, ec, 0.0, p), 0);
-    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, a), 1e-7);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, a), tol);
     ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED | GDX_EC_REVERSED, ec, 0.0, p), 0);
-    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, b), 1e-7);
+    EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, b), tol);
+    EXPECT_GT(gdx_curve_test::Dist(a, b), 10 * tol);
     EXPECT_EQ(gdx_curve_test::LockCount(ec), 0u);
 }
 
