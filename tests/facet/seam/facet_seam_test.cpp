@@ -337,10 +337,38 @@ TEST_F(Seam, StraighteningKeepsTheSquaresEdgesAndStaysInsideAnOpenDirection)
         else
             EXPECT_LE(vmax, 1.0);
     }
-    // A value exactly 2.0 of a closed direction is kept too.
-    LoadRun({{1.2, 0.5 - 4e-6}, {1.5, 0.5 + 3e-6}, {2.0, 0.5 - 3e-6}, {1.7, 0.5 + 4e-6}});
-    ASSERT_EQ(gdx__ApproxProjLoopStraighten(0, cyl, 1, 0, 0, tol), 0);
-    EXPECT_EQ(Parms(0)[2].u, 2.0);
+}
+
+TEST_F(Seam, StraighteningKeepsExactSeamValuesWhereTheFootWouldMoveThem)
+{
+    db_ptr cyl = Cylinder(1.0, 1.0);
+    const double tol = gdx_Tolerances->PARM_SPACE_PNT_TOL;
+    // Diagonal runs of extent 0.04 (acceptance radius 2.5e-7) whose last point lies
+    // 1e-7 off the diagonal in v: its foot would move its u by about 5e-8, more than the
+    // parameter tolerance. Its u stays exact; its v goes onto the line.
+    auto diagonal = [](double u0, double du, double last_u, double dv_off) {
+        std::vector<UV> run;
+        for (int k = 0; k < 4; ++k)
+            run.push_back({u0 + du * k, 0.3 + 0.01 * k});
+        run.push_back({last_u, 0.34 + dv_off});
+        return run;
+    };
+    struct Case {
+        const char *what;
+        std::vector<UV> run;
+    } cases[] = {
+        {"up to the seam at 1.0", diagonal(0.96, 0.01, 1.0, 1e-7)},
+        {"up to the end of the doubled interval at 2.0", diagonal(1.96, 0.01, 2.0, 1e-7)},
+        {"down to the seam at 0.0", diagonal(0.04, -0.01, 0.0, -1e-7)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadRun(c.run);
+        ASSERT_EQ(gdx__ApproxProjLoopStraighten(0, cyl, 1, 0, 0, tol), 0);
+        const UV last = Parms(0)[4];
+        EXPECT_EQ(last.u, c.run[4].u);
+        EXPECT_GT(std::fabs(last.v - c.run[4].v), 1e-8);
+    }
 }
 
 TEST_F(Seam, RunsWithoutALineOrPointsNearItAreLeftAlone)
