@@ -33,8 +33,11 @@ int gdx__ApproxSurface(int flags, void *surface)
     case GDX_TORUS:
         return gdx__ApproxTorus(flags, static_cast<const gdx_torus *>(surface));
     case GDX_RULED_SURF:
+        return gdx__ApproxRuledSurf(flags, static_cast<const gdx_ruled_surf *>(surface));
     case GDX_REV_SURF:
+        return gdx__ApproxRevSurf(flags, static_cast<const gdx_rev_surf *>(surface));
     case GDX_EXT_SURF:
+        return gdx__ApproxExtSurf(flags, static_cast<const gdx_ext_surf *>(surface));
     case GDX_OFFSET_SURF:
     case GDX_RECT_TRIM_SURF:
     case GDX_CURVE_BOUNDED_SURF:

@@ -85,8 +85,9 @@ int gdx__ApproxStoreCurveParm(double t, double t0, double t1);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreCurveParm on success.
 int gdx__ApproxAddCurvePoint(const double point[3], double tol, double t, double t0, double t1);
 // With point type 2: the last point's (u, v) normalised to the surface range, each value
-// <= 2.220446e-16 snapped to 0 and >= 0.9999999999999998 to 1 (not clamped; an empty
-// range gives 0); parms is allocated when absent.
+// <= 2.220446e-16 (negative ones too) stored as 0 and one from 0.9999999999999998 up to
+// 1.0000000000000002 as 1; larger values are kept (the facetting stores values across a
+// seam in (1, 2]); an empty range gives 0. parms is allocated when absent.
 int gdx__ApproxStoreSurfParm(double u, double v, double u_start, double v_start, double u_end, double v_end);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreSurfParm on success; the first failure.
 int gdx__ApproxAddPointParms(const double point[3], double tolerance, double u, double v, double u_start,

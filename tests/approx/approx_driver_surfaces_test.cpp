@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <functional>
+#include <numbers>
+
+#include "gcr.h"
 #include "gdx_approx.h"
 #include "gdx_approx_private.h"
 #include "gdx_surf_support.h"
@@ -197,6 +201,127 @@ TEST_F(DriverSurfaces, TorusMeshAsPolygonShell)
         }
     }
     gdx__ApproxFreeResults(0, count, results);
+}
+
+// The iso-line net of each surface type through the driver: every chord, sampled densely,
+// lies within the tolerance of the exact surface (closed-form distances).
+TEST_F(DriverSurfaces, IsoLineNetsOfEveryTypeStayOnTheirSurfaces)
+{
+    const double center[2] = {0, 0};
+    db_ptr circle = MDA_NULL_PTR;
+    ASSERT_EQ(gcr_Arc(0, MDA_NULL_PTR, center, 0.0, 1.5, 0.0, 2 * std::numbers::pi, nullptr, model_, &circle), 0);
+    const double up[3] = {0, 0, 1};
+    db_ptr extruded = MDA_NULL_PTR;
+    ASSERT_EQ(gcr_ExtSurf(0, MDA_NULL_PTR, up, circle, 3.0, model_, &extruded), 0);
+    auto *sphere_rec = AnalyticRecord<gdx_sphere>(GDX_SPHERE);
+    sphere_rec->radius = 2.0;
+    const db_ptr sphere = Store(sphere_rec);
+
+    using Distance = std::function<double(const double *)>;
+    struct Case {
+        const char *name;
+        db_ptr surface;
+        Distance distance;
+    };
+    const Case cases[] = {
+        {"plane", Plane(4.0, 2.0), [](const double *q) { return std::fabs(q[2]); }},
+        {"cylinder", Cylinder(2.0, 5.0), [](const double *q) { return std::fabs(std::hypot(q[0], q[1]) - 2.0); }},
+        {"sphere", sphere, [](const double *q) { return std::fabs(std::hypot(q[0], q[1], q[2]) - 2.0); }},
+        {"torus", Torus(3.0, 1.0),
+         [](const double *q) { return std::fabs(std::hypot(std::hypot(q[0], q[1]) - 3.0, q[2]) - 1.0); }},
+        {"extruded circle", extruded, [](const double *q) { return std::fabs(std::hypot(q[0], q[1]) - 1.5); }},
+    };
+    for (const Case &c : cases) {
+        for (double tol : {1e-2, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << c.name << " within " << tol);
+            gdx_LinearApproxParms p;
+            gdx_LinearApproxDefaults(0, &p);
+            p.tolerance = tol;
+            int count = 0;
+            void **results = nullptr;
+            ASSERT_EQ(gdx_LinearApprox(0, &p, c.surface, model_, &count, &results), 0);
+            ASSERT_EQ(count, 1);
+            ASSERT_EQ(gdx_RecordType(results[0]), GDX_CURVE_MESH);
+            const auto *mesh = static_cast<const gdx_curve_mesh *>(results[0]);
+            EXPECT_GE(mesh->num_surf_curves, 10);
+            double worst = 0.0;
+            for (int m = 0; m < mesh->num_surf_curves; ++m) {
+                const gdx_polyline *line = Line(mesh->curves[m]);
+                for (int i = 0; i + 1 < line->num_of_pnts; ++i)
+                    for (int k = 0; k <= 32; ++k) {
+                        const double s = k / 32.0;
+                        double q[3];
+                        for (int j = 0; j < 3; ++j)
+                            q[j] = (1 - s) * line->points[i][j] + s * line->points[i + 1][j];
+                        worst = std::max(worst, c.distance(q));
+                    }
+                mda_Unlock(0, mesh->curves[m]);
+            }
+            EXPECT_LE(worst, tol * (1 + 1e-9));
+            gdx__ApproxFreeResults(0, count, results);
+            EXPECT_EQ(Depth(), 0);
+            EXPECT_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, 1e-3);
+        }
+    }
+}
+
+// The point mesh of a NURB surface: as a rectangular mesh whose stored parameters map back
+// onto the surface, and as a polygon shell of planar polygons on the cylinder.
+TEST_F(DriverSurfaces, NurbPointMeshAsRectMeshAndPolygonShell)
+{
+    NurbDesc d = QuarterCylinder();
+    d.U = {2, 2, 2, 5, 5, 5};
+    const db_ptr surf = NurbSurf(d);
+    gdx_LinearApproxParms p;
+    gdx_LinearApproxDefaults(0, &p);
+    p.tolerance = 1e-3;
+    p.mesh_flag = 1;
+    p.uv_data = 1;
+    int count = 0;
+    void **results = nullptr;
+    const int status = gdx_LinearApprox(GDX_LINAPPROX_STORE, &p, surf, model_, &count, &results);
+    if (status == GDX_ENTITYNOTSUPPORTED)
+        GTEST_SKIP() << "no NURB point mesh in this build";
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(count, 1);
+    const db_ptr mesh_h = gdx_LinearApproxHandle(results[0]);
+    std::free(results);
+    void *record = nullptr;
+    ASSERT_EQ(mda_Lock(0, mesh_h, &record), 0);
+    ASSERT_EQ(gdx_RecordType(record), GDX_RECT_MESH);
+    const auto *mesh = static_cast<const gdx_rect_mesh *>(record);
+    ASSERT_GE(mesh->num_u_points, 2);
+    ASSERT_GE(mesh->num_v_points, 2);
+    ASSERT_NE(mesh->mesh_parms, nullptr);
+    for (int i = 0; i < mesh->num_u_points; ++i)
+        for (int j = 0; j < mesh->num_v_points; ++j) {
+            const double *uv = mesh->mesh_parms[i][j];
+            ASSERT_GE(uv[0], 2.0);
+            ASSERT_LE(uv[0], 5.0);
+            const gdx_curve_test::Vec3 ref = gdx_surf_test::RefPoint(d, uv[0], uv[1]);
+            EXPECT_NEAR(ref.x, mesh->mesh_points[i][j][0], 1e-9);
+            EXPECT_NEAR(ref.y, mesh->mesh_points[i][j][1], 1e-9);
+            EXPECT_NEAR(ref.z, mesh->mesh_points[i][j][2], 1e-9);
+        }
+    mda_Unlock(0, mesh_h);
+    ASSERT_EQ(gdx_DeleteEntityTree(0, mesh_h), 0);
+
+    p.uv_data = 0;
+    ASSERT_EQ(gdx_LinearApprox(GDX_LINAPPROX_POLYGONS, &p, surf, model_, &count, &results), 0);
+    ASSERT_EQ(count, 1);
+    const auto *shell = static_cast<const gdx_poly_shell *>(results[0]);
+    ASSERT_EQ(gdx_RecordType(shell), GDX_POLY_SHELL);
+    ASSERT_GT(shell->num_polygons, 0);
+    for (int i = 0; i < shell->num_polygons; ++i) {
+        const gdx_polygon &poly = shell->polygons[i];
+        ASSERT_TRUE(poly.num_polygon_pnts == 4 || poly.num_polygon_pnts == 5);
+        for (int k = 0; k < poly.num_polygon_pnts; ++k) {
+            const double *q = shell->points[poly.polygon_pnts[k]];
+            EXPECT_NEAR(std::hypot(q[0], q[1]), 1.0, 1e-9);
+        }
+    }
+    gdx__ApproxFreeResults(0, count, results);
+    EXPECT_EQ(Depth(), 0);
 }
 
 } // namespace
