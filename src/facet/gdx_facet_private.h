@@ -65,3 +65,35 @@ int gdx__ApproxParmSegmentFlat(int flags, db_ptr surface, db_ptr curve, int acce
 // the curve evaluation and of the point store.
 int gdx__ApproxParmCurveSegment(int flags, db_ptr surface, db_ptr curve, int accept, double *t0, double t1,
                                 const double range[4], double p0[3], const double p1[3]);
+
+// ---- seam helpers of projected loops ----
+// They work on the newest points of a loop in the current workspace, whose parameters are
+// normalised; in a closed direction a value w in (1, 2] stands for w - 1 reached across
+// the seam, and two consecutive values 1.0 and 2.0 there form a seam jump. start is the
+// loop's first point; the newest point is stored at index num_points, not yet counted.
+// Without a workspace or without parameters each gives GDX_NOAPPROXDATA (ERROR).
+
+// *cross_u, *cross_v := 1 when the step from point index - 1 to point index crosses the
+// seam in u or v, else 0; u is tested only while u(index) <= 1 (then v too when the
+// surface is closed in v), v alone otherwise while v(index) <= 1. The loop's first point
+// never crosses. The flags word is not read. 0.
+int gdx__ApproxProjLoopSeamEnds(int flags, int u_closed, int v_closed, int start, int index, int *cross_u,
+                                int *cross_v);
+
+// Unwraps the parameters around the newest point (*num_points) in each closed direction:
+// the newest step is put onto the doubled interval, and where the direction's crossing
+// flag is set and the loop has run around the surface the run behind it is shifted by 1,
+// the wrap flag set and one point inserted per direction to form the seam jump
+// (*num_points + 1, so the newest point stays at *num_points). The flags word is not
+// read. The code of a failed growth at once (parameter changes made before it kept, no
+// point inserted); else 0.
+int gdx__ApproxProjLoopUnwrapSeam(int flags, int u_closed, int v_closed, int cross_u, int cross_v, int start,
+                                  int *num_points, int *u_wrap, int *v_wrap);
+
+// Moves the parameters of the run first .. num_points - 1 that lie near the run's fitted
+// line (within an acceptance radius scaled from tol by the run's extents) onto it,
+// keeping values exactly 0.0, 1.0 and 2.0 and never moving a value above 1 in an open
+// direction, and re-evaluates the model point of each one moved by more than
+// PARM_SPACE_PNT_TOL (a failed evaluation keeps the old point). A run of fewer than two
+// points or without a line is left alone. The flags word is not read. 0.
+int gdx__ApproxProjLoopStraighten(int flags, db_ptr surface, int u_closed, int v_closed, int first, double tol);
