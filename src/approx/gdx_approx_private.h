@@ -128,7 +128,8 @@ struct gdx__ParmList {
 };
 
 // Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
-// more index pairs (the strip arrays are allocated when there are none). The growth
+// more index pairs (the strip arrays are allocated when there are none); a chain left
+// open before the mesh is closed first, so that it keeps its points. The growth
 // failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
 int gdx__ApproxMeshReserve(int rows, int per_row);
 // Closes the row that starts at point start and ends at num_points; with prev_start >= 0
@@ -158,10 +159,10 @@ int gdx__ApproxMeshTrialLine(gdx__MeshIsoLineFn line, const void *record, int di
 
 // The mesh routines of the surface types: a grid of points appended to the current
 // workspace (see above) by the workspace's method and counts. The flags word is not
-// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder or
-// plane gives its UNBOUNDED code (ERROR) before anything is written; growth,
-// evaluation and iso-line failures are returned as they come, after the lists are
-// freed and any nested workspace popped (rows already written stay).
+// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder,
+// plane or extruded surface gives its UNBOUNDED code (ERROR) before anything is
+// written; growth, evaluation and iso-line failures are returned as they come, after
+// the lists are freed and any nested workspace popped (rows already written stay).
 int gdx__ApproxTorusMesh(int flags, const gdx_torus *rec);
 int gdx__ApproxSphereMesh(int flags, const gdx_sphere *rec);
 int gdx__ApproxConeMesh(int flags, const gdx_cone *rec);
@@ -169,6 +170,10 @@ int gdx__ApproxCylinderMesh(int flags, const gdx_cylinder *rec);
 // The plane: one closed chain around the boundary of its rectangle and one pair {first
 // point, last point} in a strip of its own.
 int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
+// The extruded and revolved surfaces: one row at each parameter of the generating
+// curve's approximation, drawn by the iso-curve workers (a line along the extrusion, a
+// circle with the same count for every row); the revolved mesh puts the workspace's
+// method and point counts back on every path.
 int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
 int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
 int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
