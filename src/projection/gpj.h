@@ -160,3 +160,31 @@ gdx_NewtonStatus gdx__NurbCurvesClosestPnts(int flags, const gdx_nurb_curve *cur
                                             double ta, double tb, const double ranges[4], int limit, double rel_tol,
                                             double dist_tol, double *out_ta, double *out_tb, double point_a[3],
                                             double point_b[3]);
+
+// ---- point projection onto curves ----
+
+// Projection of P onto any stored curve: the nearest curve point found and its parameter
+// (in the curve's range, normalised with GDX_PROJ_NORMALISED). Conics, arcs and trim
+// curves have their own methods; every other type starts Newton from t (or, with
+// GDX_PROJ_SEARCH, from the nearest sample of a linear approximation), refines inside a
+// shrinking bracket of samples when Newton fails, and retries with denser samples while
+// the attempt count stays within the iteration limit (at least 1, else GDX_BADDATA,
+// ERROR). 0; GDX_NOCONVERGE (returned, not issued) when the best point found is farther
+// than MODEL_SPACE_PNT_TOL and no perpendicular foot was found, the outputs holding that
+// best point; other codes from the services (outputs undefined). GDX_PROJ_OPEN treats
+// the curve as open. The tolerance record and the workspace stack are left as found.
+int gdx_ProjectPointCurve(int flags, db_ptr curve, const double P[3], double t, int limit, double out_point[3],
+                          double *out_t);
+// Newton inversion of P on a stored curve over range, wrapping by whole periods when
+// closed and stopping at the range ends otherwise; with GDX_PROJ_NORMALISED the start
+// and the result are normalised over range. Results as gdx__ProjectPointNurbCurve; a
+// failed evaluation gives GDX_NEWTON_SINGULAR with the best iterate so far.
+gdx_NewtonStatus gdx__NewtonProjectPointCurve(int flags, db_ptr curve, int closed, const gdx_CurveRange range,
+                                              const double P[3], double t, int limit, double point_tol,
+                                              double cos_tol, double *out_t, double out_point[3]);
+// The closed forms and the trim reduction of gdx_ProjectPointCurve (same outputs).
+int gdx__ProjectPointArc(int flags, db_ptr arc, const double P[3], double out_point[3], double *out_t);
+int gdx__ProjectPointInfiniteConic(int flags, db_ptr conic, const double P[3], int limit, double out_point[3],
+                                   double *out_t);
+int gdx__ProjectPointTrimCurve(int flags, db_ptr trim, const double P[3], int limit, double out_point[3],
+                               double *out_t);

@@ -55,3 +55,15 @@ gdx_NewtonStatus gdx__ClosestPntsIterate(const void *curve_a, const void *curve_
                                          const double ranges[4], const int closed[2], int growth_limit, double ta,
                                          double tb, int limit, double rel_tol, double dist_tol, double *out_ta,
                                          double *out_tb, double point_a[3], double point_b[3]);
+
+// ---- point projection onto curves ----
+
+// The nearest of M samples (points with normalised parameters) refined on the chords
+// next to it (a polygon's chords for degree 1 or two samples): *t normalised, the curve
+// point there and its squared distance *best; *left, *right the samples bracketing it.
+// 0 or the evaluation's code.
+int gdx__ProjectPointCurveStart(const double P[3], db_ptr curve, int degree, int closed, int M,
+                                const double (*points)[3], const double *parms, int *left, int *right, double *t,
+                                double *best, double out_point[3]);
+// p taken back through a placement matrix (identity for null) into local coordinates.
+int gdx__InversePlacement(const mth_Matrix34 *m, const double p[3], double out[3]);
