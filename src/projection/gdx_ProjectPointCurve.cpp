@@ -130,10 +130,26 @@ public:
                 break;
         }
         *result = best.d2 <= newton.d2 ? best : newton;
-        return (result->d2 > tol2_ && ns <= 0) ? GDX_NOCONVERGE : 0;
+        if (result->d2 <= tol2_ || ns > 0)
+            return 0;
+        return AtOpenEnd(*result) ? 0 : GDX_NOCONVERGE;
     }
 
 private:
+    // Whether f is the end of an open curve beyond which P lies: the distance grows
+    // into the curve, so the end is the nearest point although no perpendicular foot
+    // exists there.
+    bool AtOpenEnd(const Foot &f) const
+    {
+        if (closed_ || (f.t != 0.0 && f.t != 1.0))
+            return false;
+        double D[2][3];
+        if (gdx_EvalCurveDerivs(GDX_NORMALISED, curve_, f.t, 1, D) != 0)
+            return false;
+        const double slope = D[1][0] * (D[0][0] - P_[0]) + D[1][1] * (D[0][1] - P_[1]) + D[1][2] * (D[0][2] - P_[2]);
+        return f.t == 0.0 ? slope >= 0.0 : slope <= 0.0;
+    }
+
     int Eval(Foot *f) const
     {
         double D[1][3];
