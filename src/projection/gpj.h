@@ -188,3 +188,21 @@ int gdx__ProjectPointInfiniteConic(int flags, db_ptr conic, const double P[3], i
                                    double *out_t);
 int gdx__ProjectPointTrimCurve(int flags, db_ptr trim, const double P[3], int limit, double out_point[3],
                                double *out_t);
+
+// ---- point projection onto analytic and trimmed surfaces ----
+
+// Closed-form projection of P onto a plane, cylinder, cone, sphere or torus record: the
+// parameters of the foot (a bounded direction kept inside its range) and the surface
+// point there. With GDX_PROJ_NORMALISED the bounded directions are normalised; an
+// unbounded direction stays in its own units. GDX_NOT_ANAL_SURF (ERROR) for any other
+// record.
+int gdx__ProjectPointAnalytic(int flags, const void *surface, const double P[3], double out_point[3], double *out_u,
+                              double *out_v);
+// Projection of P onto a rectangular trimmed surface record through its base: the base
+// parameters of the foot are mapped into the trimmed rectangle ([0, Lu] x [0, Lv],
+// normalised with GDX_PROJ_NORMALISED); a foot outside the trim goes to the nearer trim
+// edge (across the seam of a closed base when that is nearer). Bases other than planes,
+// cylinders, spheres and tori: GDX_ENTITYNOTSUPPORTED (ERROR). The base's lock and
+// evaluation codes; a failed unlock ZOX_CLEANUP_ERR.
+int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache,
+                         const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
