@@ -397,7 +397,8 @@ int gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, gdx_
                                     out_point, out_u, out_v);
     case GDX_EXT_SURF:
         if (static_cast<const gdx_ext_surf *>(surface)->v_parm < 0.0)
-            return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+            return gdx__ProjectPointUnBoundedExt(flags, model, static_cast<const gdx_ext_surf *>(surface), cache, P,
+                                                 limit, out_point, out_u, out_v);
         break;
     default:
         break;

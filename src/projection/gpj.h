@@ -206,3 +206,15 @@ int gdx__ProjectPointAnalytic(int flags, const void *surface, const double P[3],
 // evaluation codes; a failed unlock ZOX_CLEANUP_ERR.
 int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache,
                          const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
+// Projection of P onto an extruded surface record of unbounded length: a stored copy is
+// re-framed (the extrusion along +z, its start point at the origin), bounded around the
+// generatrix's height and projected onto with P moved to a height inside it; the result
+// is shifted back along the extrusion and deleted with the copy. The outputs are in the
+// surface's own parameters (u normalised over the generatrix with GDX_PROJ_NORMALISED;
+// v, unbounded, never). The copy's projection runs with a private grid (the copy does
+// not outlive the call); the caller's cache is not touched. 0, GDX_NOCONVERGE (outputs
+// set) or the copy's, transform's and projection's codes; a copy with no normal gives
+// GDX_DEGEN_SURFACE (ERROR) and the line "Degenerate entity ... " on standard output; a
+// failed deletion ZOX_CLEANUP_ERR.
+int gdx__ProjectPointUnBoundedExt(int flags, int model, const gdx_ext_surf *rec, gdx_rect_mesh **cache,
+                                  const double P[3], int limit, double out_point[3], double *out_u, double *out_v);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "../support/gdx_surf_support.h"
+#include "gdx_approx.h"
 #include "gpj.h"
 
 namespace {
@@ -182,6 +185,57 @@ TEST_F(AnalyticProjection, TrimmedCylinderKeepsTheFootOnItsArc)
         EXPECT_NEAR(v, c.v, 1e-12);
         EXPECT_EQ(gdx_curve_test::LockCount(cyl), 0u);
     }
+}
+
+// An extruded surface of unbounded length: any height along the extrusion projects
+// back to its own parameters, far outside the bounded copy's range.
+TEST_F(AnalyticProjection, UnboundedExtrusionAnswersInItsOwnParameters)
+{
+    const db_ptr gen = Nurb(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
+                            {{0, 0, 0, 1}, {1, 1, 0.5, 1}, {2, -1, 0, 1}, {3, 0.5, 0.2, 1}, {4, 0, 0, 1}}, false);
+    auto *rec = NewRecord<gdx_ext_surf>(GDX_EXT_SURF);
+    const double E[3] = {0.4, 1.2, 1.6};
+    std::memcpy(rec->extrude_vec, E, sizeof E);
+    rec->gen_curve = gen;
+    rec->v_parm = -1;
+    const db_ptr ext = Store(rec);
+    for (double u : {0.1, 0.45, 0.8})
+        for (double v : {-40.0, 0.3, 250.0}) {
+            const Vec3 S = Point(ext, u, v), n = Normal(ext, u, v);
+            const double d = 0.05;
+            const double P[3] = {S.x + d * n.x, S.y + d * n.y, S.z + d * n.z};
+            double foot[3], pu = -1, pv = -1;
+            ASSERT_EQ(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, ext, P, 0, 0, 10, foot, &pu, &pv), 0);
+            EXPECT_NEAR(pu, u, 1e-6) << u << " " << v;
+            EXPECT_NEAR(pv, v, 1e-6) << u << " " << v;
+            EXPECT_VEC_NEAR((Vec3{foot[0], foot[1], foot[2]}), S, 1e-6);
+            ASSERT_EQ(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH | GDX_PROJ_NORMALISED, ext, P, 0, 0, 10, foot, &pu,
+                                                    &pv),
+                      0);
+            EXPECT_NEAR(pu, u, 1e-6); // the generatrix runs over [0, 1]
+            EXPECT_NEAR(pv, v, 1e-6);
+        }
+    EXPECT_EQ(gdx_curve_test::LockCount(ext), 0u);
+    EXPECT_EQ(gdx_ApproxWorkspaceStack, nullptr);
+
+    // A generatrix along the extrusion leaves no normal.
+    const db_ptr straight = Line({0, 0, 0}, {E[0], E[1], E[2]});
+    auto *flat = NewRecord<gdx_ext_surf>(GDX_EXT_SURF);
+    std::memcpy(flat->extrude_vec, E, sizeof E);
+    flat->gen_curve = straight;
+    flat->v_parm = -1;
+    const db_ptr degenerate = Store(flat);
+    const double P[3] = {1, 1, 1};
+    double foot[3], pu, pv;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, degenerate, P, 0, 0, 10, foot, &pu, &pv),
+              GDX_DEGEN_SURFACE);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string ptr = "#" + std::to_string(mda_PtrModel(degenerate)) + ":" +
+                            std::to_string(degenerate & MDA_ENTITY_MASK);
+    char raw[32];
+    std::snprintf(raw, sizeof raw, "0x%lx", static_cast<unsigned long>(degenerate)); // the raw-handle form
+    EXPECT_EQ(printed, "Degenerate entity " + ptr + " (" + raw + ")... ");
 }
 
 } // namespace
