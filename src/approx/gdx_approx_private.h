@@ -85,8 +85,9 @@ int gdx__ApproxStoreCurveParm(double t, double t0, double t1);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreCurveParm on success.
 int gdx__ApproxAddCurvePoint(const double point[3], double tol, double t, double t0, double t1);
 // With point type 2: the last point's (u, v) normalised to the surface range, each value
-// <= 2.220446e-16 snapped to 0 and >= 0.9999999999999998 to 1 (not clamped; an empty
-// range gives 0); parms is allocated when absent.
+// <= 2.220446e-16 (negative ones too) stored as 0 and one from 0.9999999999999998 up to
+// 1.0000000000000002 as 1; larger values are kept (the facetting stores values across a
+// seam in (1, 2]); an empty range gives 0. parms is allocated when absent.
 int gdx__ApproxStoreSurfParm(double u, double v, double u_start, double v_start, double u_end, double v_end);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreSurfParm on success; the first failure.
 int gdx__ApproxAddPointParms(const double point[3], double tolerance, double u, double v, double u_start,
@@ -285,6 +286,78 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
 
+// ---- the approximation driver's internals ----
+
+// Pops the workspace that is current when the guard is made, when it goes out of scope
+// or at Pop(): with it any workspace left open above it, so that the stack below is as
+// it was.
+class gdx__ApproxWorkspaceGuard {
+public:
+    gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
+    gdx__ApproxWorkspaceGuard(const gdx__ApproxWorkspaceGuard &) = delete;
+    gdx__ApproxWorkspaceGuard &operator=(const gdx__ApproxWorkspaceGuard &) = delete;
+    ~gdx__ApproxWorkspaceGuard() { Pop(); }
+    void Pop()
+    {
+        bool open = false;
+        for (const gdx_ApproxWorkspace *w = gdx_ApproxWorkspaceStack; w && ws_ && !open; w = w->previous)
+            open = w == ws_;
+        while (open) {
+            open = gdx_ApproxWorkspaceStack != ws_;
+            gdx_FreeApproxWorkspace();
+        }
+        ws_ = nullptr;
+    }
+
+private:
+    gdx_ApproxWorkspace *ws_;
+};
+
+// Approximates a surface or curve-bounded surface into the current workspace, locked for
+// the call.
+int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
+// The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
+// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
+// types.
+int gdx__ApproxSurface(int flags, void *surface);
+// The face, shell and solid branches of the driver.
+int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
+                     void ***results);
+int gdx__ApproxSolid(int flags, const gdx_LinearApproxParms *parms, db_ptr solid, int model, int *count,
+                     void ***results);
+// Rewrites the strips of the current workspace so that every quadrilateral whose corners
+// are not coplanar within COPLANAR_TOL is split along its first diagonal.
+int gdx__SplitNonPlanarQuads();
+
+// What the driver knows of the approximated entity when it builds the result.
+struct gdx__ApproxResultSpec {
+    int flags;             // the driver's flags (GDX_LINAPPROX_...)
+    int model;             // where the result and its member polylines are made
+    int entity_type;       // type code of the approximated entity
+    int uv_data;           // the request's uv_data
+    const double *range;   // surface range u0, u1, v0, v1, or null
+    db_ptr origin;         // origin handle given to the result records
+    db_ptr entity;         // the approximated entity, named by GDX_LINAPPROXNODATA
+};
+// Turns the current workspace into one unstored result record (*record, type code in
+// *type) as the driver's output table says; the workspace is left open (its strips may
+// be rewritten by gdx__SplitNonPlanarQuads). GDX_LINAPPROXNODATA (ERROR) without points;
+// GDX_BADDATA (ERROR) for a point mesh whose chains differ in length; GDX_NOMEMORY
+// (FATAL). On failure nothing is left behind.
+int gdx__ApproxWorkspaceToRecord(const gdx__ApproxResultSpec &spec, void **record, int *type);
+// A face approximated as the curve-bounded surface it makes with the given sense, through
+// gdx_LinearApprox with the same flags, parameters, model and outputs; the surface is
+// deleted afterwards.
+int gdx__ApproxFace(int flags, const gdx_LinearApproxParms *parms, db_ptr face, int sense, int model, int *count,
+                    void ***results);
+// Whether a status returned by an approximator ends the request: anything but a message
+// that was issued last with severity WARNING or lower. A code returned without being
+// issued is a failure.
+bool gdx__ApproxStatusFails(int status);
+// Releases the results of a request: stored entities deleted, in-memory records freed,
+// then the array.
+void gdx__ApproxFreeResults(int flags, int count, void **results);
+
 // ---- iso-line nets of surfaces ----
 
 // A normalised value mapped onto [start, end]: at most 2^-52 gives exactly start, at
@@ -325,9 +398,6 @@ private:
     gdx_ApproxWorkspace *ws_;
     int32_t saved_;
 };
-
-// The point meshes of surfaces are not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
-inline int gdx__ApproxMeshNotBuilt() { return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR); }
 
 // The iso-line nets, one per surface type, on the current workspace: u_mesh_curves
 // lines of constant u, then v_mesh_curves lines of constant v (the revolved surface
@@ -385,7 +455,8 @@ int gdx__ApproxPatchIsoV(double ***patch, int u_degree, int v_degree, double t, 
                          double point_a[3], const double point_b[3], double u_base, double v_base,
                          const double u_range[2], const double v_range[2]);
 // 1 when the patch point at the middle parameter lies within the workspace tolerance of
-// the chord's midpoint; *s_mid and mid_point receive that parameter and point.
+// the chord's midpoint, and the points at the quarter parameters within it of the
+// chord's quarter points; *s_mid and mid_point receive the middle parameter and point.
 int gdx__PatchChordTestU(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
                          const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
 int gdx__PatchChordTestV(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,

@@ -124,13 +124,19 @@ struct WorkspaceGuard {
 // grid without one is never trusted.
 constexpr int32_t kGridBlockSize = static_cast<int32_t>(sizeof(gdx_rect_mesh) + sizeof(uint64_t));
 
+// Mixes n bytes into the hash, eight at a time (an FNV-style multiply per word).
 void Mix(uint64_t *h, const void *data, std::size_t n)
 {
     const auto *b = static_cast<const unsigned char *>(data);
-    for (std::size_t k = 0; k < n; ++k) {
-        *h ^= b[k];
-        *h *= 1099511628211ull;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + k, 8);
+        *h = (*h ^ w) * 1099511628211ull;
+        *h ^= *h >> 29;
     }
+    for (; k < n; ++k)
+        *h = (*h ^ b[k]) * 1099511628211ull;
 }
 
 // The fingerprint of a surface record: its handle and type, and for a NURB surface every

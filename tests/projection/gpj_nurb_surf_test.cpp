@@ -59,8 +59,82 @@ protected:
             }
         return d;
     }
+    // A cone: u runs from the unit circle at z = 0 (u = 0) up to the apex (0, 0, 1) at
+    // u = 1, a pole on the u-max side; v goes around, closed.
+    NurbDesc ConeDesc()
+    {
+        NurbDesc d;
+        d.p = 1, d.q = 2, d.U = {0, 0, 1, 1}, d.V = {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4};
+        d.nu = 2, d.nv = 9, d.rational = true;
+        for (const auto &c : kCircle) {
+            d.pts.push_back({c[0] * c[2], c[1] * c[2], 0, c[2]});
+            d.pts.push_back({0, 0, c[2], c[2]});
+        }
+        return d;
+    }
     double Tol() const { return gdx_Tolerances->MODEL_SPACE_PNT_TOL; }
 };
+
+// The foot of P on the cone's generator in P's half-plane: the segment (r, z) from (1, 0)
+// to (0, 1).
+Vec3 ConeFoot(const double P[3])
+{
+    const double r = std::hypot(P[0], P[1]);
+    double t = ((1.0 - r) + P[2]) / 2.0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double fr = 1.0 - t, c = r > 0 ? P[0] / r : 1.0, s = r > 0 ? P[1] / r : 0.0;
+    return {fr * c, fr * s, t};
+}
+
+// Points near the apex of a cone, whose nearest grid points lie on the collapsed side,
+// reach their closed-form feet through both entries (the grid of the inversion and the
+// projection grid of the stored surface).
+TEST_F(NurbSurfInversion, ConeApexFeet)
+{
+    const NurbDesc d = ConeDesc();
+    gdx_nurb_surf *rec = NurbRecord(d);
+    rec->v_closed = 1;
+    const db_ptr stored = NurbSurf(d, nullptr, nullptr, 0, 1);
+    const gdx_SurfRange range = {0, 1, 0, 4};
+    gdx_rect_mesh *cache = nullptr;
+    Lcg rng(5);
+    for (int k = 0; k < 25; ++k) {
+        const double a = rng.Uniform(0, 2 * M_PI), r = rng.Uniform(0.0, 0.2), z = rng.Uniform(0.9, 1.3);
+        const double P[3] = {r * std::cos(a), r * std::sin(a), z};
+        const Vec3 F = ConeFoot(P);
+        double u, v, S[3];
+        int ku = 0, kv = 0, status = 0;
+        gdx_PointNet net = nullptr;
+        ASSERT_EQ(gdx__ProjectPointNurbSurf(0, rec, P, -1, -1, -1, &ku, &kv, &net, &range, 8, 1e-10, 4e-6, &u, &v, S,
+                                            &status),
+                  0);
+        EXPECT_LT(Dist(F, S), Tol()) << a << " " << r << " " << z;
+        EXPECT_LT(Dist(RefPoint(d, u, v), S), 1e-9);
+
+        ASSERT_EQ(gdx__ProjectPointSurfaceDb(GDX_PROJ_SEARCH, model_, stored, &cache, P, 0, 0, 10, S, &u, &v), 0);
+        EXPECT_LT(Dist(F, S), Tol()) << a << " " << r << " " << z;
+    }
+    mda_FreeMem(0, cache);
+    mda_FreeMem(0, rec);
+}
+
+// The Newton iteration: a limit below 1 writes nothing; on a closed direction a start just
+// before the seam crosses it to a foot just after it.
+TEST_F(NurbSurfInversion, NewtonLimitAndSeamWrap)
+{
+    const NurbDesc d = ConeDesc();
+    gdx_nurb_surf *rec = NurbRecord(d);
+    rec->v_closed = 1;
+    const double P[3] = {1.0, 0.05, 0.3};
+    double u = -5, v = -5, S[3] = {-5, -5, -5};
+    EXPECT_EQ(gdx__InvertPointNurbSurf(0, rec, P, 0.5, 3.9, 0, 1e-10, 4e-6, &u, &v, S), GDX_NEWTON_LIMIT);
+    EXPECT_EQ(u, -5);
+    EXPECT_EQ(S[0], -5);
+    EXPECT_GT(gdx__InvertPointNurbSurf(0, rec, P, 0.5, 3.95, 10, 1e-10, 4e-6, &u, &v, S), 0);
+    EXPECT_LT(Dist(ConeFoot(P), S), Tol());
+    EXPECT_LT(v, 0.5); // wrapped past the seam at v = 4 to the start of the range
+    mda_FreeMem(0, rec);
+}
 
 // Points around a sphere (seam and poles included) invert to their radial feet from the
 // grid; the grid handed back in mode 0 serves later calls in mode 1 with the same feet.
