@@ -218,3 +218,25 @@ int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gd
 // failed deletion ZOX_CLEANUP_ERR.
 int gdx__ProjectPointUnBoundedExt(int flags, int model, const gdx_ext_surf *rec, gdx_rect_mesh **cache,
                                   const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
+
+// ---- seams and poles in parameter space ----
+
+// The collapsed sides of a NURB surface record in gdx_PoleRecord order (out[0] v-min,
+// out[1] u-max, out[2] v-max, out[3] u-min): a side counts when its end knot is the
+// surface's bound there and every control point of its row or column (divided by its
+// weight) lies within MODEL_SPACE_PNT_TOL of the first. An unclamped record is examined
+// on a clamped copy. Returns 1 when any side is a pole, else 0; out is left untouched
+// when the copy cannot be made or clamped (0 is returned then).
+int gdx__NurbSurfPoleFlags(int flags, const gdx_nurb_surf *rec, int out[4]);
+// The parameter along a collapsed side of a stored surface (side bit 1 v-min, 2 u-max,
+// 4 v-max, 8 u-min in flags; GDX_PROJ_OPEN treats the running direction as open) at which
+// the cross tangent is parallel to direction: the best of 15 samples by the cosine, then
+// up to 10 Newton steps on |direction x cross tangent|^2. 0, or the range's, closure's
+// or evaluation's code.
+int gdx__ParmValueAtPole(int flags, db_ptr surface, const double direction[3], double *parameter);
+// The same on a NURB surface record for the side index of gdx_PoleRecord, through the
+// zero of the curve w_i (direction x (P - Q_i)) of the pole P and the neighbouring row or
+// column Q. GDX_BADDATA (ERROR) for a bad side or fewer than two control rows or columns;
+// the copy's and the clamping's codes; a failed free ZOX_CLEANUP_ERR.
+int gdx__ParmValueAtPoleNurbSurf(int flags, const gdx_nurb_surf *rec, int side, const double direction[3],
+                                 double *parameter);
