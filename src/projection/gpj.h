@@ -240,3 +240,21 @@ int gdx__ParmValueAtPole(int flags, db_ptr surface, const double direction[3], d
 // the copy's and the clamping's codes; a failed free ZOX_CLEANUP_ERR.
 int gdx__ParmValueAtPoleNurbSurf(int flags, const gdx_nurb_surf *rec, int side, const double direction[3],
                                  double *parameter);
+// The uv direction (du, dv) of the model vector q at (u, v) of a stored surface, and of V
+// on a NURB surface record (out[0], out[1]): GDX_SINGULAREQS (returned, not issued) when
+// neither tangent can carry it; the evaluation's code.
+int gdx__ModelVecToParmDirGen(int flags, db_ptr surface, double u, double v, const double q[3], double *du,
+                              double *dv);
+int gdx__ModelVecToParmDir(int flags, const gdx_nurb_surf *rec, double u, double v, const double V[3], double out[2]);
+// A point (u, v) of a curve projected onto a stored surface, moved at a collapsed side to
+// the parameter along it at which the surface leaves the pole in the curve's direction
+// (the reference value for a zero tangent), and on the seam of a closed direction to the
+// end the curve runs into (by the reference point when the direction is tangential).
+// Flags: 0x10 the point ends a run (tangent is the arrival direction), GDX_PROJ_OPEN
+// treats both directions as open. The pole record is filled on first use (side[0] < 0)
+// with MODEL_SPACE_PNT_TOL raised tenfold for the query. 0 or the queries' codes.
+int gdx__ResolveParmAtSeamPole(int flags, db_ptr surface, double *u, double *v, const double tangent[3], double ref_u,
+                               double ref_v, gdx_PoleRecord *poles);
+// The same on a NURB surface record (bounds and closed bytes; 0x20 not read).
+int gdx__ParmAtPoleFromDir(int flags, int unused, const gdx_nurb_surf *rec, double *u, double *v,
+                           const double tangent[3], double ref_u, double ref_v, gdx_PoleRecord *poles);

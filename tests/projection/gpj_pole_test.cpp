@@ -127,4 +127,64 @@ TEST_F(PoleSides, ParameterAlongThePoleFollowsTheDirection)
     mda_FreeMem(0, rec);
 }
 
+TEST_F(PoleSides, SeamAndPolePointsFollowTheCurve)
+{
+    const double pi = std::acos(-1.0);
+    const db_ptr cyl = Cylinder(2, 3); // closed in u over [0, 2 pi]; Su = 2 (0, 1, 0) at u = 0
+    struct Case {
+        int flags;
+        double u0;
+        double tangent[3];
+        double ref_u;
+        double u;
+    } cases[] = {
+        {0, 0.0, {0, -1, 0}, 1.0, 2 * pi},       // leaving the seam backwards
+        {0, 0.0, {0, 1, 0}, 5.0, 0.0},           // leaving it forwards
+        {0x10, 0.0, {0, 1, 0}, 1.0, 2 * pi},     // arriving forwards
+        {0, 2 * pi, {0, 1, 0}, 5.0, 0.0},        // from the other end
+        {0, 0.0, {0, 0, 1}, 5.0, 2 * pi},        // along the axis: the reference decides
+        {0, 0.0, {0, 0, 1}, pi, 0.0},            // a reference midway leaves it
+        {GDX_PROJ_OPEN, 0.0, {0, -1, 0}, 1.0, 0.0}, // treated as open
+    };
+    for (const Case &c : cases) {
+        gdx_PoleRecord poles = {{-1, 0, 0, 0}};
+        double u = c.u0, v = 1.0;
+        ASSERT_EQ(gdx__ResolveParmAtSeamPole(c.flags, cyl, &u, &v, c.tangent, c.ref_u, 1.0, &poles), 0);
+        EXPECT_EQ(u, c.u) << c.u0 << " " << c.tangent[0] << c.tangent[1] << c.tangent[2];
+        EXPECT_EQ(v, 1.0);
+        EXPECT_EQ(poles.side[0] + poles.side[1] + poles.side[2] + poles.side[3], 0);
+    }
+
+    // At the cone's apex the parameter along the pole comes from the direction, or from
+    // the reference for a zero tangent.
+    const NurbDesc cone = Cone();
+    const db_ptr stored = NurbSurf(cone);
+    gdx_nurb_surf *rec = NurbRecord(cone);
+    const double toward[3] = {-1, 0, 1}, zero[3] = {0, 0, 0};
+    const double step_tol = 100 * gdx_Tolerances->PARM_SPACE_PNT_TOL;
+    for (int nurb = 0; nurb < 2; ++nurb) {
+        gdx_PoleRecord poles = {{-1, 0, 0, 0}};
+        double u = 1.3, v = 0.0;
+        const int status = nurb ? gdx__ParmAtPoleFromDir(0, 0, rec, &u, &v, toward, 0.7, 0.0, &poles)
+                                : gdx__ResolveParmAtSeamPole(0, stored, &u, &v, toward, 0.7, 0.0, &poles);
+        ASSERT_EQ(status, 0);
+        EXPECT_NEAR(u, 2.0, step_tol);
+        EXPECT_EQ(v, 0.0);
+        EXPECT_EQ(poles.side[GDX_POLE_V_MIN], 1);
+        // Arriving at the apex along the generator of u = 0 (direction reversed by 0x10).
+        const double arriving[3] = {-1, 0, -1};
+        u = 1.3;
+        ASSERT_EQ(nurb ? gdx__ParmAtPoleFromDir(0x10, 0, rec, &u, &v, arriving, 0.7, 0.0, &poles)
+                       : gdx__ResolveParmAtSeamPole(0x10, stored, &u, &v, arriving, 0.7, 0.0, &poles),
+                  0);
+        EXPECT_TRUE(std::fabs(u) < step_tol || std::fabs(u - 4.0) < step_tol) << u;
+        u = 1.3;
+        ASSERT_EQ(nurb ? gdx__ParmAtPoleFromDir(0, 0, rec, &u, &v, zero, 0.7, 0.0, &poles)
+                       : gdx__ResolveParmAtSeamPole(0, stored, &u, &v, zero, 0.7, 0.0, &poles),
+                  0);
+        EXPECT_EQ(u, 0.7);
+    }
+    mda_FreeMem(0, rec);
+}
+
 } // namespace
