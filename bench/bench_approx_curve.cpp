@@ -1,6 +1,6 @@
-// Benchmarks of NURB curve approximation: a spatial cubic of 100 spans approximated
-// within chord tolerances 1e-3 and 1e-5 (the curve spans about 100 units), and a rational
-// quadratic full circle of radius 10 within 1e-2, 1e-3 and 1e-4. Each iteration writes
+// Benchmarks of NURB curve approximation: a spatial cubic of 100 spans (about 100 units
+// across) and a rational quadratic full circle of radius 10, each within chord
+// tolerances of 1e-2, 1e-3 and 1e-4 of its size. Each iteration writes
 // one chain into a workspace opened once; the counters give the points produced and the
 // points per second.
 #include <benchmark/benchmark.h>
@@ -112,13 +112,13 @@ void Approximate(benchmark::State &state, gdx_nurb_curve *rec, double tol)
 
 void BM_ApproxCubic100Spans(benchmark::State &state)
 {
-    Approximate(state, CubicOf100Spans(), std::pow(10.0, -static_cast<double>(state.range(0))));
+    Approximate(state, CubicOf100Spans(), 100.0 * std::pow(10.0, -static_cast<double>(state.range(0))));
 }
-BENCHMARK(BM_ApproxCubic100Spans)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ApproxCubic100Spans)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_ApproxRationalCircle(benchmark::State &state)
 {
-    Approximate(state, RationalCircle(), std::pow(10.0, -static_cast<double>(state.range(0))));
+    Approximate(state, RationalCircle(), 20.0 * std::pow(10.0, -static_cast<double>(state.range(0))));
 }
 BENCHMARK(BM_ApproxRationalCircle)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 

@@ -397,12 +397,14 @@ int gdx__ProjectPointSurfaceGrid(int flags, int model, const void *surface, gdx_
     case GDX_CONE:
     case GDX_SPHERE:
     case GDX_TORUS:
+        return gdx__ProjectPointAnalytic(flags, surface, P, out_point, out_u, out_v);
     case GDX_RECT_TRIM_SURF:
-        // Their closed forms and the trimmed surfaces' reduction are not available here.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return gdx__ProjectPointRTS(flags, model, static_cast<const gdx_rect_trim_surf *>(surface), cache, P, limit,
+                                    out_point, out_u, out_v);
     case GDX_EXT_SURF:
         if (static_cast<const gdx_ext_surf *>(surface)->v_parm < 0.0)
-            return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+            return gdx__ProjectPointUnBoundedExt(flags, model, static_cast<const gdx_ext_surf *>(surface), cache, P,
+                                                 limit, out_point, out_u, out_v);
         break;
     default:
         break;

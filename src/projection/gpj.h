@@ -160,3 +160,101 @@ gdx_NewtonStatus gdx__NurbCurvesClosestPnts(int flags, const gdx_nurb_curve *cur
                                             double ta, double tb, const double ranges[4], int limit, double rel_tol,
                                             double dist_tol, double *out_ta, double *out_tb, double point_a[3],
                                             double point_b[3]);
+
+// ---- point projection onto curves ----
+
+// Projection of P onto any stored curve: the nearest curve point found and its parameter
+// (in the curve's range, normalised with GDX_PROJ_NORMALISED). Conics, arcs and trim
+// curves have their own methods; every other type starts Newton from t (or, with
+// GDX_PROJ_SEARCH, from the nearest sample of a linear approximation), refines inside a
+// shrinking bracket of samples when Newton fails, and retries with denser samples while
+// the attempt count stays within the iteration limit (at least 1, else GDX_BADDATA,
+// ERROR). 0; GDX_NOCONVERGE (returned, not issued) when the best point found is farther
+// than MODEL_SPACE_PNT_TOL and no perpendicular foot was found, the outputs holding that
+// best point; other codes from the services (outputs undefined). GDX_PROJ_OPEN treats
+// the curve as open. The tolerance record and the workspace stack are left as found.
+int gdx_ProjectPointCurve(int flags, db_ptr curve, const double P[3], double t, int limit, double out_point[3],
+                          double *out_t);
+// Newton inversion of P on a stored curve over range, wrapping by whole periods when
+// closed and stopping at the range ends otherwise; with GDX_PROJ_NORMALISED the start
+// and the result are normalised over range. Results as gdx__ProjectPointNurbCurve; a
+// failed evaluation gives GDX_NEWTON_SINGULAR with the best iterate so far.
+gdx_NewtonStatus gdx__NewtonProjectPointCurve(int flags, db_ptr curve, int closed, const gdx_CurveRange range,
+                                              const double P[3], double t, int limit, double point_tol,
+                                              double cos_tol, double *out_t, double out_point[3]);
+// The closed forms and the trim reduction of gdx_ProjectPointCurve (same outputs).
+int gdx__ProjectPointArc(int flags, db_ptr arc, const double P[3], double out_point[3], double *out_t);
+int gdx__ProjectPointInfiniteConic(int flags, db_ptr conic, const double P[3], int limit, double out_point[3],
+                                   double *out_t);
+int gdx__ProjectPointTrimCurve(int flags, db_ptr trim, const double P[3], int limit, double out_point[3],
+                               double *out_t);
+
+// ---- point projection onto analytic and trimmed surfaces ----
+
+// Closed-form projection of P onto a plane, cylinder, cone, sphere or torus record: the
+// parameters of the foot (a bounded direction kept inside its range) and the surface
+// point there. With GDX_PROJ_NORMALISED the bounded directions are normalised; an
+// unbounded direction stays in its own units. GDX_NOT_ANAL_SURF (ERROR) for any other
+// record.
+int gdx__ProjectPointAnalytic(int flags, const void *surface, const double P[3], double out_point[3], double *out_u,
+                              double *out_v);
+// Projection of P onto a rectangular trimmed surface record through its base: the base
+// parameters of the foot are mapped into the trimmed rectangle ([0, Lu] x [0, Lv],
+// normalised with GDX_PROJ_NORMALISED); a foot outside the trim goes to the nearer trim
+// edge (across the seam of a closed base when that is nearer). Bases other than planes,
+// cylinders, spheres and tori: GDX_ENTITYNOTSUPPORTED (ERROR). The base's lock and
+// evaluation codes; a failed unlock ZOX_CLEANUP_ERR.
+int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache,
+                         const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
+// Projection of P onto an extruded surface record of unbounded length: a stored copy is
+// re-framed (the extrusion along +z, its start point at the origin), bounded around the
+// generatrix's height and projected onto with P moved to a height inside it; the result
+// is shifted back along the extrusion and deleted with the copy. The outputs are in the
+// surface's own parameters (u normalised over the generatrix with GDX_PROJ_NORMALISED;
+// v, unbounded, never). The copy's projection runs with a private grid (the copy does
+// not outlive the call); the caller's cache is not touched. 0, GDX_NOCONVERGE (outputs
+// set) or the copy's, transform's and projection's codes; a copy with no normal gives
+// GDX_DEGEN_SURFACE (ERROR) and the line "Degenerate entity ... " on standard output; a
+// failed deletion ZOX_CLEANUP_ERR.
+int gdx__ProjectPointUnBoundedExt(int flags, int model, const gdx_ext_surf *rec, gdx_rect_mesh **cache,
+                                  const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
+
+// ---- seams and poles in parameter space ----
+
+// The collapsed sides of a NURB surface record in gdx_PoleRecord order (out[0] v-min,
+// out[1] u-max, out[2] v-max, out[3] u-min): a side counts when its end knot is the
+// surface's bound there and every control point of its row or column (divided by its
+// weight) lies within MODEL_SPACE_PNT_TOL of the first. An unclamped record is examined
+// on a clamped copy. Returns 1 when any side is a pole, else 0; out is left untouched
+// when the copy cannot be made or clamped (0 is returned then).
+int gdx__NurbSurfPoleFlags(int flags, const gdx_nurb_surf *rec, int out[4]);
+// The parameter along a collapsed side of a stored surface (side bit 1 v-min, 2 u-max,
+// 4 v-max, 8 u-min in flags; GDX_PROJ_OPEN treats the running direction as open) at which
+// the cross tangent is parallel to direction: the best of 15 samples by the cosine, then
+// up to 10 Newton steps on |direction x cross tangent|^2. 0, or the range's, closure's
+// or evaluation's code.
+int gdx__ParmValueAtPole(int flags, db_ptr surface, const double direction[3], double *parameter);
+// The same on a NURB surface record for the side index of gdx_PoleRecord, through the
+// zero of the curve w_i (direction x (P - Q_i)) of the pole P and the neighbouring row or
+// column Q. GDX_BADDATA (ERROR) for a bad side or fewer than two control rows or columns;
+// the copy's and the clamping's codes; a failed free ZOX_CLEANUP_ERR.
+int gdx__ParmValueAtPoleNurbSurf(int flags, const gdx_nurb_surf *rec, int side, const double direction[3],
+                                 double *parameter);
+// The uv direction (du, dv) of the model vector q at (u, v) of a stored surface, and of V
+// on a NURB surface record (out[0], out[1]): GDX_SINGULAREQS (returned, not issued) when
+// neither tangent can carry it; the evaluation's code.
+int gdx__ModelVecToParmDirGen(int flags, db_ptr surface, double u, double v, const double q[3], double *du,
+                              double *dv);
+int gdx__ModelVecToParmDir(int flags, const gdx_nurb_surf *rec, double u, double v, const double V[3], double out[2]);
+// A point (u, v) of a curve projected onto a stored surface, moved at a collapsed side to
+// the parameter along it at which the surface leaves the pole in the curve's direction
+// (the reference value for a zero tangent), and on the seam of a closed direction to the
+// end the curve runs into (by the reference point when the direction is tangential).
+// Flags: 0x10 the point ends a run (tangent is the arrival direction), GDX_PROJ_OPEN
+// treats both directions as open. The pole record is filled on first use (side[0] < 0)
+// with MODEL_SPACE_PNT_TOL raised tenfold for the query. 0 or the queries' codes.
+int gdx__ResolveParmAtSeamPole(int flags, db_ptr surface, double *u, double *v, const double tangent[3], double ref_u,
+                               double ref_v, gdx_PoleRecord *poles);
+// The same on a NURB surface record (bounds and closed bytes; 0x20 not read).
+int gdx__ParmAtPoleFromDir(int flags, int unused, const gdx_nurb_surf *rec, double *u, double *v,
+                           const double tangent[3], double ref_u, double ref_v, gdx_PoleRecord *poles);

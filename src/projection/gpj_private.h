@@ -4,6 +4,9 @@
 
 #include "gdx_approx.h"
 #include "gpj.h"
+#include "gdx_private.h"
+
+#include <functional>
 
 // The most candidate starts one grid search yields.
 constexpr int GDX_PROJ_MAX_STARTS = 5;
@@ -55,3 +58,56 @@ gdx_NewtonStatus gdx__ClosestPntsIterate(const void *curve_a, const void *curve_
                                          const double ranges[4], const int closed[2], int growth_limit, double ta,
                                          double tb, int limit, double rel_tol, double dist_tol, double *out_ta,
                                          double *out_tb, double point_a[3], double point_b[3]);
+
+// ---- point projection onto curves ----
+
+// The nearest of M samples (points with normalised parameters) refined on the chords
+// next to it (a polygon's chords for degree 1 or two samples): *t normalised, the curve
+// point there and its squared distance *best; *left, *right the samples bracketing it.
+// 0 or the evaluation's code.
+int gdx__ProjectPointCurveStart(const double P[3], db_ptr curve, int degree, int closed, int M,
+                                const double (*points)[3], const double *parms, int *left, int *right, double *t,
+                                double *best, double out_point[3]);
+// p taken back through a placement matrix (identity for null) into local coordinates.
+int gdx__InversePlacement(const mth_Matrix34 *m, const double p[3], double out[3]);
+
+// ---- seams and poles ----
+
+// (du, dv) of the model vector q from the first partials: the normal equations solved
+// with MODEL_SPACE_PNT_TOL^2; with one vanishing tangent the direction runs along the
+// other; GDX_SINGULAREQS (returned, not issued) otherwise.
+int gdx__ParmDirFromPartials(const double Su[3], const double Sv[3], const double q[3], double *du, double *dv);
+
+// MODEL_SPACE_PNT_TOL multiplied by a factor for the guard's lifetime.
+class gdx__ScaledPointTol {
+public:
+    explicit gdx__ScaledPointTol(double factor)
+    {
+        if (gdx_Tolerances != nullptr) {
+            saved_ = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_ * factor;
+            held_ = true;
+        }
+    }
+    ~gdx__ScaledPointTol()
+    {
+        if (held_)
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_;
+    }
+    gdx__ScaledPointTol(const gdx__ScaledPointTol &) = delete;
+    gdx__ScaledPointTol &operator=(const gdx__ScaledPointTol &) = delete;
+
+private:
+    double saved_ = 0.0;
+    bool held_ = false;
+};
+
+// The pole and seam rules of the two resolvers: pole_parm(side index, direction,
+// &parameter) gives the parameter along a collapsed side, parm_dir(u, v, vector, &du,
+// &dv) the parameter direction of a model vector.
+using gdx__PoleParmFn = std::function<int(int, const double *, double *)>;
+using gdx__ParmDirFn = std::function<int(double, double, const double *, double *, double *)>;
+int gdx__ResolveSeamPoleCore(int flags, const gdx_SurfRange range, int u_closed, int v_closed,
+                             const gdx_PoleRecord *poles, double *u, double *v, const double tangent[3],
+                             double ref_u, double ref_v, const gdx__PoleParmFn &pole_parm,
+                             const gdx__ParmDirFn &parm_dir);

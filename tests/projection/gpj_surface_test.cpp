@@ -265,14 +265,15 @@ TEST_F(SurfaceProjection, GridCacheBuiltReusedAndInvalidated)
     EXPECT_EQ(Tol(), tol_before);
 }
 
-// Surfaces whose closed forms are not available here, and bad handles, are refused.
+// Analytic surfaces go to their closed forms; bad handles are refused.
 TEST_F(SurfaceProjection, Errors)
 {
     const db_ptr plane = Plane(2, 2);
     double foot[3], u, v;
     const double p[3] = {1, 1, 1};
-    EXPECT_EQ(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, plane, p, 0, 0, 10, foot, &u, &v),
-              GDX_ENTITYNOTSUPPORTED);
+    EXPECT_EQ(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, plane, p, 0, 0, 10, foot, &u, &v), 0);
+    EXPECT_EQ(u, 1.0);
+    EXPECT_EQ(v, 1.0);
     EXPECT_NE(gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, MDA_NULL_PTR, p, 0, 0, 10, foot, &u, &v), 0);
     EXPECT_EQ(WorkspaceDepth(), 0);
 }
