@@ -12,6 +12,10 @@ int gdx__ApproxMeshReserve(int rows, int per_row)
     if (rows < 0 || per_row < 0 || ws->num_points + points > GDX_APPROX_MAX_COUNT ||
         ws->num_pairs + pairs > GDX_APPROX_MAX_COUNT)
         return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+    // A chain the caller left open is closed first, so that it stays its own chain.
+    if (ws->num_points > (ws->num_chains > 0 ? ws->chain_ends[ws->num_chains - 1] : 0))
+        if (int status = gdx__ApproxEndChain())
+            return status;
     if (int status = gdx__ApproxEnsureCapacity(0, static_cast<int>(points)))
         return status;
     if (!ws->pairs)

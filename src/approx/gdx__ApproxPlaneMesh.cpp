@@ -26,12 +26,12 @@ int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec)
     for (double &c : d)
         c /= len;
 
+    // One row of the boundary points; its single pair is reserved with it.
     const int total = 4 * n - 3;
-    if (int status = gdx__ApproxEnsureCapacity(0, total))
+    if (int status = gdx__ApproxMeshReserve(1, total))
         return status;
-    if (!ws->pairs)
-        if (int status = gdx__ApproxAllocStrips())
-            return status;
+    if (int status = gdx__ApproxEnsurePairs(1))
+        return status;
     const double h = 1.0 / (n - 1);
     const int first = ws->num_points;
     ws->chain_start = first;

@@ -131,6 +131,54 @@ int gdx_SetApproxWarnings(int flag);
 int gdx_SetApproxPointType(int type);
 int gdx_SetApproxAuxFlag(int value);
 
+// ---- the approximation driver ----
+
+// The parameters of one gdx_LinearApprox request (copied by the driver).
+struct gdx_LinearApproxParms {
+    int32_t method;        // a METHOD value (GDX_TOLERANCE)
+    double tolerance;      // chord tolerance in model units (0.001)
+    int32_t pnts_per_seg;  // points per segment, method 3 (10)
+    int32_t num_pnts;      // points per curve or iso line, methods 0 and 1 (100)
+    int32_t mesh_flag;     // 1: surfaces become point meshes; 0: iso-line nets (0)
+    int32_t u_mesh_curves; // iso lines in u when mesh_flag is 0 (5)
+    int32_t v_mesh_curves; // iso lines in v (5)
+    int32_t uv_data;       // 1: surface results carry the parameters of their points (0)
+    int32_t warnings;      // 1: the approximators issue their warnings (1)
+};
+
+// Flags of gdx_LinearApprox; other bits are passed on to the approximators.
+constexpr int GDX_LINAPPROX_STORE = 0x1;    // the result is stored and returned as a db_ptr
+constexpr int GDX_LINAPPROX_MEMBERS = 0x8;  // stored; a composite curve's mesh gives its polylines
+constexpr int GDX_LINAPPROX_POLYGONS = 0x40; // surface meshes become a gdx_poly_shell
+
+// Writes the defaults above. 0.
+int gdx_LinearApproxDefaults(int flags, gdx_LinearApproxParms *out);
+// Approximates a curve, composite edge curve, surface, curve-bounded surface, face,
+// shell or solid of the model by linear geometry. *count and *results are cleared first.
+// On success *results is an array of *count pointer-sized slots from std::malloc (the
+// caller frees it with std::free): with GDX_LINAPPROX_STORE or GDX_LINAPPROX_MEMBERS each
+// slot holds a db_ptr (read it with gdx_LinearApproxHandle), otherwise the address of an
+// unstored record, to be freed with gdx__FreeEntityRecordTree (a gdx_curve_mesh holds
+// stored polylines, which only that deletes). The parameter record (null: the defaults) is
+// checked before anything is opened: a method outside 0..3 (GDX_INVALIDAPPROXMETHOD), a
+// tolerance that is negative, not finite, or not above 2.220446e-16 under GDX_TOLERANCE
+// (GDX_INVALIDTOLERANCE), point counts below 2 (GDX_INVALIDNUMPTS) and iso-line counts
+// below 2 without the mesh flag (GDX_INVALIDAPPXMESH) are refused (ERROR). Every failure
+// leaves *count 0, the workspace stack and MODEL_SPACE_PNT_TOL as they were.
+int gdx_LinearApprox(int flags, const gdx_LinearApproxParms *parms, db_ptr entity, int model, int *count,
+                     void ***results);
+// The handle held by a slot of a stored result.
+inline db_ptr gdx_LinearApproxHandle(const void *slot)
+{
+    return static_cast<db_ptr>(reinterpret_cast<uintptr_t>(slot));
+}
+// Every approximation point of a curve or composite edge curve, chain after chain, as one
+// array of *n x 3 doubles from std::malloc (the caller frees it). Other entities give
+// GDX_ENTITYNOTCURVE (ERROR). Nothing stays in the model; on failure *n and *points are
+// not written.
+int gdx_LinearApproxCurvePoints(int flags, const gdx_LinearApproxParms *parms, db_ptr curve, int *n,
+                                double **points);
+
 // ---- grid evaluation of spline and NURB surfaces ----
 
 // Flag of the grid evaluators: point (i, j) of the grid goes to index j * nu + i

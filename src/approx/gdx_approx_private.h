@@ -85,8 +85,9 @@ int gdx__ApproxStoreCurveParm(double t, double t0, double t1);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreCurveParm on success.
 int gdx__ApproxAddCurvePoint(const double point[3], double tol, double t, double t0, double t1);
 // With point type 2: the last point's (u, v) normalised to the surface range, each value
-// <= 2.220446e-16 snapped to 0 and >= 0.9999999999999998 to 1 (not clamped; an empty
-// range gives 0); parms is allocated when absent.
+// <= 2.220446e-16 (negative ones too) stored as 0 and one from 0.9999999999999998 up to
+// 1.0000000000000002 as 1; larger values are kept (the facetting stores values across a
+// seam in (1, 2]); an empty range gives 0. parms is allocated when absent.
 int gdx__ApproxStoreSurfParm(double u, double v, double u_start, double v_start, double u_end, double v_end);
 // gdx__ApproxAppendPoint, then gdx__ApproxStoreSurfParm on success; the first failure.
 int gdx__ApproxAddPointParms(const double point[3], double tolerance, double u, double v, double u_start,
@@ -128,7 +129,8 @@ struct gdx__ParmList {
 };
 
 // Room in the current workspace for rows x per_row more points and (rows - 1) x per_row
-// more index pairs (the strip arrays are allocated when there are none). The growth
+// more index pairs (the strip arrays are allocated when there are none); a chain left
+// open before the mesh is closed first, so that it keeps its points. The growth
 // failures (GDX_NOMEMORY, GDX_NOREALLOC); GDX_NOAPPROXDATA (ERROR) without a workspace.
 int gdx__ApproxMeshReserve(int rows, int per_row);
 // Closes the row that starts at point start and ends at num_points; with prev_start >= 0
@@ -158,10 +160,10 @@ int gdx__ApproxMeshTrialLine(gdx__MeshIsoLineFn line, const void *record, int di
 
 // The mesh routines of the surface types: a grid of points appended to the current
 // workspace (see above) by the workspace's method and counts. The flags word is not
-// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder or
-// plane gives its UNBOUNDED code (ERROR) before anything is written; growth,
-// evaluation and iso-line failures are returned as they come, after the lists are
-// freed and any nested workspace popped (rows already written stay).
+// read. GDX_NOAPPROXDATA (ERROR) without a workspace; an unbounded cone, cylinder,
+// plane or extruded surface gives its UNBOUNDED code (ERROR) before anything is
+// written; growth, evaluation and iso-line failures are returned as they come, after
+// the lists are freed and any nested workspace popped (rows already written stay).
 int gdx__ApproxTorusMesh(int flags, const gdx_torus *rec);
 int gdx__ApproxSphereMesh(int flags, const gdx_sphere *rec);
 int gdx__ApproxConeMesh(int flags, const gdx_cone *rec);
@@ -169,6 +171,10 @@ int gdx__ApproxCylinderMesh(int flags, const gdx_cylinder *rec);
 // The plane: one closed chain around the boundary of its rectangle and one pair {first
 // point, last point} in a strip of its own.
 int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
+// The extruded and revolved surfaces: one row at each parameter of the generating
+// curve's approximation, drawn by the iso-curve workers (a line along the extrusion, a
+// circle with the same count for every row); the revolved mesh puts the workspace's
+// method and point counts back on every path.
 int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
 int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
 int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
@@ -192,7 +198,8 @@ int gdx__ApproxMeshClosedForm(gdx__MeshPointFn point, const void *record, int ro
 // The approximators append the points of one curve (and with point type 2 each point's
 // curve parameter, normalised over the range the type uses) to the chain the caller is
 // writing in the current workspace; closing the chain is the caller's job. They leave
-// chain_start as they found it. Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
+// chain_start as they found it (a composite whose gaps started new chains leaves it at
+// the start of the last one). Without a workspace GDX_NOAPPROXDATA (ERROR); a failure
 // is returned with the points added so far in place and the workspace open.
 
 // Lowers MODEL_SPACE_PNT_TOL to 1% of a chord tolerance for the guard's lifetime when it
@@ -220,10 +227,6 @@ private:
     double saved_ = 0.0;
     bool active_ = false;
 };
-
-// Flag of gdx__ApproxCurve: a composite edge curve is approximated as one on an open
-// surface, without asking its surface.
-constexpr int GDX_APPROX_OPEN_SURF = 0x800;
 
 // The most points one curve approximation writes; a count above it is refused with
 // GDX_TOOMANYPNTS (ERROR).
@@ -282,6 +285,78 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // Writes a point straight into the point array (no filter), growing it as needed, and
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
+
+// ---- the approximation driver's internals ----
+
+// Pops the workspace that is current when the guard is made, when it goes out of scope
+// or at Pop(): with it any workspace left open above it, so that the stack below is as
+// it was.
+class gdx__ApproxWorkspaceGuard {
+public:
+    gdx__ApproxWorkspaceGuard() : ws_(gdx_ApproxWorkspaceStack) {}
+    gdx__ApproxWorkspaceGuard(const gdx__ApproxWorkspaceGuard &) = delete;
+    gdx__ApproxWorkspaceGuard &operator=(const gdx__ApproxWorkspaceGuard &) = delete;
+    ~gdx__ApproxWorkspaceGuard() { Pop(); }
+    void Pop()
+    {
+        bool open = false;
+        for (const gdx_ApproxWorkspace *w = gdx_ApproxWorkspaceStack; w && ws_ && !open; w = w->previous)
+            open = w == ws_;
+        while (open) {
+            open = gdx_ApproxWorkspaceStack != ws_;
+            gdx_FreeApproxWorkspace();
+        }
+        ws_ = nullptr;
+    }
+
+private:
+    gdx_ApproxWorkspace *ws_;
+};
+
+// Approximates a surface or curve-bounded surface into the current workspace, locked for
+// the call.
+int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
+// The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
+// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
+// types.
+int gdx__ApproxSurface(int flags, void *surface);
+// The face, shell and solid branches of the driver.
+int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
+                     void ***results);
+int gdx__ApproxSolid(int flags, const gdx_LinearApproxParms *parms, db_ptr solid, int model, int *count,
+                     void ***results);
+// Rewrites the strips of the current workspace so that every quadrilateral whose corners
+// are not coplanar within COPLANAR_TOL is split along its first diagonal.
+int gdx__SplitNonPlanarQuads();
+
+// What the driver knows of the approximated entity when it builds the result.
+struct gdx__ApproxResultSpec {
+    int flags;             // the driver's flags (GDX_LINAPPROX_...)
+    int model;             // where the result and its member polylines are made
+    int entity_type;       // type code of the approximated entity
+    int uv_data;           // the request's uv_data
+    const double *range;   // surface range u0, u1, v0, v1, or null
+    db_ptr origin;         // origin handle given to the result records
+    db_ptr entity;         // the approximated entity, named by GDX_LINAPPROXNODATA
+};
+// Turns the current workspace into one unstored result record (*record, type code in
+// *type) as the driver's output table says; the workspace is left open (its strips may
+// be rewritten by gdx__SplitNonPlanarQuads). GDX_LINAPPROXNODATA (ERROR) without points;
+// GDX_BADDATA (ERROR) for a point mesh whose chains differ in length; GDX_NOMEMORY
+// (FATAL). On failure nothing is left behind.
+int gdx__ApproxWorkspaceToRecord(const gdx__ApproxResultSpec &spec, void **record, int *type);
+// A face approximated as the curve-bounded surface it makes with the given sense, through
+// gdx_LinearApprox with the same flags, parameters, model and outputs; the surface is
+// deleted afterwards.
+int gdx__ApproxFace(int flags, const gdx_LinearApproxParms *parms, db_ptr face, int sense, int model, int *count,
+                    void ***results);
+// Whether a status returned by an approximator ends the request: anything but a message
+// that was issued last with severity WARNING or lower. A code returned without being
+// issued is a failure.
+bool gdx__ApproxStatusFails(int status);
+// Releases the results of a request: stored entities deleted, in-memory records freed,
+// then the array.
+void gdx__ApproxFreeResults(int flags, int count, void **results);
 
 // ---- iso-line nets of surfaces ----
 

@@ -1188,6 +1188,18 @@ int gdx__NurbSurfMeanPolyLengths(int flags, const gdx_nurb_surf *surf, double *u
 // GDX_NOMEMORY (FATAL). flags is not read.
 int gdx__ReparmNurbSurfByChord(int flags, gdx_nurb_surf *surf, int *changed);
 
+// A degree 1 x 1 surface through the points of a linear-approximation mesh of surf
+// (gdx__ApproxNurbSurfMesh in a workspace of its own, popped on every path): control
+// point (i, j) is the mesh point of u station i and v station j, weight 1; the knots are
+// the stations' parameters on surf's bounds with the end values doubled, so the result
+// keeps surf's parameterisation. The mesh is drawn at tol / 2, so that the bilinear
+// patches, whose deviation is at most the sum of the two directions' chord errors, keep
+// within tol. *result receives an unstored record of surf's model with surf's origin and
+// its closed flags set within tol. GDX_INVALIDTOLERANCE (ERROR) for a tol that is not
+// positive and finite, GDX_BADDATA (ERROR) for a null argument; the codes of the
+// workspace, the mesh and the record allocation (nothing is left then).
+int gdx__ApproxNurbSurfBilinear(int flags, int model, const gdx_nurb_surf *surf, double tol, gdx_nurb_surf **result);
+
 // A least-squares surface through the nu x nv grid of 3-D points (point (i, j), i along u,
 // at double (j nu + i) 3), at the given parameters (param_mode 1: *u_params holds nu and
 // *v_params nv increasing values), with u_ctrl x v_ctrl control points of the given

@@ -377,6 +377,36 @@ TEST_F(Composites, GapsOfADiscontinuousCompositeStartNewChains)
     EXPECT_VEC_EQ(Points()[2], (Vec3{3, 0, 0}));
 }
 
+// ---- trim curves ----
+
+// The piece of a circle between two angles, in either sense: every point on the circle
+// inside the piece, the ends exactly at the base's points at t0 and t1, within tolerance.
+TEST_F(CurveTypes, TrimCurveCoversItsPieceOnly)
+{
+    const double r = 2, tol = 1e-3, t0 = 0.5, t1 = 2.0;
+    const db_ptr arc = Arc(1, 1, 0, r, 0, 2 * kPi);
+    const auto exact = [&](double a) { return Vec3{1 + r * std::cos(a), 1 + r * std::sin(a), 0}; };
+    for (int sense : {1, 0}) {
+        SCOPED_TRACE(sense);
+        Ws()->num_points = 0;
+        Use(GDX_TOLERANCE, tol);
+        const double from = sense ? t0 : t1, to = sense ? t1 : t0;
+        ASSERT_EQ(Run(Trim(sense, from, to, arc)), 0);
+        const std::vector<Vec3> poly = Points();
+        ASSERT_GE(poly.size(), 3u);
+        EXPECT_VEC_NEAR(poly.front(), exact(from), 1e-12);
+        EXPECT_VEC_NEAR(poly.back(), exact(to), 1e-12);
+        for (const Vec3 &p : poly) {
+            EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), r, 1e-12);
+            const double a = std::atan2(p.y - 1, p.x - 1);
+            EXPECT_GE(a, t0 - 1e-12);
+            EXPECT_LE(a, t1 + 1e-12);
+        }
+        EXPECT_LE(MaxDeviation(exact, t0, t1, poly), tol);
+    }
+    EXPECT_EQ(gdx_curve_test::LockCount(arc), 0u);
+}
+
 // ---- the dispatcher and the entity wrapper ----
 
 TEST_F(CurveTypes, PointToleranceIsLoweredDuringTheCallAndRestored)

@@ -49,7 +49,7 @@ protected:
         const MeshShape s = CheckLayout(Ws(), m);
         const auto d = Measure(Ws(), m, s, exact);
         EXPECT_LT(d.node, 1e-12);
-        EXPECT_LE(d.edge, tol * (1 + 1e-9));
+        EXPECT_LE(d.Edge(), tol * (1 + 1e-9));
         EXPECT_LE(d.cell, 2 * tol * (1 + 1e-9));
         for (int j = 0; j < s.per_row; ++j)
             EXPECT_LT(Dist(Vec3{Ws()->points[m.points + j][0], Ws()->points[m.points + j][1],

@@ -145,6 +145,14 @@ protected:
         return rec;
     }
 
+    // An analytic record with axis z and reference direction x, unstored.
+    template <class Rec> Rec *Analytic(int type)
+    {
+        Rec *rec = AnalyticRecord<Rec>(type);
+        records_.push_back(rec);
+        return rec;
+    }
+
 private:
     std::vector<void *> records_;
 };

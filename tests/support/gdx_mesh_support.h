@@ -1,12 +1,13 @@
 // gdx_mesh_support.h - helpers for tests of surface meshes: a fixture with a model and a
 // workspace, the mesh-layout check (rows as chains, one pair per point joining
-// neighbouring rows, one strip per row after the first) and the chord measurements of a
-// mesh against an exact surface.
+// neighbouring rows, one strip per row after the first) and the distances between a mesh
+// and its exact surface, from dense samples of the surface.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -77,36 +78,109 @@ inline double Dist(const Vec3 &a, const Vec3 &b)
 // The exact surface at normalised parameters.
 using Surface = std::function<Vec3(double u, double v)>;
 
-// The largest deviations of a mesh from its surface, measured at the stored parameters:
-// node: mesh point against the surface at its parameters; edge: midpoint of each row
-// and column segment against the surface at the mid parameters; cell: centre of each
-// quadrilateral against the surface at the mean of its corner parameters.
-struct Deviation {
-    double node = 0, edge = 0, cell = 0;
+struct V3 {
+    double x, y, z;
 };
-inline Deviation Measure(const gdx_ApproxWorkspace *ws, const Mark &m, const MeshShape &s, const Surface &exact)
+inline V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline V3 Of(const double *p) { return {p[0], p[1], p[2]}; }
+inline V3 Of(const Vec3 &p) { return {p.x, p.y, p.z}; }
+inline double Norm(V3 a) { return std::sqrt(Dot(a, a)); }
+
+// The distance of x from the segment ab.
+inline double SegmentDistance(V3 x, V3 a, V3 b)
+{
+    const V3 d = Sub(b, a);
+    const double dd = Dot(d, d);
+    double t = dd > 0 ? Dot(Sub(x, a), d) / dd : 0.0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return Norm(Sub(x, {a.x + t * d.x, a.y + t * d.y, a.z + t * d.z}));
+}
+// The distance of x from the triangle abc.
+inline double TriangleDistance(V3 x, V3 a, V3 b, V3 c)
+{
+    const V3 n = Cross(Sub(b, a), Sub(c, a));
+    const double nn = Dot(n, n);
+    if (nn > 0) {
+        const double h = Dot(Sub(x, a), n) / nn;
+        const V3 f = {x.x - h * n.x, x.y - h * n.y, x.z - h * n.z};
+        // Inside when f lies on the inner side of all three edges.
+        if (Dot(Cross(Sub(b, a), Sub(f, a)), n) >= 0 && Dot(Cross(Sub(c, b), Sub(f, b)), n) >= 0 &&
+            Dot(Cross(Sub(a, c), Sub(f, c)), n) >= 0)
+            return std::fabs(h) * std::sqrt(nn);
+    }
+    return std::min({SegmentDistance(x, a, b), SegmentDistance(x, b, c), SegmentDistance(x, c, a)});
+}
+
+// The distance of x from the bilinear patch of the corners p00, p10, p01, p11 (a along
+// p00 -> p10, b along p00 -> p01): Gauss-Newton from (a, b), kept inside the patch.
+inline double BilinearDistance(V3 x, V3 p00, V3 p10, V3 p01, V3 p11, double a, double b)
+{
+    auto at = [&](double s, double t) {
+        const double w00 = (1 - s) * (1 - t), w10 = s * (1 - t), w01 = (1 - s) * t, w11 = s * t;
+        return V3{w00 * p00.x + w10 * p10.x + w01 * p01.x + w11 * p11.x, w00 * p00.y + w10 * p10.y + w01 * p01.y + w11 * p11.y,
+                  w00 * p00.z + w10 * p10.z + w01 * p01.z + w11 * p11.z};
+    };
+    double best = Norm(Sub(at(a, b), x));
+    for (int it = 0; it < 30; ++it) {
+        const V3 r = Sub(at(a, b), x);
+        const V3 ba = {(1 - b) * (p10.x - p00.x) + b * (p11.x - p01.x), (1 - b) * (p10.y - p00.y) + b * (p11.y - p01.y),
+                       (1 - b) * (p10.z - p00.z) + b * (p11.z - p01.z)};
+        const V3 bb = {(1 - a) * (p01.x - p00.x) + a * (p11.x - p10.x), (1 - a) * (p01.y - p00.y) + a * (p11.y - p10.y),
+                       (1 - a) * (p01.z - p00.z) + a * (p11.z - p10.z)};
+        const double g11 = Dot(ba, ba), g12 = Dot(ba, bb), g22 = Dot(bb, bb);
+        const double det = g11 * g22 - g12 * g12;
+        if (!(det > 0))
+            break;
+        const double ra = Dot(ba, r), rb = Dot(bb, r);
+        a -= (g22 * ra - g12 * rb) / det;
+        b -= (g11 * rb - g12 * ra) / det;
+        a = a < 0 ? 0 : a > 1 ? 1 : a;
+        b = b < 0 ? 0 : b > 1 ? 1 : b;
+        best = std::min(best, Norm(Sub(at(a, b), x)));
+    }
+    return best;
+}
+
+// The largest deviations of a mesh from its surface, from dense samples of the exact
+// surface: node: mesh point against the surface at its stored parameters; row and
+// column: samples of the exact iso curve between the ends of each segment of a row
+// (along v) or a column (along u) against that segment; cell: samples of the surface
+// inside each cell's parameter rectangle against the cell's bilinear patch.
+struct Deviation {
+    double node = 0, row = 0, column = 0, cell = 0;
+    double Edge() const { return std::max(row, column); }
+};
+inline Deviation Measure(const gdx_ApproxWorkspace *ws, const Mark &m, const MeshShape &s, const Surface &exact,
+                         int samples = 6)
 {
     Deviation d;
-    auto P = [&](int i, int j) { return ws->points[m.points + i * s.per_row + j]; };
+    auto P = [&](int i, int j) { return Of(ws->points[m.points + i * s.per_row + j]); };
     auto T = [&](int i, int j) { return ws->parms[m.points + i * s.per_row + j]; };
-    auto mid = [&](const double *a, const double *b, const double *pa, const double *pb) {
-        const double c[3] = {(a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2};
-        return Dist(exact((pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2), c);
-    };
     for (int i = 0; i < s.rows; ++i)
         for (int j = 0; j < s.per_row; ++j) {
-            d.node = std::max(d.node, Dist(exact(T(i, j)[0], T(i, j)[1]), P(i, j)));
-            if (j + 1 < s.per_row)
-                d.edge = std::max(d.edge, mid(P(i, j), P(i, j + 1), T(i, j), T(i, j + 1)));
-            if (i + 1 < s.rows)
-                d.edge = std::max(d.edge, mid(P(i, j), P(i + 1, j), T(i, j), T(i + 1, j)));
+            d.node = std::max(d.node, Dist(exact(T(i, j)[0], T(i, j)[1]), ws->points[m.points + i * s.per_row + j]));
+            for (int k = 1; k < samples; ++k) {
+                const double f = static_cast<double>(k) / samples;
+                if (j + 1 < s.per_row) {
+                    const double v = T(i, j)[1] + f * (T(i, j + 1)[1] - T(i, j)[1]);
+                    d.row = std::max(d.row, SegmentDistance(Of(exact(T(i, j)[0], v)), P(i, j), P(i, j + 1)));
+                }
+                if (i + 1 < s.rows) {
+                    const double u = T(i, j)[0] + f * (T(i + 1, j)[0] - T(i, j)[0]);
+                    d.column = std::max(d.column, SegmentDistance(Of(exact(u, T(i, j)[1])), P(i, j), P(i + 1, j)));
+                }
+            }
             if (i + 1 < s.rows && j + 1 < s.per_row) {
-                double c[3], t[2] = {0, 0};
-                for (int k = 0; k < 3; ++k)
-                    c[k] = (P(i, j)[k] + P(i + 1, j)[k] + P(i, j + 1)[k] + P(i + 1, j + 1)[k]) / 4;
-                for (int k = 0; k < 2; ++k)
-                    t[k] = (T(i, j)[k] + T(i + 1, j)[k] + T(i, j + 1)[k] + T(i + 1, j + 1)[k]) / 4;
-                d.cell = std::max(d.cell, Dist(exact(t[0], t[1]), c));
+                const double u0 = T(i, j)[0], u1 = T(i + 1, j)[0], v0 = T(i, j)[1], v1 = T(i, j + 1)[1];
+                for (int a = 1; a < samples; ++a)
+                    for (int b = 1; b < samples; ++b) {
+                        const double fa = static_cast<double>(a) / samples, fb = static_cast<double>(b) / samples;
+                        const V3 x = Of(exact(u0 + fa * (u1 - u0), v0 + fb * (v1 - v0)));
+                        d.cell = std::max(d.cell, BilinearDistance(x, P(i, j), P(i + 1, j), P(i, j + 1), P(i + 1, j + 1),
+                                                                   fa, fb));
+                    }
             }
         }
     return d;

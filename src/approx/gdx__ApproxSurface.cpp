@@ -1,0 +1,48 @@
+// gdx__ApproxSurface - the surface-type dispatcher of the linear approximation.
+#include "gdx_approx_private.h"
+
+namespace {
+// A surface type whose approximator is not part of the library yet.
+int not_supported()
+{
+    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+}
+} // namespace
+
+int gdx__ApproxSurface(int flags, void *surface)
+{
+    const gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
+    if (!ws)
+        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
+    if (!surface)
+        return mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);
+    const gdx__ApproxPointTolGuard point_tol(ws->tolerance);
+    switch (gdx_RecordType(surface)) {
+    case GDX_NURB_SURF:
+        return gdx__ApproxNurbSurf(flags, static_cast<const gdx_nurb_surf *>(surface));
+    case GDX_SPLINE_SURF:
+        return gdx__ApproxSplineSurf(flags, static_cast<const gdx_spline_surf *>(surface));
+    case GDX_PLANE:
+        return gdx__ApproxPlane(flags, static_cast<const gdx_plane *>(surface));
+    case GDX_CYLINDER:
+        return gdx__ApproxCylinder(flags, static_cast<const gdx_cylinder *>(surface));
+    case GDX_CONE:
+        return gdx__ApproxCone(flags, static_cast<const gdx_cone *>(surface));
+    case GDX_SPHERE:
+        return gdx__ApproxSphere(flags, static_cast<const gdx_sphere *>(surface));
+    case GDX_TORUS:
+        return gdx__ApproxTorus(flags, static_cast<const gdx_torus *>(surface));
+    case GDX_RULED_SURF:
+        return gdx__ApproxRuledSurf(flags, static_cast<const gdx_ruled_surf *>(surface));
+    case GDX_REV_SURF:
+        return gdx__ApproxRevSurf(flags, static_cast<const gdx_rev_surf *>(surface));
+    case GDX_EXT_SURF:
+        return gdx__ApproxExtSurf(flags, static_cast<const gdx_ext_surf *>(surface));
+    case GDX_OFFSET_SURF:
+    case GDX_RECT_TRIM_SURF:
+    case GDX_CURVE_BOUNDED_SURF:
+        return not_supported();
+    default:
+        return mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);
+    }
+}
