@@ -217,3 +217,24 @@ int gdx__NurbCurveCircleFit(int flags, const gdx_nurb_curve *rec, double centre[
 // Scales the control points about centre by factor (weights kept; x and y only for an
 // xy-planar curve whose first control point has z exactly 0). 0.
 int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, const double centre[3]);
+
+// ---- iso-parameter curves ----
+//
+// GDX_CONV_ISO_ALONG_V holds u at the value and runs the curve along v; without it v is
+// held and the curve runs along u. So far the NURB surface's iso curves are extracted;
+// straight iso lines (planes; rulings of ruled, extruded, cylindrical and conical
+// surfaces) come as polylines.
+
+// The stored curve of the surface at the fixed value from the running parameter start to
+// end (reversed when end < start): a straight iso line is a polyline of two points (one
+// when they lie within MODEL_SPACE_PNT_TOL); a NURB surface's is the sub-curve of its iso
+// curve. Other surfaces GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the range, the
+// evaluations, the extraction and the reversal; a failed release of the surface or of
+// the whole iso curve ZOX_CLEANUP_ERR.
+int gdx_ExtractSubIsoCurve(int flags, db_ptr surface, int model, double value, double start, double end, double tol,
+                           int limit, db_ptr *curve);
+// The whole iso curve of a stored surface at the value (locked for the call); with
+// GDX_CONV_STORE *result receives the handle (a db_ptr), else the unstored record.
+// GDX_ENTITYNOTSUPPORTED (ERROR) for the surface types whose workers are not built,
+// GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of gdx_NurbSurfIsoCurve.
+int gdx_ExtractIsoCurve(int flags, db_ptr surface, int model, double value, double tol, int limit, void **result);

@@ -196,3 +196,9 @@ inline void gcv__QuadraticKnots(int n, double *knots)
 // A new NURB record for the model with num_pts control points and num_pts + order knots
 // (both blocks zeroed), degree and order set.
 int gcv__NewNurbRecord(int model, int degree, int num_pts, gcv__Record<void> &record);
+
+// ---- iso-parameter curves ----
+
+// The whole iso curve of a surface record, by type (see gdx_ExtractIsoCurve).
+int gdx__ExtractIsoCurve(int flags, const void *surface, int model, double value, double tol, int limit,
+                         void **result);

@@ -825,3 +825,48 @@ int gdx__SurfaceCurvatures(int flags, const double direction[2], gdx_SurfDerivs 
 // GDX_ENTITYNOTSUPPORTED for now. Other surfaces GDX_ENTITYNOTSUPPORTED, non-surfaces
 // GDX_ENTITYNOTSURFACE (ERROR). The surface is unlocked as modified on success.
 int gdx_UpdateSurfBoundsToLoops(int flags, db_ptr surface, int n, const db_ptr *loops);
+
+// ---- model curves of parameter curves ----
+
+// Flags of gdx_ParmCurveToModelSpace and gdx_MakeCompositeCurve (GDX_STORE, 0x1, stores
+// the result and hands back its handle through out, a db_ptr *; without it out is a
+// pointer to the record pointer and receives the unstored record).
+constexpr int GDX_MC_ISO_WITHIN_DEGREE = 0x10;  // an iso piece only when the surface degree along it <= fit degree
+constexpr int GDX_MC_SINGLE_NURB = 0x1000000;   // one NURB curve: iso pieces converted, pieces joined
+constexpr int GDX_MC_XY_PLANAR = 0x80;          // composite: planar and xy-planar, normal (0, 0, 1), not computed
+
+// The model-space curve of a parameter curve on a surface: exact on bounded planes,
+// rectangular trimmed planes and flat parallelogram NURB patches; a point curve for a
+// curve that stays within PARM_SPACE_PNT_TOL of one point; otherwise one piece per
+// interval of the curve (gdx__ClassifyCurveIntervals): a straight line for a degenerate
+// interval, the surface's own iso curve for a straight interval along u or v, a fit to
+// samples of the surface within tol in at most limit passes for the rest. One piece is
+// the result; several make a composite curve (with GDX_MC_SINGLE_NURB one joined NURB
+// curve). *max_deviation receives the largest deviation of the fitted pieces (0 when none
+// was fitted). MODEL_SPACE_PNT_TOL is the same on return as on entry. GDX_BAD_FIT_DEGREE
+// (ERROR) for a degree outside 1 ... 30, GDX_NOCOMPOSITE (ERROR) when no interval gives a
+// piece, GDX_NOMEMORY (FATAL); the codes of the steps; a failed unlock of the surface
+// ZOX_CLEANUP_ERR. Nothing is left behind on failure.
+int gdx_ParmCurveToModelSpace(int flags, db_ptr surface, db_ptr parm_curve, double tol, int limit, int degree,
+                              int model, void *out, double *max_deviation);
+
+// A composite curve over n >= 2 curves in the given order, for the model: continuity
+// from its joints within {tol, TANGENT_TOL, CURVATURE_TOL, DERIVATIVE_TOL}, its plane
+// within tol (or GDX_MC_XY_PLANAR), closed when it has joints that meet and its ends lie
+// within tol; origin set when not null. The three unused arguments are not read.
+// GDX_NOCOMPOSITE (ERROR) for n < 2; GDX_NOMEMORY, and the codes of the queries and the
+// store. Nothing is left on failure.
+int gdx_MakeCompositeCurve(int flags, db_ptr origin, int n, const db_ptr *curves, const void *unused1,
+                           const void *unused2, const void *unused3, int model, double tol, void *out);
+
+// The parameter curve of an edge curve on the surface and its index in faces: the one
+// entry on it, or, for a seam edge curve with two entries on it, the one whose start
+// (sense 0: end) meets the model curve's start and whose end meets its end. Null and -1
+// when no entry on the surface has a parameter curve. GDX_EC_MISSING_MOD_CURVE (ERROR)
+// for a seam edge curve without a model curve; the codes of the evaluations and locks.
+int gdx_ECGetParmCurve(int flags, db_ptr surface, int sense, db_ptr edge_curve, db_ptr *parm, int *index);
+
+// Gives every edge curve of every loop of a curve-bounded surface its model-space curve
+// (gdx_ParmCurveToModelSpace with tol, limit and degree); flags bit 0x8 replaces the model
+// curves that exist. The first failure is returned; what was made before it stays.
+int gdx_CBSGenerateModelCurves(int flags, double tol, int limit, int degree, db_ptr cbs);
