@@ -887,6 +887,18 @@ enum gdx_CBSRotateResult : int {
     GDX_CBS_NOT_REVOLVED = 4,  // the base surface is not a surface of revolution
 };
 
+// The results of gdx_SurfaceGetRevolveParms in one record, for callers that keep them
+// together (the function itself writes them through separate arguments, in this order).
+struct gdx_RevolveParms {
+    int is_revolved;    // 1: a surface of revolution
+    double span;        // the angle swept about the axis, radians
+    double axis_pnt[3]; // a point on the axis
+    double axis_dir[3]; // the axis direction
+    int flag;           // 1: the angle runs along v, 0: along u
+    int in_plane;       // 1: the generatrix lies in one plane through the axis
+    double ref_dir[3];  // the direction of angle zero; valid when in_plane is 1
+};
+
 // Turns the base surface of a curve-bounded surface about its axis so that its seam lies
 // in the middle of the angular sector that the loops leave free. *blocked 1 when the free
 // gap is narrower than 1e-5 rad (or the parameter tolerance) or a loop just touches the

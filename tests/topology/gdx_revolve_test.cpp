@@ -397,3 +397,90 @@ TEST_F(SeamRotation, ReplacingTheSurfaceSwitchesBothUsesOfASeamEdge)
 }
 
 } // namespace
+
+namespace {
+
+class NurbSeamRotation : public Revolve {
+protected:
+    // An edge curve along the parameter line (u0, v0) - (u1, v1) of the surface: a
+    // polyline of surface points as model curve, the line as parameter curve.
+    db_ptr Edge(db_ptr surf, double u0, double v0, double u1, double v1)
+    {
+        std::vector<Vec3> pts;
+        for (int i = 0; i <= 32; ++i) {
+            const double t = i / 32.0;
+            double p[3];
+            EXPECT_EQ(gdx_EvalSurfPoint(0, surf, u0 + t * (u1 - u0), v0 + t * (v1 - v0), p), 0);
+            pts.push_back({p[0], p[1], p[2]});
+        }
+        const db_ptr mod = Polyline(pts);
+        const db_ptr parm = ParmLine(u0, v0, u1, v1);
+        db_ptr ec = 0;
+        EXPECT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &surf, 1, &parm, 0, model_, &ec), 0);
+        return ec;
+    }
+    // The angle of a point about the tube's axis, from the frame's x towards its y.
+    static double Angle(const double p[3])
+    {
+        const Vec3 d{p[0] - kC.x, p[1] - kC.y, p[2] - kC.z};
+        return std::atan2(Dot(d, kY), Dot(d, kX));
+    }
+    // p turned by angle about the tube's axis (Rodrigues).
+    static Vec3 Turn(const double p[3], double angle)
+    {
+        const Vec3 d{p[0] - kC.x, p[1] - kC.y, p[2] - kC.z};
+        const Vec3 k = kA;
+        const Vec3 kxd = Cross(k, d);
+        const double c = std::cos(angle), s = std::sin(angle), kd = Dot(k, d);
+        return {kC.x + d.x * c + kxd.x * s + k.x * kd * (1 - c), kC.y + d.y * c + kxd.y * s + k.y * kd * (1 - c),
+                kC.z + d.z * c + kxd.z * s + k.z * kd * (1 - c)};
+    }
+};
+
+TEST_F(NurbSeamRotation, ALoopAcrossTheSeamOfANurbTubeTurnsItIntoTheGap)
+{
+    const db_ptr tube = TubeSurf({});
+    // The band 0.2 <= v <= 1.1 (through the seam at v = 1) between the heights 0.2 and 0.8.
+    const std::vector<db_ptr> edges = {Edge(tube, 0.2, 0.2, 0.2, 1.0), Edge(tube, 0.2, 0.0, 0.2, 0.1),
+                                       Edge(tube, 0.2, 0.1, 0.8, 0.1), Edge(tube, 0.8, 0.1, 0.8, 0.0),
+                                       Edge(tube, 0.8, 1.0, 0.8, 0.2), Edge(tube, 0.8, 0.2, 0.2, 0.2)};
+    db_ptr loop = Loop(edges, std::vector<int>(edges.size(), 1));
+    db_ptr cbs = 0;
+    ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, tube, 0, 1, 1, &loop, model_, &cbs), 0);
+    double a[3], b[3];
+    ASSERT_EQ(gdx_EvalSurfPoint(0, tube, 0.5, 0.1, a), 0);
+    ASSERT_EQ(gdx_EvalSurfPoint(0, tube, 0.5, 0.2, b), 0);
+    const double expected = 0.5 * (Angle(a) + Angle(b));
+    ASSERT_GT(expected, 0.0);
+    std::vector<Vec3> before;
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 40; ++j) {
+            double p[3];
+            ASSERT_EQ(gdx_EvalSurfPoint(0, tube, i / 10.0, j / 40.0, p), 0);
+            before.push_back(Turn(p, expected));
+        }
+    int result = -1, blocked = -1, crossings = -2;
+    ASSERT_EQ(gdx_CBSRotateSurfFromSeam(0, cbs, &result, &blocked, &crossings), 0);
+    ASSERT_EQ(result, GDX_CBS_ROTATED);
+    EXPECT_EQ(blocked, 0);
+    void *record = nullptr;
+    ASSERT_EQ(mda_Lock(0, cbs, &record), 0);
+    const db_ptr turned = static_cast<const gdx_curve_bounded_surf *>(record)->surf;
+    ASSERT_EQ(mda_Unlock(0, cbs), 0);
+    ASSERT_NE(turned, tube);
+    double worst = 0.0;
+    size_t k = 0;
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 40; ++j, ++k) {
+            double p[3];
+            ASSERT_EQ(gdx_EvalSurfPoint(0, turned, i / 10.0, j / 40.0, p), 0);
+            worst = std::fmax(worst, std::hypot(p[0] - before[k].x, p[1] - before[k].y, p[2] - before[k].z));
+        }
+    EXPECT_LT(worst, 1e-9);
+    // The new seam lies in the gap: the loop's points all keep away from it.
+    double seam[3];
+    ASSERT_EQ(gdx_EvalSurfPoint(0, turned, 0.5, 0.0, seam), 0);
+    EXPECT_NEAR(Angle(seam), expected, 1e-9);
+}
+
+} // namespace
