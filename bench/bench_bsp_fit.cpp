@@ -3,7 +3,9 @@
 // until nothing is added), and knot removal on a cubic of 1,000 spans made by refining
 // a cubic of 10 spans (every one of the 990 added knots removed one value at a time,
 // and the data reduction over 3,000 data points). Removal works on a fresh copy per
-// iteration.
+// iteration. Degree reduction lowers that curve, raised to degree 4, back to 3 (a fresh
+// copy per iteration); the fit to an evaluation function follows a helix of three turns
+// within 1e-4 and 1e-6 at degree 3, the fitted curve deleted after each run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -162,5 +164,77 @@ void BM_DataReduction(benchmark::State &state)
     mda_FreeMem(0, base);
 }
 BENCHMARK(BM_DataReduction)->Unit(benchmark::kMillisecond);
+
+// The refined cubic raised to degree 4, as a record of the model (the reduction makes
+// its working record for the curve's model).
+gdx_nurb_curve *ElevatedInModel(const gdx_nurb_curve *base)
+{
+    gdx_nurb_curve *c = nullptr;
+    bsp__NewCurve(Model(), base->degree, base->num_of_knots, base->num_of_ctrl_pts, &c);
+    std::copy(base->knots, base->knots + base->num_of_knots, c->knots);
+    std::copy(base->ctrl_pts, base->ctrl_pts + 4 * base->num_of_ctrl_pts, c->ctrl_pts);
+    c->bounds[0] = base->bounds[0];
+    c->bounds[1] = base->bounds[1];
+    gdx_ElevateNurbCurveDegree(0, c);
+    return c;
+}
+
+void BM_ReduceDegree(benchmark::State &state)
+{
+    std::vector<double> added;
+    gdx_nurb_curve *base = RefinedCurve(&added);
+    gdx_nurb_curve *quartic = ElevatedInModel(base);
+    int degree = 0;
+    for (auto _ : state) {
+        gdx_nurb_curve *c = nullptr;
+        bsp__NewCurve(Model(), quartic->degree, quartic->num_of_knots, quartic->num_of_ctrl_pts, &c);
+        std::copy(quartic->knots, quartic->knots + quartic->num_of_knots, c->knots);
+        std::copy(quartic->ctrl_pts, quartic->ctrl_pts + 4 * quartic->num_of_ctrl_pts, c->ctrl_pts);
+        double dev = 0.0;
+        gdx__ReduceNurbCurveDegree(0, c, 1, 1e-9, &dev);
+        degree = c->degree;
+        benchmark::DoNotOptimize(c);
+        mda_FreeMem(0, c);
+    }
+    state.counters["degree"] = degree;
+    int spans = 0;
+    for (int i = 0; i + 1 < quartic->num_of_knots; ++i)
+        spans += quartic->knots[i + 1] > quartic->knots[i];
+    state.counters["spans"] = spans;
+    mda_FreeMem(0, quartic);
+    mda_FreeMem(0, base);
+}
+BENCHMARK(BM_ReduceDegree)->Unit(benchmark::kMillisecond);
+
+int Helix(double t, int with_derivative, double out[6])
+{
+    out[0] = std::cos(t), out[1] = std::sin(t), out[2] = 0.2 * t;
+    if (with_derivative)
+        out[3] = -std::sin(t), out[4] = std::cos(t), out[5] = 0.2;
+    return 0;
+}
+
+void BM_FitToFunction(benchmark::State &state)
+{
+    const double tol = state.range(0) == 4 ? 1e-4 : 1e-6;
+    const int model = Model();
+    int nctrl = 0;
+    for (auto _ : state) {
+        db_ptr h = MDA_NULL_PTR;
+        if (gdx__FitNurbCurveToFunc(0, model, Helix, 0.0, 6.0 * M_PI, 3, tol, 0.01 * tol, 1, &h) != 0) {
+            state.SkipWithError("fit failed");
+            break;
+        }
+        state.PauseTiming();
+        void *rec = nullptr;
+        mda_Lock(0, h, &rec);
+        nctrl = static_cast<gdx_nurb_curve *>(rec)->num_of_ctrl_pts;
+        mda_Unlock(0, h);
+        mda_DeleteEntity(0, h);
+        state.ResumeTiming();
+    }
+    state.counters["ctrl_pts"] = nctrl;
+}
+BENCHMARK(BM_FitToFunction)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -28,7 +28,7 @@ int gdx__ApproxExtSurf(int flags, const gdx_ext_surf *rec)
     if (!ws)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     if (ws->settings->mesh_flag)
-        return gdx__ApproxMeshNotBuilt(); // MESH-HANDOVER gdx__ApproxExtSurfMesh(flags, rec)
+        return gdx__ApproxExtSurfMesh(flags, rec);
     const int m = std::max(ws->method == GDX_NUM_OF_POINTS ? ws->settings->num_u_points : 2, 2);
 
     int n = 0;

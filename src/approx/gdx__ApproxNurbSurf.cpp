@@ -58,7 +58,7 @@ int gdx__ApproxNurbSurf(int flags, const gdx_nurb_surf *rec)
     if (!ws)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     if (ws->settings->mesh_flag)
-        return gdx__ApproxMeshNotBuilt(); // MESH-HANDOVER gdx__ApproxNurbSurfMesh(flags, rec)
+        return gdx__ApproxNurbSurfMesh(flags, rec);
     gdx__ChainStartGuard guard(ws, true);
     const int method = ws->method;
     const bool sample_u = method == GDX_NUM_OF_POINTS || (method == GDX_NUM_OF_POINTS_OR_LINEAR && rec->v_degree > 1);

@@ -54,7 +54,7 @@ int gdx__ApproxRevSurf(int flags, const gdx_rev_surf *rec)
     if (!ws)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     if (ws->settings->mesh_flag)
-        return gdx__ApproxMeshNotBuilt(); // MESH-HANDOVER gdx__ApproxRevSurfMesh(flags, rec)
+        return gdx__ApproxRevSurfMesh(flags, rec);
     double axis[3];
     if (mth_Normalize(3, rec->revolve_vec, axis) != 0)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);

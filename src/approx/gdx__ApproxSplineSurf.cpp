@@ -8,7 +8,7 @@ int gdx__ApproxSplineSurf(int flags, const gdx_spline_surf *rec)
     if (!ws)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
     if (ws->settings->mesh_flag)
-        return gdx__ApproxMeshNotBuilt(); // MESH-HANDOVER gdx__ApproxSplineSurfMesh(flags, rec)
+        return gdx__ApproxSplineSurfMesh(flags, rec);
     gdx__ChainStartGuard guard(ws, true);
     for (int direction = 0; direction < 2; ++direction) {
         const int lines = direction == 0 ? ws->u_mesh_curves : ws->v_mesh_curves;

@@ -399,9 +399,6 @@ private:
     int32_t saved_;
 };
 
-// The point meshes of surfaces are not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
-inline int gdx__ApproxMeshNotBuilt() { return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR); }
-
 // The iso-line nets, one per surface type, on the current workspace: u_mesh_curves
 // lines of constant u, then v_mesh_curves lines of constant v (the revolved surface
 // draws its v lines first), each closed as a chain. With the settings' mesh_flag the
@@ -458,7 +455,8 @@ int gdx__ApproxPatchIsoV(double ***patch, int u_degree, int v_degree, double t, 
                          double point_a[3], const double point_b[3], double u_base, double v_base,
                          const double u_range[2], const double v_range[2]);
 // 1 when the patch point at the middle parameter lies within the workspace tolerance of
-// the chord's midpoint; *s_mid and mid_point receive that parameter and point.
+// the chord's midpoint, and the points at the quarter parameters within it of the
+// chord's quarter points; *s_mid and mid_point receive the middle parameter and point.
 int gdx__PatchChordTestU(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,
                          const double point_a[3], const double point_b[3], double *s_mid, double mid_point[3]);
 int gdx__PatchChordTestV(double ***patch, int u_degree, int v_degree, double t, double s_a, double s_b,

@@ -736,6 +736,23 @@ constexpr int GDX_ELEVATE_U = 0x10;
 // clamped with its periodic flag cleared. Other bits of flags are not read.
 int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf);
 
+// ---- degree reduction ----
+
+// Lowers the degree of a clamped curve in place by up to steps degrees (at most degree -
+// 1, so that the degree stays at least 1), one degree at a time: each step cuts the
+// curve into Bezier segments by knot insertion, reduces each from both ends, removes
+// the multiplicity it added at each break again, and lowers every interior knot's
+// multiplicity by one. A step is measured against the curve of the degree before it at
+// 0.211325, 0.5 and 0.788675 of every span (and again around each break after the
+// removal); at the first distance above tol the routine stops and returns 0, the curve
+// keeping the last accepted step. *max_deviation receives the largest distance measured
+// at a station that passed (0 when none). The counts only shrink: the curve keeps its
+// blocks. steps below 1 does nothing. GDX_BADDATA (ERROR) for an inconsistent or
+// unclamped record or an interior run of more than degree knots; the codes of the
+// record allocation and of the evaluations, the curve keeping the last accepted step.
+// flags is not read.
+int gdx__ReduceNurbCurveDegree(int flags, gdx_nurb_curve *curve, int steps, double tol, double *max_deviation);
+
 // ---- knot refinement ----
 
 // Inserts the r + 1 knot values X[0 ... r] into the curve in one pass, in place, without
@@ -1234,6 +1251,19 @@ int gdx__FitNurbSurfToGrid(int flags, const double *grid, int model, int nu, int
 // an inconsistent record; the code of the block operation. flags is not read.
 int gdx__RemoveNurbCurveKnot(int flags, gdx_nurb_curve *curve, double u, int times, double tol, int *removed);
 
+// Flag of gdx__RemoveNurbSurfKnot: remove a u knot (every row of the net must pass);
+// without it a v knot (every column).
+constexpr int GDX_REMOVE_U_KNOT = 0x20;
+
+// The same for one knot value of one direction of a surface: the removal recurrence runs
+// on every row (u) or column (v) and an occurrence goes only when all of them pass. The
+// counts of the direction drop, u_coords = 4 num_of_u_ctrl_pts; the knot blocks and the
+// net are replaced (new blocks first), and when nothing is removed the record is
+// untouched. GDX_BADDATA for an inconsistent record; GDX_NOMEMORY (FATAL) when the
+// working copy of the net cannot be allocated (before anything changes); the code of the
+// block operation, the record then unchanged. flags: GDX_REMOVE_U_KNOT.
+int gdx__RemoveNurbSurfKnot(int flags, gdx_nurb_surf *surf, double u, int times, double tol, int *removed);
+
 // Data reduction of a curve fitted to count data points at params (non-decreasing,
 // inside the domain) whose accumulated errors are errors: removes, one occurrence at a
 // time, the knot with the smallest removal bound while every data point it affects
@@ -1242,3 +1272,52 @@ int gdx__RemoveNurbCurveKnot(int flags, gdx_nurb_curve *curve, double u, int tim
 // table and of the removal (the removals made before a failure stay). flags is not read.
 int gdx__RemoveKnotsWithinTol(int flags, gdx_nurb_curve *curve, const double *params, double *errors, int count,
                               double tol);
+
+// ---- fitting to an evaluation function ----
+
+// The evaluation callback of a curve known only by a function: with with_derivative 0 it
+// writes the point at t to out[0 ... 2], with 1 also the first derivative to out[3 ... 5].
+// It returns 0, or a status that ends the fit and is passed up unchanged.
+using gdx_CurveEvalFunc = int (*)(double t, int with_derivative, double out[6]);
+
+// Samples fn over [t0, t1] for the fit: fifteen probes at t0 + m (t1 - t0) / 14; a probe
+// polygon of length L <= point_tol gives the first probe alone (L <= ZERO_TOL, *length 0)
+// or the first and the last (*length L), without parameters; L <= 10 tol keeps the probes
+// more than point_tol from the last kept one (the last probe replacing a kept point
+// within point_tol of it) at their positions m / 14 (*length point_tol when two are
+// kept, else L); otherwise probes collinear within point_tol (mth_FitPlane) give the
+// first and the last (*line 1), and any other curve is sampled adaptively by turning
+// angle and chord length at the function's own parameters, a straight run keeping only
+// its ends, each with the initial error 1000 tol (other points 0), *planar from the
+// probes, *length the larger of the chord sum and L, and, when the ends meet within
+// point_tol with parallel end derivatives, both ends moved to their mean (*closed 1).
+// The arrays (points: 3 doubles each; parameters and initial errors, null where there
+// are none) are malloc memory the caller frees, handed back only on success.
+// parameter_mode must be 1. GDX_BADDATA (returned, not issued) for another mode, no
+// function, an interval that does not run forward, or tol not above 0; GDX_NOMEMORY
+// (FATAL); a status of fn, passed up. flags is not read.
+int gdx__SampleFuncForFit(int flags, gdx_CurveEvalFunc fn, double t0, double t1, int degree, double tol,
+                          double point_tol, int parameter_mode, int *count, double **points, double **parameters,
+                          double *length, int *closed, int *planar, int *line, double **initial_errors);
+
+// Fits a non-rational curve of the given degree (2 ... 5) on [0, 1] to fn over [t0, t1]
+// within tol, point_tol (at most tol) serving for coincident points and straight lines,
+// and stores it (mda_AddEntity with flags); *curve receives its handle. From the samples
+// of gdx__SampleFuncForFit: the point curve (gdx_MakeNurbPoint) for a constant
+// function, a straight line (gdx_MakeNurbLine) for a short or straight
+// curve; for a curve at most 10 tol long an interpolation or least-squares fit of the
+// few samples; otherwise a polyline through the samples thinned within 50 tol, rebuilt
+// span by span as an interpolating curve of the degree, made tangent-continuous at its
+// joints and thinned by knot removal within 0.6 tol. The result is checked against fn
+// at every sample parameter and the thirds between (24 stations where the function
+// turns by more than about 18 degrees between samples), at the matching parameter or,
+// where that is too far, both ways near it (the function point against the curve, the
+// curve point against the function); when the tangent repair moved it out of tol the
+// curve is rebuilt without it. GDX_BADDATA (returned, not issued) for a degree outside 2
+// ... 5, parameter_mode other than 1, no function or out pointer, an interval that does
+// not run forward, or tol not above 0; GDX_NOCONVERGE (ERROR) when the curve cannot be
+// brought within tol; GDX_NOMEMORY (FATAL); a status of fn and the codes of the fits,
+// the knot removal, the point and line constructors and mda_AddEntity, passed up.
+// Nothing is stored on a failure.
+int gdx__FitNurbCurveToFunc(int flags, int model, gdx_CurveEvalFunc fn, double t0, double t1, int degree, double tol,
+                            double point_tol, int parameter_mode, db_ptr *curve);

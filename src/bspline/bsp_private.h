@@ -338,6 +338,22 @@ int bsp__RemoveKnotLines(double *U, int m, int n, int p, double u, int r, int s,
 // failure, the record then keeps its larger blocks.
 int bsp__ShrinkCurveArrays(gdx_nurb_curve *rec);
 
+// ---- single-value knot removal ----
+
+// Where one value is removed by gdx__RemoveNurbCurveKnot and gdx__RemoveNurbSurfKnot:
+// the last index r of its run, its multiplicity s, the number num = min(times, s) to
+// try, and the rule (bound tol^2 / times^2, or none above 1.34e153; the mean where the
+// two estimates meet; for a rational record new weights above ZERO_TOL x 1e4).
+struct bsp__SingleRemovalSite {
+    int r, s, num;
+    bsp__RemovalRule rule;
+};
+// False (nothing to remove) for times < 1, a value that is not finite, not an interior
+// knot of the direction (U of num_of_knots knots, degree p), or a run of more than p
+// equal knots.
+bool bsp__SingleRemoval(const double *U, int num_of_knots, int degree, double u, int times, double tol, int rational,
+                        bsp__SingleRemovalSite *site);
+
 // ---- the refit loop ----
 
 // Lowers MODEL_SPACE_PNT_TOL to value for the guard's lifetime when it is larger, and

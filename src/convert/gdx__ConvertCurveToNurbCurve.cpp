@@ -33,8 +33,8 @@ int gdx__ConvertCurveToNurbCurve(int flags, const void *curve, int model, double
     case GDX_CONIC:
         return gdx__ConvertConicToNurbCurve(flags, model, static_cast<const gdx_conic *>(curve), out);
     case GDX_NURB_CURVE:
-        // The degree change and refit of NURB curves is not available yet.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return gdx__ConvertNurbToNurbCurve(flags, model, static_cast<const gdx_nurb_curve *>(curve), tol, limit,
+                                           degree, out);
     case GDX_ARC:
         return gdx__ConvertArcToNurbCurve(flags, model, static_cast<const gdx_arc *>(curve), out);
     case GDX_SPLINE_CURVE:

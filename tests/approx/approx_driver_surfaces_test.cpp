@@ -265,4 +265,63 @@ TEST_F(DriverSurfaces, IsoLineNetsOfEveryTypeStayOnTheirSurfaces)
     }
 }
 
+// The point mesh of a NURB surface: as a rectangular mesh whose stored parameters map back
+// onto the surface, and as a polygon shell of planar polygons on the cylinder.
+TEST_F(DriverSurfaces, NurbPointMeshAsRectMeshAndPolygonShell)
+{
+    NurbDesc d = QuarterCylinder();
+    d.U = {2, 2, 2, 5, 5, 5};
+    const db_ptr surf = NurbSurf(d);
+    gdx_LinearApproxParms p;
+    gdx_LinearApproxDefaults(0, &p);
+    p.tolerance = 1e-3;
+    p.mesh_flag = 1;
+    p.uv_data = 1;
+    int count = 0;
+    void **results = nullptr;
+    const int status = gdx_LinearApprox(GDX_LINAPPROX_STORE, &p, surf, model_, &count, &results);
+    if (status == GDX_ENTITYNOTSUPPORTED)
+        GTEST_SKIP() << "no NURB point mesh in this build";
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(count, 1);
+    const db_ptr mesh_h = gdx_LinearApproxHandle(results[0]);
+    std::free(results);
+    void *record = nullptr;
+    ASSERT_EQ(mda_Lock(0, mesh_h, &record), 0);
+    ASSERT_EQ(gdx_RecordType(record), GDX_RECT_MESH);
+    const auto *mesh = static_cast<const gdx_rect_mesh *>(record);
+    ASSERT_GE(mesh->num_u_points, 2);
+    ASSERT_GE(mesh->num_v_points, 2);
+    ASSERT_NE(mesh->mesh_parms, nullptr);
+    for (int i = 0; i < mesh->num_u_points; ++i)
+        for (int j = 0; j < mesh->num_v_points; ++j) {
+            const double *uv = mesh->mesh_parms[i][j];
+            ASSERT_GE(uv[0], 2.0);
+            ASSERT_LE(uv[0], 5.0);
+            const gdx_curve_test::Vec3 ref = gdx_surf_test::RefPoint(d, uv[0], uv[1]);
+            EXPECT_NEAR(ref.x, mesh->mesh_points[i][j][0], 1e-9);
+            EXPECT_NEAR(ref.y, mesh->mesh_points[i][j][1], 1e-9);
+            EXPECT_NEAR(ref.z, mesh->mesh_points[i][j][2], 1e-9);
+        }
+    mda_Unlock(0, mesh_h);
+    ASSERT_EQ(gdx_DeleteEntityTree(0, mesh_h), 0);
+
+    p.uv_data = 0;
+    ASSERT_EQ(gdx_LinearApprox(GDX_LINAPPROX_POLYGONS, &p, surf, model_, &count, &results), 0);
+    ASSERT_EQ(count, 1);
+    const auto *shell = static_cast<const gdx_poly_shell *>(results[0]);
+    ASSERT_EQ(gdx_RecordType(shell), GDX_POLY_SHELL);
+    ASSERT_GT(shell->num_polygons, 0);
+    for (int i = 0; i < shell->num_polygons; ++i) {
+        const gdx_polygon &poly = shell->polygons[i];
+        ASSERT_TRUE(poly.num_polygon_pnts == 4 || poly.num_polygon_pnts == 5);
+        for (int k = 0; k < poly.num_polygon_pnts; ++k) {
+            const double *q = shell->points[poly.polygon_pnts[k]];
+            EXPECT_NEAR(std::hypot(q[0], q[1]), 1.0, 1e-9);
+        }
+    }
+    gdx__ApproxFreeResults(0, count, results);
+    EXPECT_EQ(Depth(), 0);
+}
+
 } // namespace

@@ -273,4 +273,57 @@ TEST_F(SplineMesh, StraightDirectionTakesTheBreakPointsAndNodesLieOnTheSurface)
     ASSERT_EQ(mda_Unlock(0, h), 0);
 }
 
+// One cubic polynomial surface F(x, y) = sum a[c][k][l] x^k y^l (l <= 3) cut into
+// patches: each patch holds F's expansion about its lower break points, so the spline
+// surface is F itself.
+double PolyA(int c, int k, int l)
+{
+    static const double a[3][4][4] = {{{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                                      {{0, 1, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+                                      {{0.1, 0.2, -0.8, 0.6}, {0.3, -0.5, 0.4, 0}, {-0.9, 0.2, 0, 0}, {0.5, 0, 0, 0}}};
+    return a[c][k][l];
+}
+double Binom(int n, int k) { return k == 0 ? 1.0 : Binom(n - 1, k - 1) * n / k; }
+
+TEST_F(SplineMesh, ToleranceMeshOnIsoLineLists)
+{
+    const std::vector<double> ub = {0.0, 1.0, 2.0}, vb = {0.0, 0.5, 1.0};
+    for (int q : {3, 1}) {
+        // Degree q in y: the terms above it are left out.
+        auto coef = [&](int s, int t, int i, int j) {
+            const double x0 = ub[static_cast<std::size_t>(s)], y0 = vb[static_cast<std::size_t>(t)];
+            double c[3] = {0, 0, 0};
+            for (int d = 0; d < 3; ++d)
+                for (int k = i; k <= 3; ++k)
+                    for (int l = j; l <= q; ++l)
+                        c[d] += PolyA(d, k, l) * Binom(k, i) * std::pow(x0, k - i) * Binom(l, j) * std::pow(y0, l - j);
+            return Vec3{c[0], c[1], c[2]};
+        };
+        auto exact = [&](double u, double v) {
+            const double x = 2 * u, y = v;
+            double c[3] = {0, 0, 0};
+            for (int d = 0; d < 3; ++d)
+                for (int k = 0; k <= 3; ++k)
+                    for (int l = 0; l <= q; ++l)
+                        c[d] += PolyA(d, k, l) * std::pow(x, k) * std::pow(y, l);
+            return Vec3{c[0], c[1], c[2]};
+        };
+        const db_ptr h = SplineSurf(3, q, ub, vb, coef);
+        void *rec = nullptr;
+        ASSERT_EQ(mda_Lock(0, h, &rec), 0);
+        ASSERT_EQ(gdx_SetApproxTolerance(0.002), 0);
+        const Mark m = MarkOf(Ws());
+        ASSERT_EQ(gdx__ApproxSplineSurfMesh(0, static_cast<const gdx_spline_surf *>(rec)), 0);
+        const MeshShape s = CheckLayout(Ws(), m);
+        const auto d = Measure(Ws(), m, s, exact);
+        EXPECT_LT(d.node, 1e-12);
+        EXPECT_LE(d.row, 0.002) << "degree " << q;
+        EXPECT_LE(d.column, 0.004) << "degree " << q;
+        if (q == 1) {
+            EXPECT_EQ(ColumnParms(m, s), (std::vector<double>{0.0, 0.5, 1.0}));
+        }
+        ASSERT_EQ(mda_Unlock(0, h), 0);
+    }
+}
+
 } // namespace

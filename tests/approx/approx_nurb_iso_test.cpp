@@ -203,3 +203,16 @@ TEST_F(NurbIso, JumpAcrossAKnotWarnsForTheSurfaceLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NurbIso, MeshFlagHandsTheSurfaceToItsMesh)
+{
+    gdx_nurb_surf *rec = Nurb(Wavy());
+    OpenWorkspace(GDX_TOLERANCE, 1e-2);
+    ASSERT_EQ(gdx_SetApproxMeshFlag(1), 0);
+    ASSERT_EQ(gdx__ApproxNurbSurf(0, rec), 0);
+    EXPECT_GT(Ws()->num_strips, 0); // the mesh's strips, which no net writes
+}
+
+} // namespace

@@ -280,3 +280,16 @@ TEST_F(NurbPoint, LeftHandSpanAtABreak)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SplineIso, MeshFlagHandsTheSurfaceToItsMesh)
+{
+    gdx_spline_surf *rec = FromPoly(Saddle(), {0.0, 1.0, 2.0}, {1.0, 3.0});
+    OpenWorkspace(GDX_TOLERANCE, 1e-2);
+    ASSERT_EQ(gdx_SetApproxMeshFlag(1), 0);
+    ASSERT_EQ(gdx__ApproxSplineSurf(0, rec), 0);
+    EXPECT_GT(Ws()->num_strips, 0); // the mesh's strips, which no net writes
+}
+
+} // namespace

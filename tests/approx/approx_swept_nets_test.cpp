@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "gdx_iso_net_support.h"
@@ -176,6 +177,37 @@ TEST_F(SweptNets, CountMethodGivesFixedRulingsAndTheCurvesPoints)
     for (std::size_t c : {0u, 1u, 2u, 5u, 6u, 7u})
         EXPECT_EQ(chains[c].points.size(), 6u) << "chain " << c;
     EXPECT_EQ(chains[8].points.size(), 6u); // the arc's own count
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SweptNets, MeshFlagHandsTheSurfaceToItsMesh)
+{
+    const db_ptr line = Line({1.0, 0.0, 0.0}, {2.0, 0.0, 1.0});
+    const db_ptr arc = Arc(0.0, 0.0, 0.0, 1.0, 0.0, kPi);
+    auto *ext = Record<gdx_ext_surf>(GDX_EXT_SURF);
+    ext->gen_curve = arc;
+    ext->extrude_vec[2] = 1.0;
+    ext->v_parm = 1.0;
+    auto *rev = Record<gdx_rev_surf>(GDX_REV_SURF);
+    rev->gen_curve = line;
+    rev->revolve_vec[2] = 1.0;
+    rev->end_angle = 2.0;
+    auto *ruled = Record<gdx_ruled_surf>(GDX_RULED_SURF);
+    ruled->first_curve = line;
+    ruled->second_curve = arc;
+    const std::function<int()> nets[] = {[&] { return gdx__ApproxExtSurf(0, ext); },
+                                         [&] { return gdx__ApproxRevSurf(0, rev); },
+                                         [&] { return gdx__ApproxRuledSurf(0, ruled); }};
+    for (const auto &net : nets) {
+        OpenWorkspace(GDX_TOLERANCE, 1e-2);
+        ASSERT_EQ(gdx_SetApproxMeshFlag(1), 0);
+        ASSERT_EQ(net(), 0);
+        EXPECT_GT(Ws()->num_strips, 0); // the mesh's strips, which no net writes
+        gdx_FreeApproxWorkspace();
+    }
 }
 
 } // namespace

@@ -298,9 +298,22 @@ TEST_F(ToNurb, Refusals)
     EXPECT_EQ(Convert(Arc(0, 0, 0, 0.0, 0.0, 1.0), &status), nullptr);
     EXPECT_EQ(status, MTH_PARALLELLINES);
     EXPECT_EQ(LastSeverity(), MPM_ERROR);
-    const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
-    EXPECT_EQ(Convert(line, &status), nullptr);
-    EXPECT_EQ(status, GDX_ENTITYNOTSUPPORTED);
+}
+
+// A NURB curve goes to the NURB degree change: a degree-1 line asked for at degree 3 is
+// elevated and still traces the line, parameter for parameter.
+TEST_F(ToNurb, NurbCurveAtAnotherDegree)
+{
+    const db_ptr line = Line({0, 0, 0}, {2, 1, 0});
+    const gdx_nurb_curve *cubic = Convert(line);
+    ASSERT_NE(cubic, nullptr);
+    EXPECT_EQ(cubic->degree, 3);
+    const double t0 = cubic->knots[cubic->degree];
+    const double t1 = cubic->knots[cubic->num_of_ctrl_pts];
+    for (int i = 0; i <= 32; ++i) {
+        const double s = i / 32.0;
+        EXPECT_VEC_NEAR(At(cubic, t0 + s * (t1 - t0)), (Vec3{2 * s, s, 0}), 1e-12);
+    }
     EXPECT_EQ(LockCount(line), 0u);
 }
 

@@ -1,6 +1,7 @@
 // gdx_GetCurveContinuity - the continuity order of any curve.
 #include <algorithm>
 
+#include "gcv.h"
 #include "gdx_cont_private.h"
 
 namespace {
@@ -14,6 +15,18 @@ int OffsetOrder(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *ord
         *order = std::max(base - 1, -1);
         return 0;
     });
+}
+
+// A trim curve is as smooth as the piece it cuts out: that piece, made and stored in the
+// trim curve's model, is asked and deleted again.
+int TrimOrder(int flags, db_ptr curve, const gdx_ContTolerances *tol, int *order)
+{
+    db_ptr piece = MDA_NULL_PTR;
+    if (const int status = gdx_ConvertTrimCurve(GDX_CONV_STORE, curve, mda_PtrModel(curve), &piece))
+        return status;
+    const int status = gdx_GetCurveContinuity(flags, piece, tol, order);
+    const int deleted = gdx_DeleteEntityTree(0, piece);
+    return status != 0 ? status : deleted;
 }
 } // namespace
 
@@ -35,9 +48,7 @@ int gdx_GetCurveContinuity(int flags, db_ptr curve, const gdx_ContTolerances *to
     case GDX_OFFSET_CURVE:
         return OffsetOrder(flags, curve, tol, order);
     case GDX_TRIM_CURVE:
-        // The order of a trim curve is that of the curve it cuts out, which the trim-curve
-        // conversion makes; until that is built the query is refused.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return TrimOrder(flags, curve, tol, order);
     default:
         return mpm_IssueMessage(0, GDX_ENTITYNOTCURVE, MPM_ERROR);
     }

@@ -97,11 +97,19 @@ int LinearByType(const void *record, double tol, int *linear)
         return CompLinear(static_cast<const gdx_comp_curve *>(record), tol, linear);
     case GDX_OFFSET_CURVE:
         return gdx_IsCurveLinear(0, static_cast<const gdx_offset_curve *>(record)->curve, tol, linear);
-    case GDX_TRIM_CURVE:
-        // The trimmed piece is a curve of its own only through the trim conversion, which
-        // this build does not have yet.
-        *linear = 0;
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    case GDX_TRIM_CURVE: {
+        // The trimmed piece as a curve of its own, in memory only, freed on every path.
+        const auto *rec = static_cast<const gdx_trim_curve *>(record);
+        void *piece = nullptr;
+        if (int status = gdx__ConvertTrimCurve(0, rec->curve, rec->t0, rec->t1, rec->sense,
+                                               mda_PtrModel(rec->header.self), &piece)) {
+            *linear = 0;
+            return status;
+        }
+        const int status = LinearByType(piece, tol, linear);
+        gdx__FreeEntityRecordTree(0, piece);
+        return status;
+    }
     default:
         *linear = 0;
         return 0;

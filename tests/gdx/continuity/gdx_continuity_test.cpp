@@ -191,6 +191,25 @@ TEST_F(Continuity, OffsetsLoseOneOrder)
     EXPECT_EQ(gdx_GetCurveContinuity(0, Plane(1, 1), &kTol, &order), GDX_ENTITYNOTCURVE);
 }
 
+// A trim curve is as smooth as the piece it cuts out, and asking leaves no entity behind.
+TEST_F(Continuity, TrimCurvesAnswerForTheirPiece)
+{
+    std::vector<Hom> corner = {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 1, 0, 1}, {3, 1, 0, 1},
+                               {5, 2, 0, 1}, {6, 0, 0, 1}, {7, 0, 0, 1}};
+    const db_ptr base = CubicWithKnot(3, corner);
+    const db_ptr before = Trim(1, 0.2, 0.8, base);
+    const db_ptr across = Trim(1, 0.5, 1.5, base);
+    const db_ptr backwards = Trim(0, 1.7, 0.4, base);
+    mda_ModelInfo info{};
+    ASSERT_EQ(mda_GetModelInfo(model_, &info), 0);
+    const int live = info.live_count;
+    EXPECT_EQ(Order(before), 3);
+    EXPECT_EQ(Order(across), 0);
+    EXPECT_EQ(Order(backwards), 0);
+    ASSERT_EQ(mda_GetModelInfo(model_, &info), 0);
+    EXPECT_EQ(info.live_count, live);
+}
+
 TEST_F(Continuity, SurfaceOrdersByType)
 {
     const db_ptr cornered = [&] {

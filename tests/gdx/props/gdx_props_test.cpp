@@ -319,8 +319,10 @@ TEST_F(Props, StraightnessByType)
     };
     for (std::size_t k = 0; k < std::size(cases); ++k)
         EXPECT_EQ(Linear(cases[k].curve), cases[k].linear) << "case " << k;
-    // A trimmed piece needs the trim conversion.
-    EXPECT_EQ(Linear(Trim(1, 0, 0.5, ab), GDX_ENTITYNOTSUPPORTED), 0);
+    // A trimmed piece answers for the piece, in either direction.
+    EXPECT_EQ(Linear(Trim(1, 0, 0.5, ab)), 1);
+    EXPECT_EQ(Linear(Trim(0, 0.8, 0.1, bent)), 0);
+    EXPECT_EQ(Linear(Trim(1, 0.2, 0.9, rational_line)), 1);
 }
 
 // The plane of a curve, checked against the curve's own points.
