@@ -870,3 +870,51 @@ int gdx_ECGetParmCurve(int flags, db_ptr surface, int sense, db_ptr edge_curve, 
 // (gdx_ParmCurveToModelSpace with tol, limit and degree); flags bit 0x8 replaces the model
 // curves that exist. The first failure is returned; what was made before it stays.
 int gdx_CBSGenerateModelCurves(int flags, double tol, int limit, int degree, db_ptr cbs);
+
+// ---- parameter-curve deletion, seam rotation and revolve analysis ----
+
+// For every bound in order, the parameter curves its edge curves hold on the CBS's base
+// surface are deleted (gdx__CECDeleteParmCurves); stops at the first failure. A CBS
+// without bounds gives 0.
+int gdx_CBSDeleteParmCurves(int flags, db_ptr cbs);
+
+// Results of gdx_CBSRotateSurfFromSeam.
+enum gdx_CBSRotateResult : int {
+    GDX_CBS_ROTATED = 0,       // turned and replaced; the old parameter curves deleted
+    GDX_CBS_NOT_FULL_TURN = 1, // sweeps less than a full turn: no seam to move
+    GDX_CBS_NO_ROTATION = 2,   // implicit outer boundary, or the seam is free already
+    GDX_CBS_NO_FREE_ANGLE = 3, // the loops leave no free sector
+    GDX_CBS_NOT_REVOLVED = 4,  // the base surface is not a surface of revolution
+};
+
+// The results of gdx_SurfaceGetRevolveParms in one record, for callers that keep them
+// together (the function itself writes them through separate arguments, in this order).
+struct gdx_RevolveParms {
+    int is_revolved;    // 1: a surface of revolution
+    double span;        // the angle swept about the axis, radians
+    double axis_pnt[3]; // a point on the axis
+    double axis_dir[3]; // the axis direction
+    int flag;           // 1: the angle runs along v, 0: along u
+    int in_plane;       // 1: the generatrix lies in one plane through the axis
+    double ref_dir[3];  // the direction of angle zero; valid when in_plane is 1
+};
+
+// Turns the base surface of a curve-bounded surface about its axis so that its seam lies
+// in the middle of the angular sector that the loops leave free. *blocked 1 when the free
+// gap is narrower than 1e-5 rad (or the parameter tolerance) or a loop just touches the
+// seam; *crossings the number of loops whose projection passes through the axis (-1 when
+// not measured). GDX_MODEL_LOOP_NOT_CONT, GDX_PARM_LOOP_NOT_CONT (ERROR).
+int gdx_CBSRotateSurfFromSeam(int flags, db_ptr cbs, int *result, int *blocked, int *crossings);
+// Whether a surface is a surface of revolution: the swept angle, a point on the axis and
+// its direction, the angular direction (flag 1: v, 0: u), whether the generatrix lies in
+// one plane through the axis, and then the direction of angle 0. GDX_ENTITYNOTSURFACE.
+int gdx_SurfaceGetRevolveParms(int flags, db_ptr surface, int *is_revolved, double *span, double axis_pnt[3],
+                               double axis_dir[3], int *flag, int *in_plane, double ref_dir[3]);
+// How far a generatrix turns about the axis itself (*span, 0 below 1e-5 rad), and then
+// ref_dir, the direction at angle about the axis from the generatrix's middle point.
+// GDX_CURVE_POINT_ON_REV_AXIS, GDX_SELF_INT_GENERTRIX (ERROR).
+int gdx_RevSurfGeneratrixParms(int flags, db_ptr generatrix, const double axis_pnt[3], const double axis_dir[3],
+                               double angle, double *span, double ref_dir[3]);
+// The CBS and every edge curve of its bounds refer to new_surface wherever they named
+// old_surface (each edge curve once, every entry on old_surface switched).
+int gdx_CBSReplaceSurf(int flags, db_ptr cbs, db_ptr old_surface, db_ptr new_surface);

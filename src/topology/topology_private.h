@@ -121,3 +121,109 @@ constexpr int GDX_EC_REGENERATE = 0x8; // replace an existing model curve
 // (its reference from the edge curve dropped), for the caller to delete or put back.
 int gdx__ECGenerateModelCurve(int flags, db_ptr surface, char sense, double tol, int limit, int degree, int *known,
                               double end[3], db_ptr edge_curve, db_ptr *replaced = nullptr);
+
+// ---- curve chains (records in gcc.h) ----
+// Every operation returns 0 or a message code; the flags arguments are not read. Points
+// meet when their distance is at most the tolerance. A list that an operation was filling
+// when it failed keeps the chains appended so far; the caller frees it.
+
+#include "gcc.h"
+
+// The chains of every bound of a curve-bounded surface, in bound order (kind
+// GCC_MODEL_CHAIN or GCC_PARM_CHAIN, else GCC_INVALID_OPTION); out->owner the surface's
+// origin handle. The first failure ends the walk.
+int gcc__GDXCBSToCCOList(int kind, db_ptr cbs, CCO_LIST *out);
+// One cell per member of a composite edge curve, in order. GCC_INVALID_OPTION for a kind
+// without bit 1 or 2, GCC_EMPTY_GDX_CEC, GCC_CEC_SENSE_NOT_SET (a sense byte other than 0
+// or 1), GCC_NO_ECMODEL (kind 1) or GCC_NO_ECPARM (kind 2, no parameter curve on surface).
+int gcc__GDXCECToCCO(int kind, db_ptr comp_edge_curve, db_ptr surface, CCO *out);
+// A new curve-bounded surface on the surface, one bound per chain (gcc__CCOToGDXCEC).
+// Option 4: no implicit outer, first not outer; 2: implicit outer; else first is outer.
+// GCC_EMPTY_CCO for an empty list.
+int gcc__CCOListToGDXCBS(int option, CCO_LIST *list, db_ptr surface, db_ptr *cbs);
+// A new composite edge curve of the chain's edge curves. A cell whose sense is 0 has its
+// use reversed: in a parameter chain its parameter curve is reversed in place, in a model
+// chain the parameter curves of its edge curve's entries are; the entry sense is then the
+// complement of cec_sense. mod_pref_flag becomes 1 for a model chain, 0 otherwise.
+int gcc__CCOToGDXCEC(int flags, CCO *chain, db_ptr *cec);
+// A new composite curve of the cells' curves, each in the chain's running direction.
+int gcc__CCOToCompCurve(int kind, CCO *chain, db_ptr *curve);
+// Polyline points (3 doubles each, std::malloc, the caller frees) of a parameter chain
+// within the chord tolerance tol.
+int gcc__CCOLinearApprox(int flags, CCO *chain, double tol, double **points, int *count);
+
+int gcc__CCOFromCells(int flags, db_ptr owner, int n, const CCO_CELL *cells, CCO *out);
+// Option GCC_CELLS_APPEND, GCC_CELLS_PREPEND or GCC_CELLS_COPY; GCC_INVALID_OPTION else.
+int gcc__CCOCopyCells(int option, const CCO *from, CCO *to);
+int gcc__CopyCell(int flags, const CCO_CELL *from, CCO_CELL *to);
+int gcc__CCOFree(void *unused, CCO *chain);
+int gcc__CCOListFree(int flags, CCO_LIST *list);
+int gcc__CCOListAppendCCO(int flags, db_ptr owner, const CCO *chain, CCO_LIST *list);
+// GCC_INVALID_CCOLIST_INDEX for an index outside 0 .. count - 1.
+int gcc__CCOListDeleteCCO(int flags, CCO_LIST *list, int index);
+int gcc__CCOListConcat(int flags, const CCO_LIST *list, CCO *out);
+int gcc__CCOReverse(int flags, CCO *chain);
+// GCC_END_START ... GCC_NO_MATCH, tested in that order (not a status).
+int gcc__CellEndMatch(int flags, double tol, const CCO *a, const CCO *b);
+// Joins the chains end to end; a chain whose start meets its end is complete and takes
+// no further chains.
+int gcc__CCOListJoin(int flags, CCO_LIST *list, double tol);
+// Appends the continuous runs of the chain to out (whose count is reset). GCC_EMPTY_CCO.
+int gcc__CCOSplitAtDiscont(int flags, db_ptr owner, double tol, const CCO *chain, CCO_LIST *out);
+int gcc__CCOListFormContCCO(int flags, CCO_LIST *list, double tol);
+int gcc__CCOClosedSenseOrder(int flags, CCO *chain, double tol, int *closed);
+// 1 when the chain is straight, 0 when not (or empty); a code of gdx_IsCurveLinear.
+int gcc__IsCCOLinear(int flags, double tol, const CCO *chain);
+
+// ---- deletion of parameter curves ----
+// Deletes the parameter curves of the edge curve's entries on the surface (surface null:
+// every entry): each loses the edge curve's back-reference, the entry is cleared and the
+// curve deleted unless something else still references it. GDX_EC_SURF_NOT_FOUND_DEL_PARM
+// (ERROR) when no entry is on the surface; entries without a curve are no error.
+int gdx__ECDeleteParmCurves(int flags, db_ptr surface, db_ptr edge_curve);
+// The same for every member of a composite edge curve, in order; stops at the first failure.
+int gdx__CECDeleteParmCurves(int flags, db_ptr surface, db_ptr comp_edge_curve);
+
+// ---- revolve analysis and seam rotation ----
+// Whether a NURB surface is a surface of revolution, from circles through a 5 x 5 sample
+// grid (every sample line along the angular direction checked to be a circle about the
+// found axis within tol): *flag 1 when the angle runs along v, 0 along u; the axis point
+// and unit direction (the angle growing counter-clockwise about it); the swept angle
+// (exactly 2 pi when closed in that direction). *generatrix (when not null) receives the
+// unstored iso curve at the start of the angular range; the caller frees it. A bilinear
+// surface is never revolved. Codes of the grid evaluation and the iso curve.
+int gdx__NurbSurfRevolveParms(int flags, int model, const gdx_nurb_surf *rec, double tol, int *is_revolved,
+                              gdx_nurb_curve **generatrix, int *flag, double axis_pnt[3], double axis_dir[3],
+                              double *span);
+// The points of a model chain in the frame of to_local: each cell's curve copied, moved,
+// approximated (points per segment), its points in the chain's running direction; the
+// cell count, the points per cell and all points (std::malloc, the caller frees both).
+// GCC_NOMEMORY (FATAL).
+int gcc__CCOApproxLocal(int flags, const CCO *chain, const mth_Matrix34 *to_local, int *cells,
+                        int **points_per_cell, int *total, double **points);
+// The free angle that model chains leave about the axis, measured from ref_dir: *found 1
+// with *angle 0 when the seam is free, or the middle of the free gap across the seam;
+// *blocked when the gap is narrower than 1e-5 rad; *count the loops through the axis.
+// The angle-range failures of a loop around, through or across the axis give not found
+// (their messages discarded); other failures are returned.
+int gcc__CCOListRotateAngleModel(int flags, const CCO_LIST *list, const double axis_pnt[3], const double axis_dir[3],
+                                 const double ref_dir[3], int *found, double *angle, int *blocked, int *count);
+// The same from parameter chains along the angular parameter (flag 1: v, else u) of the
+// surface, the gap between the first two covered intervals giving the angle.
+int gcc__CCOListRotateAngleParm(int flags, const CCO_LIST *list, db_ptr surface, const double axis_pnt[3],
+                                const double axis_dir[3], int flag, int *found, double *angle, int *blocked);
+// The angle about the axis at a value of the surface's angular parameter: the parameter
+// itself for the analytic and revolved surfaces (counted from the start of a revolved
+// surface's sweep), by evaluation for the others. GDX_ENTITYNOTSURFACE.
+int gdx__SurfParmToRevAngle(int flags, double parameter, db_ptr surface, const double axis_pnt[3],
+                            const double axis_dir[3], int flag, double *angle);
+// The angle by evaluation, in [0, 2 pi), from the surface point at the start of the
+// angular range (an angle within ANGLE_TOL of 2 pi is 0). GDX_CURVE_POINT_ON_REV_AXIS.
+int gdx__RevAnglePointOnCurve(int flags, double parameter, db_ptr surface, const double axis_pnt[3],
+                              const double axis_dir[3], int flag, double *angle);
+// *near 1 when the point's angular parameter (v for flag 1, else u) lies within
+// PARM_SPACE_PNT_TOL of an end of the surface's range.
+int gdx__ParmNearSurfBound(int flags, db_ptr surface, int flag, const double point[3], int *near);
+// Turns a stored surface in place by angle about the axis (right-handed).
+int gdx__RotateSurfAboutAxis(int flags, const double axis_pnt[3], const double axis_dir[3], double angle,
+                             db_ptr surface);
