@@ -58,18 +58,17 @@ int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3])
     } else {
         double sum[3] = {0.0, 0.0, 0.0};
         int used = 0;
+        // Parameter curves already run the way their use runs: they are not mirrored.
         for (int i = 0; status == 0 && i < ec->num_faces && ec->faces; ++i) {
             const gdx_edge_curve_face &face = ec->faces[i];
-            if (face.parm == MDA_NULL_PTR)
+            if (face.parm == MDA_NULL_PTR || face.surf == MDA_NULL_PTR)
                 continue;
             gdx_CurveRange crange;
             gdx_SurfRange srange;
             if ((status = gdx_GetCurveRange(0, face.parm, crange)) != 0 ||
                 (status = gdx_GetSurfaceRange(0, face.surf, srange)) != 0)
                 break;
-            double s = (flags & GDX_EC_NORMALISED) ? crange[0] + t * (crange[1] - crange[0]) : t;
-            if (flags & GDX_EC_REVERSED)
-                s = crange[0] + crange[1] - s;
+            const double s = (flags & GDX_EC_NORMALISED) ? crange[0] + t * (crange[1] - crange[0]) : t;
             double uv[2], p[3];
             if ((status = gdx__ParmCurvePointOnSurf(0, face.surf, &srange, face.parm, s, uv, p)) != 0)
                 break;

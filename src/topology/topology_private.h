@@ -6,12 +6,13 @@
 
 // Flags of gdx__EvalEdgeCurve.
 constexpr int GDX_EC_NORMALISED = 0x1; // t in [0, 1] over the parameter range
-constexpr int GDX_EC_REVERSED = 0x10;  // the edge curve taken reversed: t = 0 gives its end
+constexpr int GDX_EC_REVERSED = 0x10;  // the edge curve taken reversed: its model curve is read mirrored
 
 // The model-space point of an edge curve at t: the average of the surface points at the
-// parameter-space points of every surface use that has a parameter curve (each point's
-// (u, v) kept inside its surface's range). When the model-space curve is the preferred
-// geometry its point (at the mirrored parameter for a reversed use) is projected onto the
+// parameter-space points of every surface use that has a surface and a parameter curve
+// (each point's (u, v) kept inside its surface's range); parameter curves already run
+// the way their use runs, so the reversed flag does not mirror them. When the model-space
+// curve is the preferred geometry its point (at the mirrored parameter for a reversed use) is projected onto the
 // surface of every use (a grid search, 20 Newton steps; an unsettled projection gives its
 // best foot) and the feet are averaged; with no surface the model point itself is
 // returned. GDX_EC_MISSING_PARM (ERROR) when no surface use

@@ -469,9 +469,9 @@ TEST_F(SurfCreators, CompEdgeCurveNeedsMembersAndFollowsTheirSenses)
     EXPECT_EQ(status, GCR_EDGE_CURVE_SURF_PTRS);
     EXPECT_EQ(Live(), before);
 
-    // The second edge runs backwards: used with sense 0 the loop closes; with sense 1
-    // the last end is still the first start (closed), but a single member taken the
-    // wrong way is open.
+    // Parameter curves are read the way they run, whatever the sense of their use (they
+    // already follow it): the loop is closed when the first member's start is the last
+    // member's end, so a missing side is open and a sense flag alone changes nothing.
     auto closed = [&](const std::vector<db_ptr> &e, const std::vector<int> &s) {
         const db_ptr loop = Loop(e, s);
         void *rec = nullptr;
@@ -482,12 +482,14 @@ TEST_F(SurfCreators, CompEdgeCurveNeedsMembersAndFollowsTheirSenses)
     };
     EXPECT_EQ(closed(edges, {1, 0, 1, 1}), 1);
     EXPECT_EQ(closed({edges[0], edges[1], edges[2]}, {1, 0, 1}), 0);
-    EXPECT_EQ(closed({edges[0], edges[2], edges[3]}, {0, 1, 1}), 0);
+    EXPECT_EQ(closed({edges[0], edges[2], edges[3]}, {0, 1, 1}), 1);
+    EXPECT_EQ(closed({edges[1], edges[2], edges[3]}, {1, 1, 1}), 0);
 
-    // The end points are the surface points of the parameter curves' ends.
+    // The end points are the surface points of the parameter curves' ends, unmirrored
+    // for a reversed use.
     double p[3];
     ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED | GDX_EC_REVERSED, edges[1], 0.0, p), 0);
-    const Vec3 want = RefPoint(Desc(Patch()), 0.75, 0.25);
+    const Vec3 want = RefPoint(Desc(Patch()), 0.75, 0.75);
     EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, want), 1e-12);
     ASSERT_EQ(gdx__EvalEdgeCurve(GDX_EC_NORMALISED, edges[1], 0.25, p), 0);
     EXPECT_LT(gdx_curve_test::Dist({p[0], p[1], p[2]}, RefPoint(Desc(Patch()), 0.75, 0.625)), 1e-12);
