@@ -156,6 +156,23 @@ TEST_F(CbsChains, AReversedChainTurnsItsParameterCurves)
     gcc__CCOFree(nullptr, &chain);
 }
 
+// A reversed chain, whose parameter curves now run with it, comes back as a closed loop
+// of a curve-bounded surface, in its new orientation.
+TEST_F(CbsChains, AReversedChainComesBackAsALoop)
+{
+    ASSERT_EQ(gcc__GDXCBSToCCOList(GCC_PARM_CHAIN, cbs_, &list_), 0);
+    ASSERT_EQ(gcc__CCOReverse(0, &list_.ccos[0]), 0);
+    db_ptr made = 0;
+    ASSERT_EQ(gcc__CCOListToGDXCBS(1, &list_, patch_, &made), 0);
+    CCO_LIST again{};
+    ASSERT_EQ(gcc__GDXCBSToCCOList(GCC_PARM_CHAIN, made, &again), 0);
+    ASSERT_EQ(again.count, 1);
+    ExpectCorners(again.ccos[0], {{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(again.ccos[0].cells[i].edge_curve, edges_[3 - i]);
+    gcc__CCOListFree(0, &again);
+}
+
 TEST_F(CbsChains, CompositeCurveAndPolylineRunAlongTheChain)
 {
     ASSERT_EQ(gcc__GDXCBSToCCOList(GCC_PARM_CHAIN, cbs_, &list_), 0);
