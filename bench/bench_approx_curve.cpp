@@ -5,12 +5,13 @@
 // points per second.
 #include <benchmark/benchmark.h>
 
+#include "bench_gdx_model.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "eam.h"
 #include "gdx.h"
@@ -21,24 +22,7 @@
 
 namespace {
 
-// The core and GDX started once with one open model.
-int Model()
-{
-    static int model = [] {
-        static std::string dir = "/tmp/bench_approx_curve_" + std::to_string(getpid());
-        std::system(("mkdir -p " + dir).c_str());
-        setenv("ZOLLIB_TMP", dir.c_str(), 1);
-        zox_Init(0);
-        gdx_Init(0);
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        gdx_SetModelTypeDefaults(0, &parms);
-        int m = 0;
-        mda_OpenModel(0, &parms, &m);
-        return m;
-    }();
-    return model;
-}
+int Model() { return bench_gdx::Model("bench_approx_curve"); }
 
 // An unstored NURB record from knots and homogeneous points.
 gdx_nurb_curve *MakeNurb(int degree, const std::vector<double> &knots, const std::vector<double> &points,

@@ -8,6 +8,8 @@
 // within 1e-4 and 1e-6 at degree 3, the fitted curve deleted after each run.
 #include <benchmark/benchmark.h>
 
+#include "bench_gdx_model.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -21,24 +23,7 @@
 
 namespace {
 
-// The core and GDX started once with one open model.
-int Model()
-{
-    static int model = [] {
-        static std::string dir = "/tmp/bench_bsp_fit_" + std::to_string(getpid());
-        std::system(("mkdir -p " + dir).c_str());
-        setenv("ZOLLIB_TMP", dir.c_str(), 1);
-        zox_Init(0);
-        gdx_Init(0);
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        gdx_SetModelTypeDefaults(0, &parms);
-        int m = 0;
-        mda_OpenModel(0, &parms, &m);
-        return m;
-    }();
-    return model;
-}
+int Model() { return bench_gdx::Model("bench_bsp_fit"); }
 
 std::vector<double> Samples(int m)
 {

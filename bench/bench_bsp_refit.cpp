@@ -4,6 +4,8 @@
 // a quadratic within 1e-4 from a single Bezier span.
 #include <benchmark/benchmark.h>
 
+#include "bench_gdx_model.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,24 +19,7 @@
 
 namespace {
 
-// The core and GDX started once with one open model.
-int Model()
-{
-    static int model = [] {
-        static std::string dir = "/tmp/bench_bsp_refit_" + std::to_string(getpid());
-        std::system(("mkdir -p " + dir).c_str());
-        setenv("ZOLLIB_TMP", dir.c_str(), 1);
-        zox_Init(0);
-        gdx_Init(0);
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        gdx_SetModelTypeDefaults(0, &parms);
-        int m = 0;
-        mda_OpenModel(0, &parms, &m);
-        return m;
-    }();
-    return model;
-}
+int Model() { return bench_gdx::Model("bench_bsp_refit"); }
 
 // A curve record for the model from knots, Cartesian points and weights (empty: 1).
 gdx_nurb_curve *Curve(int degree, const std::vector<double> &U, const std::vector<double> &xyz,

@@ -13,7 +13,7 @@ int Point(const void *rec, double u, double v, double point[3])
 }
 } // namespace
 
-int gdx__ApproxCone(int flags, const gdx_cone *rec)
+int gdx__ApproxCone(int, const gdx_cone *rec)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)

@@ -12,7 +12,7 @@ int Point(const void *rec, double u, double v, double point[3])
 }
 } // namespace
 
-int gdx__ApproxCylinder(int flags, const gdx_cylinder *rec)
+int gdx__ApproxCylinder(int, const gdx_cylinder *rec)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)

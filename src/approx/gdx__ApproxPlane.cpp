@@ -22,7 +22,7 @@ int Point(const void *frame, double s, double t, double point[3])
 }
 } // namespace
 
-int gdx__ApproxPlane(int flags, const gdx_plane *rec)
+int gdx__ApproxPlane(int, const gdx_plane *rec)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)

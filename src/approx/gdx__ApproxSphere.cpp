@@ -13,7 +13,7 @@ int Point(const void *rec, double u, double v, double point[3])
 }
 } // namespace
 
-int gdx__ApproxSphere(int flags, const gdx_sphere *rec)
+int gdx__ApproxSphere(int, const gdx_sphere *rec)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)

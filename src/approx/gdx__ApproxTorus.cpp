@@ -13,7 +13,7 @@ int Point(const void *rec, double u, double v, double point[3])
 }
 } // namespace
 
-int gdx__ApproxTorus(int flags, const gdx_torus *rec)
+int gdx__ApproxTorus(int, const gdx_torus *rec)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)

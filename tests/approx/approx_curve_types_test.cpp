@@ -82,10 +82,11 @@ TEST_F(CurveTypes, ArcCounts)
                                         << " span " << c.span);
         Ws()->num_points = 0;
         Use(c.method, c.tol);
-        if (c.method == GDX_NUM_OF_POINTS_PER_SEG)
+        if (c.method == GDX_NUM_OF_POINTS_PER_SEG) {
             ASSERT_EQ(gdx_SetApproxPntsPerSeg(c.per_seg_or_num), 0);
-        else if (c.method != GDX_TOLERANCE)
+        } else if (c.method != GDX_TOLERANCE) {
             ASSERT_EQ(gdx_SetApproxNumPnts(c.per_seg_or_num), 0);
+        }
         ASSERT_EQ(Run(Arc(0, 0, 0, c.radius, 0.3, 0.3 + c.span)), 0);
         EXPECT_EQ(Ws()->num_points, c.expected);
     }
@@ -344,8 +345,9 @@ TEST_F(Composites, ReversedMemberJointsOnceAndRisingParameters)
     EXPECT_VEC_NEAR(poly.back(), (Vec3{4, 1, 0}), 1e-15);
     // The arc comes out from (2, 1) to (3, 0): y falls along it.
     for (std::size_t i = 1; i + 1 < poly.size(); ++i)
-        if (poly[i].x > 2 && poly[i].x < 3)
+        if (poly[i].x > 2 && poly[i].x < 3) {
             EXPECT_LT(poly[i].y, poly[i - 1].y + 1e-12) << i;
+        }
     const std::vector<double> s = Parms();
     EXPECT_TRUE(RisingUnit(s));
     // Each point lies on the composite at its parameter (the composite's own evaluator).

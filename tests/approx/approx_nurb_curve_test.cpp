@@ -186,11 +186,13 @@ TEST_F(NurbApprox, DegreeOneCounts)
         const std::vector<Vec3> poly = Points();
         ASSERT_EQ(static_cast<int>(poly.size()), c.expected);
         const auto exact = [&](double t) { return DeBoor(1, d.knots, d.points, t); };
-        if (c.expected == 5)
+        if (c.expected == 5) {
             for (int i = 0; i < 5; ++i)
                 EXPECT_VEC_EQ(poly[i], exact(i));
-        if (c.method != GDX_NUM_OF_POINTS) // even spacing misses the corners
+        }
+        if (c.method != GDX_NUM_OF_POINTS) { // even spacing misses the corners
             EXPECT_LE(MaxDeviation(exact, 0, 4, poly), 1e-12);
+        }
     }
 }
 

@@ -358,8 +358,9 @@ TEST_F(FitFunc, SamplerKeepsOnlyTheEndsOfStraightRuns)
     EXPECT_EQ(parms[count - 1], 2.0);
     int on_straight = 0;
     for (int i = 0; i < count; ++i) {
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(parms[i - 1], parms[i]);
+        }
         double f[6];
         Eval(parms[i], 0, f);
         EXPECT_LE(mth_Distance(3, f, pts + 3 * i), 1e-15);

@@ -149,8 +149,9 @@ public:
         if (stored_) {
             handle_ = *static_cast<db_ptr *>(out);
             EXPECT_NE(handle_, MDA_NULL_PTR);
-            if (handle_ != MDA_NULL_PTR)
+            if (handle_ != MDA_NULL_PTR) {
                 EXPECT_EQ(mda_Lock(0, handle_, reinterpret_cast<void **>(&rec_)), 0);
+            }
         } else {
             rec_ = *static_cast<gdx_nurb_curve **>(out);
         }
@@ -210,8 +211,9 @@ TEST_F(Refit, SameOrHigherDegreeCopiesOrElevatesExactly)
         const double b0 = c.curve->bounds[0], b1 = c.curve->bounds[1];
         EXPECT_EQ(res->knots[0], b0);
         EXPECT_EQ(res->knots[res->num_of_knots - 1], b1);
-        if (c.degree == c.curve->degree && b0 == c.curve->knots[0] && b1 == c.curve->knots[c.curve->num_of_knots - 1])
+        if (c.degree == c.curve->degree && b0 == c.curve->knots[0] && b1 == c.curve->knots[c.curve->num_of_knots - 1]) {
             EXPECT_TRUE(bsp_test::SameCurveRecord(res, c.curve));
+        }
         for (int i = 0; i <= 400; ++i) {
             const double t = b0 + (b1 - b0) * i / 400.0;
             EXPECT_LT(Distance(CurvePoint(res, t), CurvePoint(c.curve, t)), 1e-12) << "t = " << t;
@@ -683,8 +685,9 @@ TEST_F(Refit, LinearNurbIsTheChordalPolylineOverTheUnitRange)
         const double b0 = c.curve->bounds[0], b1 = c.curve->bounds[1];
         for (int i = 0; i < line->num_of_ctrl_pts; ++i) {
             const double s = line->knots[i + 1];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(s - line->knots[i], Tol(&gdx_TolRecord::KNOT_TOL));
+            }
             const P3 v = {line->ctrl_pts[4 * i], line->ctrl_pts[4 * i + 1], line->ctrl_pts[4 * i + 2]};
             EXPECT_LT(Distance(v, CurvePoint(c.curve, b0 + s * (b1 - b0))), 1e-9) << "vertex " << i;
         }

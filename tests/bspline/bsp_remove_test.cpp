@@ -238,8 +238,9 @@ TEST_F(RemoveTest, DataReductionKeepsDataWithinBoundAndMatchesGreedyReference)
             EXPECT_LE(errors[i], E);
             // The curve moved at each data point by no more than its accumulated error
             // (for odd degrees; see the note on even degrees below).
-            if (p % 2 == 1)
+            if (p % 2 == 1) {
                 EXPECT_LE(Distance(CurvePoint(c, t[i]), CurvePoint(fit, t[i])), errors[i] + 1e-12) << "point " << i;
+            }
         }
         const Reduction ref = Reference(Copy(fit), t, std::vector<double>(m, 0.0), E);
         EXPECT_EQ(Knots(c), ref.knots);

@@ -120,8 +120,9 @@ TEST_F(Repair, CurveRepairInTheCreatorsOrder)
             EXPECT_EQ(Knots(rec), c.expect);
             EXPECT_EQ(rec->num_of_knots, rec->num_of_ctrl_pts + c.degree + 1);
             EXPECT_LE(MaxDeviation(orig, rec, c.t0, c.t1), 1e-9);
-            if (c.range[0] >= orig->knots[c.degree]) // the range is kept unless it was the host's
+            if (c.range[0] >= orig->knots[c.degree]) { // the range is kept unless it was the host's
                 EXPECT_EQ(rec->bounds[0], c.range[0]);
+            }
             mda_FreeMem(0, rec);
             mda_FreeMem(0, orig);
         }
@@ -404,8 +405,9 @@ TEST_F(Repair, AllocationFailuresLeaveTheRecordAsItWas)
                 rc = c.run(rec);
                 slot = g_real;
                 failures += rc != 0;
-                if (rc != 0)
+                if (rc != 0) {
                     EXPECT_EQ(c.surface ? surf_snapshot(rec) : curve_snapshot(rec), before) << "allowed " << allowed;
+                }
                 mda_FreeMem(0, rec);
                 mpm_DiscardPending(0);
             }

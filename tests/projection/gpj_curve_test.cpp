@@ -203,8 +203,9 @@ TEST_F(ProjectCurve, ConicsGiveTheNearestFootAndKeepTheirRange)
             double t = 0;
             ASSERT_EQ(Project(0, c, p, 0.0, &foot, &t), 0);
             EXPECT_VEC_NEAR(foot, p, tol_);
-            if (c != conics[0] || (s > 0 && s < 1)) // the closed ellipse's seam has two values
+            if (c != conics[0] || (s > 0 && s < 1)) { // the closed ellipse's seam has two values
                 EXPECT_NEAR(t, expect, 1e-6) << s;
+            }
         }
         // Points around it get the nearest foot.
         for (int k = 0; k < 12; ++k) {

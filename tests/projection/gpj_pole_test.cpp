@@ -114,8 +114,9 @@ TEST_F(PoleSides, ParameterAlongThePoleFollowsTheDirection)
                              std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
             EXPECT_LE(n / l, 2e-3) << u << " " << t;
             EXPECT_NEAR(t, u, 0.01);
-            if (u == 2.0)
+            if (u == 2.0) {
                 EXPECT_NEAR(t, u, step_tol);
+            }
         };
         double t = -1;
         ASSERT_EQ(gdx__ParmValueAtPoleNurbSurf(0, rec, GDX_POLE_V_MIN, dir, &t), 0);

@@ -100,8 +100,9 @@ protected:
         Ws()->tolerance = tol;
         Ws()->tolerance_sq = tol * tol;
         ASSERT_EQ(gdx_SetApproxMethod(method), 0);
-        if (tol > 0)
+        if (tol > 0) {
             ASSERT_EQ(gdx_SetApproxTolerance(tol), 0);
+        }
     }
     // The points of the workspace, or of its range [from, to).
     static std::vector<Vec3> Points(int from = 0, int to = -1)

@@ -119,8 +119,9 @@ void ExpectContinuousRepresentation(const std::vector<double> &before, const std
     for (size_t k = 0; k < after.size(); ++k) {
         const double r = std::fmod(after[k] - before[k] + 4.0, 1.0);
         EXPECT_TRUE(r < 1e-12 || r > 1.0 - 1e-12) << "value " << k << ": " << before[k] << " -> " << after[k];
-        if (k > 0)
+        if (k > 0) {
             EXPECT_LT(std::fabs(after[k] - after[k - 1]), 0.5) << "step " << k;
+        }
     }
 }
 

@@ -655,8 +655,9 @@ TEST_F(SurfCreators, HostRoadFromUnclampedSurfaceAndParameterCurves)
         std::memcpy(pts, p, sizeof p);
         db_ptr curve = 0;
         ASSERT_EQ(gcr_NurbCurve(GCR_PARM_SPACE, 0, 0, 1, 2, knots, pts, nullptr, model_, &curve), 0);
-        if (i == 1)
+        if (i == 1) {
             ASSERT_EQ(gdx_ReverseCurve(0, curve), 0);
+        }
         db_ptr ec = 0;
         ASSERT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &surface, 1, &curve, 0, model_, &ec), 0);
         edges.push_back(ec);

@@ -26,11 +26,13 @@ protected:
         double *parms = reinterpret_cast<double *>(0x1);
         int count = -1;
         EXPECT_EQ(gdx_GetCurveBreakParms(flags, curve, gdx_Tolerances->MODEL_SPACE_PNT_TOL, &parms, &count), expect);
-        if (curve != MDA_NULL_PTR)
+        if (curve != MDA_NULL_PTR) {
             EXPECT_EQ(LockCount(curve), 0u);
+        }
         std::vector<double> out(parms, parms + (count > 0 ? count : 0));
-        if (count == 0)
+        if (count == 0) {
             EXPECT_EQ(parms, nullptr);
+        }
         std::free(parms);
         for (std::size_t k = 1; k < out.size(); ++k)
             EXPECT_LT(out[k - 1], out[k]) << "not ascending at " << k;

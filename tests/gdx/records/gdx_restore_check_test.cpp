@@ -114,8 +114,9 @@ TEST_F(RestoreCheck, BadRecordsAndCyclesAreRefusedWithTheirLine)
         const std::string line = "Line " + std::to_string(LineOf(edited, row.statement)) + ": entity ";
         EXPECT_NE(message.find(line), std::string::npos) << message;
         EXPECT_EQ(Live(model), 0);
-        if (row.reason)
+        if (row.reason) {
             EXPECT_EQ(mpm_test_count(row.reason), reasons + 1);
+        }
     }
 
     // A cycle through two entities: a trim curve on a trim curve on the first.
