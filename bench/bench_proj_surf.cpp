@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_eval_support.h"
+#include "bench_gdx_model.h"
 #include "bsp.h"
 #include "gdx.h"
 #include "gpj.h"
@@ -20,46 +21,16 @@ namespace {
 constexpr int kSpans = 8, kDegree = 3, kPoints = kSpans + kDegree, kSamples = 4096;
 
 struct Setup {
-    bench_eval::ScratchFolder folder{"bench_proj_surf"};
-    int model = 0;
+    int model = bench_gdx::Model("bench_proj_surf");
     db_ptr surface = MDA_NULL_PTR;
     gdx_nurb_surf *record = nullptr;
     std::vector<double> points; // 3 per sample
 
     Setup()
     {
-        if (zox_Init(0) != 0 || gdx_Init(0) != 0)
-            std::abort();
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        gdx_SetModelTypeDefaults(0, &parms);
-        if (mda_OpenModel(0, &parms, &model) != 0)
-            std::abort();
-        void *mem = nullptr;
-        if (mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_SURF), &mem) != 0)
-            std::abort();
-        auto *rec = static_cast<gdx_nurb_surf *>(mem);
-        rec->u_degree = rec->v_degree = kDegree;
-        rec->u_order = rec->v_order = kDegree + 1;
-        rec->num_of_u_ctrl_pts = rec->num_of_v_ctrl_pts = kPoints;
-        const int nk = kPoints + kDegree + 1;
-        rec->num_of_u_knots = rec->num_of_v_knots = nk;
-        rec->u_coords = 4 * kPoints;
-        if (mda_AllocMem(0, rec, static_cast<int32_t>(sizeof(double) * nk), &rec->u_knots) != 0 ||
-            mda_AllocMem(0, rec, static_cast<int32_t>(sizeof(double) * nk), &rec->v_knots) != 0 ||
-            mda_AllocArray(0, rec, sizeof(double), &rec->ctrl_pts, 2, kPoints, 4 * kPoints) != 0)
-            std::abort();
-        for (int k = 0; k < nk; ++k) {
-            const int c = k < kDegree ? 0 : (k > kPoints ? kSpans : k - kDegree);
-            rec->u_knots[k] = rec->v_knots[k] = static_cast<double>(c) / kSpans;
-        }
-        for (int j = 0; j < kPoints; ++j)
-            for (int i = 0; i < kPoints; ++i) {
-                double *p = rec->ctrl_pts[j] + 4 * i;
-                p[0] = i, p[1] = j, p[2] = std::sin(0.5 * i) * std::cos(0.4 * j), p[3] = 1.0;
-            }
-        rec->u_bounds[0] = rec->v_bounds[0] = 0.0;
-        rec->u_bounds[1] = rec->v_bounds[1] = 1.0;
+        gdx_nurb_surf *rec = bench_gdx::UniformNurbSurf(model, kSpans, kDegree, false, [](int i, int j, double *p) {
+            p[0] = i, p[1] = j, p[2] = std::sin(0.5 * i) * std::cos(0.4 * j), p[3] = 1.0;
+        });
         if (mda_AddEntity(MDA_ADD_KEEP_LOCKED, rec, &surface) != 0)
             std::abort();
         record = rec;

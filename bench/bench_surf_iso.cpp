@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "bench_eval_support.h"
+#include "bench_gdx_model.h"
 #include "eam.h"
 #include "gdx.h"
 #include "gdx_approx.h"
@@ -22,55 +23,23 @@ constexpr int kDegree = 3;
 constexpr int kPoints = kSpans + kDegree;
 
 struct Setup {
-    bench_eval::ScratchFolder folder{"bench_surf_iso"};
-    int model = 0;
+    int model = bench_gdx::Model("bench_surf_iso");
     gdx_nurb_surf *plain = nullptr;
     gdx_nurb_surf *rational = nullptr;
 
     gdx_nurb_surf *Make(bool rat)
     {
-        void *mem = nullptr;
-        if (mda_AllocEntityMem(0, model, gdx_MakeTF(GDX_NURB_SURF), &mem) != 0)
-            std::abort();
-        auto *rec = static_cast<gdx_nurb_surf *>(mem);
-        rec->u_degree = rec->v_degree = kDegree;
-        rec->u_order = rec->v_order = kDegree + 1;
-        rec->num_of_u_ctrl_pts = rec->num_of_v_ctrl_pts = kPoints;
-        const int nk = kPoints + kDegree + 1;
-        rec->num_of_u_knots = rec->num_of_v_knots = nk;
-        rec->u_coords = 4 * kPoints;
-        rec->rational = rat ? 1 : 0;
-        if (mda_AllocMem(0, rec, static_cast<int32_t>(sizeof(double) * nk), &rec->u_knots) != 0 ||
-            mda_AllocMem(0, rec, static_cast<int32_t>(sizeof(double) * nk), &rec->v_knots) != 0 ||
-            mda_AllocArray(0, rec, sizeof(double), &rec->ctrl_pts, 2, kPoints, 4 * kPoints) != 0)
-            std::abort();
-        for (int k = 0; k < nk; ++k) {
-            const int c = k < kDegree ? 0 : (k > kPoints ? kSpans : k - kDegree);
-            rec->u_knots[k] = rec->v_knots[k] = static_cast<double>(c) / kSpans;
-        }
-        for (int j = 0; j < kPoints; ++j)
-            for (int i = 0; i < kPoints; ++i) {
-                const double s = std::sin(0.7 * i + 0.3 * j);
-                const double w = rat ? 1.0 + 0.5 * s * s : 1.0;
-                double *p = rec->ctrl_pts[j] + 4 * i;
-                p[0] = w * i;
-                p[1] = w * j;
-                p[2] = w * 2.0 * std::sin(0.3 * i) * std::cos(0.2 * j);
-                p[3] = w;
-            }
-        rec->u_bounds[0] = rec->v_bounds[0] = 0.0;
-        rec->u_bounds[1] = rec->v_bounds[1] = 1.0;
-        return rec;
+        return bench_gdx::UniformNurbSurf(model, kSpans, kDegree, rat, [rat](int i, int j, double *p) {
+            const double s = std::sin(0.7 * i + 0.3 * j);
+            const double w = rat ? 1.0 + 0.5 * s * s : 1.0;
+            p[0] = w * i;
+            p[1] = w * j;
+            p[2] = w * 2.0 * std::sin(0.3 * i) * std::cos(0.2 * j);
+            p[3] = w;
+        });
     }
     Setup()
     {
-        if (zox_Init(0) != 0 || gdx_Init(0) != 0)
-            std::abort();
-        mda_ModelParms parms;
-        mda_InitModelParms(0, &parms);
-        gdx_SetModelTypeDefaults(0, &parms);
-        if (mda_OpenModel(0, &parms, &model) != 0)
-            std::abort();
         plain = Make(false);
         rational = Make(true);
     }
@@ -78,9 +47,6 @@ struct Setup {
     {
         mda_FreeMem(0, plain);
         mda_FreeMem(0, rational);
-        mda_CloseAllModels(0);
-        gdx_Terminate(0);
-        zox_Terminate(0);
     }
 };
 
