@@ -311,3 +311,33 @@ int gdx__MapParmRangeToModelCurve(int flags, db_ptr parm_curve, db_ptr model_cur
 // its value for that projection).
 int gdx__MapModelRangeToParmCurve(int flags, db_ptr model_curve, db_ptr parm_curve, db_ptr surface, int n,
                                   const double *breaks, double **out);
+
+// ---- face edges after splits ----
+
+// End codes of gdx__EdgesCreateVertex.
+constexpr int GDX_EDGE_END = 0;
+constexpr int GDX_EDGE_START = 1;
+
+// The n new edges (sense 1, along the split edge curves' model curves, in the order of
+// split_ecs) that stand for old_edge, *new_edges (std::malloc, the caller frees): their
+// ends take the old edge's vertices where they meet them within MODEL_SPACE_PNT_TOL and a
+// new vertex at every joint, and they take the old edge's place in every loop that used
+// it: in the order in which the loop runs along them, each with the sense that makes it
+// run the loop's way (split_ecs may follow the old model curve either way). loop is the
+// loop being walked (not read). GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1, the
+// codes of the steps. flags is not read.
+int gdx__EdgesFromSplitECs(int flags, db_ptr old_edge, db_ptr loop, int n, const db_ptr *split_ecs,
+                           db_ptr **new_edges);
+// How a loop of a face on surface uses the edge: *count its entries naming the edge in
+// the last such loop (2 for a seam edge used twice), *sense the sense of the last of them;
+// 0 and 1 when no face on the surface uses it. flags is not read.
+int gdx__EdgeGetSenseForSurf(int flags, db_ptr surface, db_ptr edge, int *count, int *sense);
+// Mode 1 replaces the loop's entry at index (0 .. count - 1) by {sense, edge}; any other
+// mode inserts it before the entry at index (0 .. count; count appends). GDX_INVALID_INDEX
+// (ERROR) outside those; the codes of the lock, the references and the memory.
+int gdx__LoopAddEdge(int mode, db_ptr loop, db_ptr edge, char sense, int index);
+// One new vertex at the average of the given ends (GDX_EDGE_START or GDX_EDGE_END each)
+// of the edges, shared by them: each end's vertex field takes it, and a vertex it
+// replaces is deleted when nothing refers to it any more. GDX_BADDATA (ERROR) for count
+// < 1. flags is not read.
+int gdx__EdgesCreateVertex(int flags, int count, const db_ptr *edges, const int *ends);
