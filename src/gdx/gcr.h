@@ -264,3 +264,9 @@ int gcr_CurveBoundedSurf(int flags, db_ptr source, db_ptr surface, int implicit_
 // The same from the caller's array of n loops, copied.
 int gcr_CurveBoundedSurf2(int flags, db_ptr source, db_ptr surface, int implicit_outer, int first_is_outer, int n,
                           const db_ptr *loops, int model, db_ptr *out);
+
+// An edge from start_vertex to end_vertex along edge_curve (sense 1: the way its model
+// curve runs, 0: against it), with origin recorded when not null. Only the model is
+// checked (unless 0x10000): GCR_INVALID_MODEL.
+int gcr_Edge(int flags, db_ptr origin, db_ptr start_vertex, db_ptr end_vertex, db_ptr edge_curve, char sense,
+             int model, db_ptr *edge);

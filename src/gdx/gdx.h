@@ -919,6 +919,26 @@ int gdx_RevSurfGeneratrixParms(int flags, db_ptr generatrix, const double axis_p
 // old_surface (each edge curve once, every entry on old_surface switched).
 int gdx_CBSReplaceSurf(int flags, db_ptr cbs, db_ptr old_surface, db_ptr new_surface);
 
+// ---- parameter curves of faces ----
+
+// Every edge of every loop of the face gets its missing parameter curve on the face's
+// surface (gdx__ECGenerateParmCurve with tol, limit and degree: the edge curve used the
+// way the loop runs along it, the seam side chosen by the loop's sense in the face), then
+// the edges whose parameter curves came out composite are split
+// (gdx_FaceSplitCCParmCurves). A null face gives 0; GDX_INVALIDMODEL (ERROR) outside a
+// GDX model; the first failure ends the walk. flags is not read.
+int gdx_FaceGenerateParmCurves(int flags, double tol, int limit, int degree, db_ptr face);
+// The parameter curves on the face's surface of every edge of every loop of the face are
+// deleted (gdx__ECDeleteParmCurves). As above.
+int gdx_FaceDeleteParmCurves(int flags, db_ptr face);
+// Every edge of every loop of the face whose edge curve has a composite parameter curve
+// is replaced by one edge per piece (new vertices at the joints, put into every loop that
+// used it, in the order and with the senses that keep each loop running on), and the new
+// edge curves get their missing parameter curves on the other surfaces. A null face
+// gives 0; GDX_INVALIDMODEL (ERROR) outside a GDX model; GDX_NOTCORRECTED (ERROR) when
+// the surface was turned 12 times without success; the failures of the steps (the
+// splits made before stay). flags is not read.
+int gdx_FaceSplitCCParmCurves(int flags, db_ptr face, double tol, int limit, int degree);
 // ---- preparation of curve-bounded surfaces for facetting ----
 
 // What gdx__CBSPrepareLoops reports through its status argument.

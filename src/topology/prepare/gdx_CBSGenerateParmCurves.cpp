@@ -10,8 +10,6 @@ constexpr const char *kSource = "gdx_CBSGenerateParmCurves";
 constexpr int kCleanupLine = 140;
 // A split that turns the surface turns it by a twelfth of a full turn each time.
 constexpr int kMaxTurns = 12;
-// The split's status (no message code) after it turned the base surface.
-constexpr int kSplitTurned = 4;
 
 int generate(int flags, double tol, int limit, int degree, db_ptr cbs)
 {
@@ -32,7 +30,7 @@ int gdx_CBSGenerateParmCurves(int flags, double tol, int limit, int degree, db_p
         if (int status = generate(flags, tol, limit, degree, cbs))
             return status;
         const int split = gdx_CBSSplitCCParmCurves(0, cbs);
-        if (split != kSplitTurned)
+        if (split != GDX_EC_SPLIT_SURF_TURNED)
             return split;
         // The split turned the base surface in place: the curves made above belong to the
         // old position of its parameters.

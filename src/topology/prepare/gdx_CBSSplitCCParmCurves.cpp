@@ -5,7 +5,6 @@
 
 #include "cbs_walk_private.h"
 #include "gdx_private.h"
-#include "pending_neighbours_private.h"
 #include "topology_private.h"
 
 namespace {
@@ -42,7 +41,7 @@ int split_first(db_ptr bound, bool *split)
         // The parameter curve runs the way the loop runs whatever the entry's sense, so the
         // loop meets the members, and the new edge curves, in their own order.
         for (int j = 0; j < made.count; ++j) {
-            if (int status = gdx__CECAddEC(j == 0 ? 1 : 0, bound, made.curves[j], members[i].sense, i + j))
+            if (int status = gdx__CECAddEC(j == 0 ? GDX_CEC_REPLACE : 0, bound, made.curves[j], members[i].sense, i + j))
                 return status;
             made.placed = j + 1;
         }

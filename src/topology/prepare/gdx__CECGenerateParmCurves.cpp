@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "cbs_walk_private.h"
-#include "pending_neighbours_private.h"
 #include "topology_private.h"
 
 int gdx__CECGenerateParmCurves(int flags, db_ptr surface, double tol, int limit, int degree, db_ptr comp_edge_curve)
