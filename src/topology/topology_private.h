@@ -325,3 +325,86 @@ int gdx__ParmNearSurfBound(int flags, db_ptr surface, int flag, const double poi
 // Turns a stored surface in place by angle about the axis (right-handed).
 int gdx__RotateSurfAboutAxis(int flags, const double axis_pnt[3], const double axis_dir[3], double angle,
                              db_ptr surface);
+
+// ---- parameter curves of edge curves ----
+
+// Seam correction: a straight parameter curve lying on a side of the parameter rectangle
+// of a surface closed across that side (u min or u max when closed in u, v min or v max
+// when closed in v, within PARM_SPACE_PNT_TOL; straight within 10 x PARM_SPACE_PNT_TOL)
+// whose direction fits a loop of the other orientation than loop_sense (non-zero: the
+// loop runs counter-clockwise, so along u min with decreasing v, along u max with
+// increasing v, along v min with increasing u, along v max with decreasing u) is moved
+// in place by the period onto the opposite side. *moved 1 when it was moved, else 0.
+// Surfaces closed in neither direction leave the curve alone. The codes of the queries
+// and of the transformation; GDX_BADDATA (ERROR) for a missing *moved. flags is not read.
+int gdx__ShiftSeamParmCurve(int flags, db_ptr parm_curve, db_ptr surface, int loop_sense, int *moved);
+
+// Flags of gdx__ECGenerateParmCurve.
+constexpr int GDX_ECGEN_DEGREE_LIMITED_PLANE = 0x10; // the projection's exact plane road only within the fit degree
+constexpr int GDX_ECGEN_CLEAR_MOD_PREF = 0x100000;   // mod_pref_flag becomes 0 afterwards
+
+// Makes the first missing parameter curve of the edge curve on surface (one entry per
+// call: a seam edge curve needs two calls) by projecting its model curve onto the
+// surface within tol (limit refit passes, fit degree): one projected curve becomes the
+// entry's parameter curve, several a composite curve of them; it is reversed when sense
+// is 0 (it runs the way the use runs) and each projected curve gets the seam correction
+// for loop_sense. Entries that all have their curves leave the edge curve unchanged
+// (status 0). GDX_EC_NEED_MODEL_TO_GEN_PARM (no model curve), GDX_EC_SURF_NOT_FOUND_GEN_PARM
+// (no entry on surface), ERROR. The curve projection onto surfaces is not built yet: a
+// missing curve gives GDX_ENTITYNOTSUPPORTED (ERROR) and nothing is made.
+int gdx__ECGenerateParmCurve(int flags, db_ptr surface, char sense, int loop_sense, double tol, int limit, int degree,
+                             db_ptr edge_curve);
+
+// Status of gdx__ECSplitCCParmCurves (no message code): the surface was turned about its
+// axis and every face on it got new parameter curves; the caller starts over.
+constexpr int GDX_EC_SPLIT_SURF_TURNED = 4;
+// The turn of the surface away from a degenerate piece, radians.
+constexpr double GDX_EC_SPLIT_TURN = -0.523598775;
+
+// New edge curves, one per piece of the first composite parameter curve of the edge
+// curve that maps onto at least PARM_SPACE_PNT_TOL of its model curve: each has the
+// matching sub-curve of the model curve, the piece as its parameter curve on that entry's
+// surface, and on every other surface the matching sub-curve of that entry's parameter
+// curve (a composite one there is deleted, and null in the new and the old edge curve).
+// *count and *new_edge_curves (std::malloc, the caller frees; null with 0) receive them,
+// in the order of the pieces; the split edge curve is otherwise left as it was. A
+// degenerate piece on a surface of revolution turns the surface by GDX_EC_SPLIT_TURN,
+// regenerates the parameter curves of every face on it and returns
+// GDX_EC_SPLIT_SURF_TURNED without edge curves; on any other surface the piece is dropped.
+// Turns nested more than 12 deep give GDX_NOTCORRECTED (ERROR). GDX_NOMEMORY (FATAL), the
+// codes of the steps. flags is not read.
+int gdx__ECSplitCCParmCurves(int flags, db_ptr edge_curve, int *count, db_ptr **new_edge_curves);
+
+// Flag of gdx__CECAddEC: replace the entry at index (else insert a new one there).
+constexpr int GDX_CEC_REPLACE = 0x1;
+// Puts an edge curve with its sense into a composite edge curve at index: replacing the
+// entry (the old edge curve loses the reference and is deleted unless something else
+// still references it) or inserting it before the entry at index (index = count
+// appends). GDX_INVALID_INDEX (ERROR) for an index outside the entries; the codes of the
+// lock, the references and the memory.
+int gdx__CECAddEC(int flags, db_ptr comp_edge_curve, db_ptr edge_curve, char sense, int index);
+
+// Flags of gdx__DeleteEntityRefs.
+constexpr int GDX_REFS_DELETE = 0x1; // detach from every parent, then delete the entity tree
+constexpr int GDX_REFS_DETACH = 0x2; // detach from every parent only
+// Every field of every parent that holds the entity is set to null (the back-references
+// go with them). A null handle gives 0. GDX_INVALID_OPTION (ERROR) without either flag,
+// GDX_INVALIDMODEL (ERROR) outside a GDX model; the codes of the parents' lookup, the
+// replacement and the deletion.
+int gdx__DeleteEntityRefs(int flags, db_ptr entity);
+
+// The intervals of a model curve that the n intervals breaks[0 .. n] of a parameter curve
+// on surface map onto: the surface points of the parameter curve at the breaks projected
+// onto the model curve, each interval in ascending order; on a closed curve or surface an
+// interval whose middle maps outside it runs through the curve's seam to the end of its
+// range, and one whose ends and middle map within 1e-5 of one point is the whole range.
+// *out (std::malloc, n + 1 doubles, the caller frees): interval k is [out[k], out[k + 1]]
+// as written last. GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1; the codes of the
+// queries and projections (a projection that did not settle gives its best point).
+int gdx__MapParmRangeToModelCurve(int flags, db_ptr parm_curve, db_ptr model_curve, db_ptr surface, int n,
+                                  const double *breaks, double **out);
+// The same the other way: the model curve's points at the breaks projected onto the
+// surface and their (u, v) onto the parameter curve (with MODEL_SPACE_PNT_TOL 1e-4 times
+// its value for that projection).
+int gdx__MapModelRangeToParmCurve(int flags, db_ptr model_curve, db_ptr parm_curve, db_ptr surface, int n,
+                                  const double *breaks, double **out);
