@@ -70,9 +70,14 @@ protected:
         return Nurb(2, {0, 0, 0, 1, 1, 1}, {{a, y, 0, 1}, {0.5 * (a + b), y + 2 * h, 0, 1}, {b, y, 0, 1}}, false,
                     true);
     }
-    // A parameter chain of the curves in order, each run from normalised 0 to 1.
-    static CCO ChainOf(const std::vector<db_ptr> &curves, db_ptr owner = 0)
+    // A parameter chain of the curves in order, each run from normalised 0 to 1, each the
+    // parameter curve of a new edge curve on chain_surf_ (a wide flat patch unless a test
+    // names its surface), as the curves of a curve-bounded surface's loops are: the
+    // approximation of a chain deletes the curves that nothing else holds.
+    CCO ChainOf(const std::vector<db_ptr> &curves, db_ptr owner = 0)
     {
+        if (chain_surf_ == MDA_NULL_PTR)
+            chain_surf_ = FlatPatch(-10, 10, -10, 10);
         std::vector<CCO_CELL> cells;
         for (db_ptr c : curves) {
             CCO_CELL cell{};
@@ -84,6 +89,7 @@ protected:
             cell.curve = c;
             cell.sense = 1;
             cell.cec_sense = 1;
+            EXPECT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &chain_surf_, 1, &c, 0, model_, &cell.edge_curve), 0);
             cells.push_back(cell);
         }
         CCO chain{};
@@ -115,6 +121,7 @@ protected:
         d.pts = {{u0, v0, 0, 1}, {u1, v0, 0, 1}, {u0, v1, 0, 1}, {u1, v1, 0, 1}};
         return NurbSurf(d);
     }
+    db_ptr chain_surf_ = MDA_NULL_PTR;
 };
 
 } // namespace topology_test
