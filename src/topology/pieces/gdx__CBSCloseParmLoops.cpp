@@ -34,6 +34,7 @@ int gdx__CBSCloseParmLoops(int, db_ptr cbs, double tol, db_ptr **pieces, int *co
         for (int i = 0; i < ngroups; ++i)
             gcc__CCOListFree(0, &groups[i]);
         std::free(groups);
+        status = lock.Release(status, 0, kSource, kCleanupLine);
         if (status) {
             // No piece is handed back unless all of them are.
             for (int i = 0; i < nmade; ++i)
@@ -43,7 +44,7 @@ int gdx__CBSCloseParmLoops(int, db_ptr cbs, double tol, db_ptr **pieces, int *co
             *pieces = made;
             *count = nmade;
         }
-        return lock.Release(status, 0, kSource, kCleanupLine);
+        return status;
     };
     if (int status = gcc__GDXCBSToCCOList(GCC_PARM_CHAIN, cbs, &chains))
         return finish(status);
