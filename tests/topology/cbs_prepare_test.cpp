@@ -1,7 +1,6 @@
 // Preparation of curve-bounded surfaces for facetting: the explicit outer loop of an
 // implicit boundary, the continuity test and rebuild of loops, the preference flag of
-// edge curves, parameter curves and their splits, and the decision table of the loop
-// preparation on open, closed and pole-bearing surfaces.
+// edge curves, and parameter curves with their splits.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,123 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gcr.h"
-#include "mda_lock.h"
+#include "cbs_prepare_support.h"
 #include "topology_private.h"
-#include "topology_support.h"
 
 namespace {
 
-using gdx_curve_test::Vec3;
-using gdx_curve_test::Dist;
+using namespace cbs_prepare_test;
 using gdx_curve_test::LockCount;
-using gdx_surf_test::NurbDesc;
-
-
-struct CbsView {
-    db_ptr surf = 0;
-    int implicit_outer = 0, first_is_outer = 0;
-    std::vector<db_ptr> bounds;
-};
-
-class CbsPrepare : public topology_test::TopologyModel {
-protected:
-    // A biquadratic patch over the non-unit range [2, 5] x [-1, 3], curved in z.
-    static NurbDesc OffsetPatch()
-    {
-        NurbDesc d;
-        d.p = d.q = 2;
-        d.U = {2, 2, 2, 5, 5, 5};
-        d.V = {-1, -1, -1, 3, 3, 3};
-        d.nu = d.nv = 3;
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                d.pts.push_back({1.5 * i + 0.2 * j, 2.0 * j, 0.6 * (i == 1) + 0.4 * (j == 1) + 0.1 * i * j, 1});
-        return d;
-    }
-    static CbsView View(db_ptr cbs)
-    {
-        CbsView v;
-        void *record = nullptr;
-        mda_LockGuard lock;
-        EXPECT_EQ(lock.Lock(0, cbs, &record), 0);
-        if (!record)
-            return v;
-        const auto *rec = static_cast<const gdx_curve_bounded_surf *>(record);
-        v.surf = rec->surf;
-        v.implicit_outer = rec->implicit_outer;
-        v.first_is_outer = rec->first_is_outer;
-        v.bounds.assign(rec->comp_edge_curve, rec->comp_edge_curve + rec->num_of_bounds);
-        return v;
-    }
-    static std::vector<gdx_surf_curve> Members(db_ptr cec)
-    {
-        void *record = nullptr;
-        mda_LockGuard lock;
-        EXPECT_EQ(lock.Lock(0, cec, &record), 0);
-        const auto *rec = static_cast<const gdx_comp_edge_curve *>(record);
-        return {rec->surf_curves, rec->surf_curves + rec->num_of_edge_curves};
-    }
-    static gdx_edge_curve EdgeCurve(db_ptr ec)
-    {
-        void *record = nullptr;
-        mda_LockGuard lock;
-        EXPECT_EQ(lock.Lock(0, ec, &record), 0);
-        gdx_edge_curve copy = *static_cast<const gdx_edge_curve *>(record);
-        copy.faces = nullptr;
-        return copy;
-    }
-    static db_ptr FirstParm(db_ptr ec)
-    {
-        void *record = nullptr;
-        mda_LockGuard lock;
-        EXPECT_EQ(lock.Lock(0, ec, &record), 0);
-        const auto *rec = static_cast<const gdx_edge_curve *>(record);
-        return rec->num_faces > 0 ? rec->faces[0].parm : 0;
-    }
-    // The (u, v) corners where the parameter curves of a loop start, each in the loop's
-    // direction; *gap the largest distance between a curve's end and the next one's start.
-    std::vector<std::array<double, 2>> ParmCorners(db_ptr cec, double *gap)
-    {
-        std::vector<std::array<double, 2>> corners;
-        *gap = 0.0;
-        const auto members = Members(cec);
-        for (std::size_t i = 0; i < members.size(); ++i) {
-            const db_ptr parm = FirstParm(members[i].edge_curve);
-            const db_ptr next = FirstParm(members[(i + 1) % members.size()].edge_curve);
-            const Vec3 a = Eval(GDX_NORMALISED, parm, 0.0, 0)[0];
-            const Vec3 b = Eval(GDX_NORMALISED, parm, 1.0, 0)[0];
-            const Vec3 c = Eval(GDX_NORMALISED, next, 0.0, 0)[0];
-            corners.push_back({a.x, a.y});
-            *gap = std::fmax(*gap, std::hypot(b.x - c.x, b.y - c.y));
-        }
-        return corners;
-    }
-    static double SignedArea(const std::vector<std::array<double, 2>> &p)
-    {
-        double a = 0.0;
-        for (std::size_t i = 0; i < p.size(); ++i) {
-            const auto &q = p[i];
-            const auto &r = p[(i + 1) % p.size()];
-            a += q[0] * r[1] - r[0] * q[1];
-        }
-        return a / 2.0;
-    }
-    int LiveCount()
-    {
-        mda_ModelInfo info{};
-        EXPECT_EQ(mda_GetModelInfo(model_, &info), 0);
-        return info.live_count;
-    }
-    db_ptr Cbs(db_ptr surface, int implicit_outer, std::vector<db_ptr> loops)
-    {
-        db_ptr cbs = 0;
-        EXPECT_EQ(gcr_CurveBoundedSurf2(0, 0, surface, implicit_outer, implicit_outer ? 0 : 1,
-                                        static_cast<int>(loops.size()), loops.data(), model_, &cbs),
-                  0);
-        return cbs;
-    }
-};
 
 // ---- the explicit outer loop ----
 
@@ -157,6 +46,7 @@ TEST_F(CbsPrepare, ImplicitOuterBecomesTheSurfaceBoundaryOnAnyRange)
     }
     EXPECT_LT(gap, 1e-12);
     EXPECT_DOUBLE_EQ(SignedArea(corners), 12.0);
+    EXPECT_EQ(mda_DbgCheckBackPtrs(0, model_), 0);
 
     const auto members = Members(v.bounds[0]);
     for (int s = 0; s < 4; ++s) {
@@ -270,6 +160,7 @@ TEST_F(CbsImprove, FlagsDecideWhetherTheCbsIsRebuilt)
             double gap = 1.0;
             ParmCorners(v.bounds[0], &gap);
             EXPECT_LT(gap, 1e-12) << "in running order";
+            EXPECT_EQ(mda_DbgCheckBackPtrs(0, model_), 0);
             scrambled_ = Cbs(patch_, 0, {Loop({square_[0], square_[2], square_[1], square_[3]}, {1, 1, 1, 1})});
         }
     }
@@ -318,6 +209,80 @@ TEST_F(CbsImprove, ModPrefFlagReachesEveryEdgeCurveOfEveryBound)
     db_ptr empty = 0;
     ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, patch_, 1, 0, 0, nullptr, model_, &empty), 0);
     EXPECT_EQ(gdx__CBSChangeModPrefFlag(0, 1, empty), 0);
+}
+
+// ---- parameter curves and their splits ----
+
+TEST_F(CbsImprove, GenerationKeepsCurvesAndClearsThePreference)
+{
+    ASSERT_EQ(gdx__CBSChangeModPrefFlag(0, 1, scrambled_), 0);
+    std::vector<db_ptr> parms;
+    for (db_ptr ec : square_)
+        parms.push_back(FirstParm(ec));
+    ASSERT_EQ(gdx_CBSGenerateParmCurves(0x100000, 1e-3, 10, 3, scrambled_), 0);
+    for (std::size_t i = 0; i < square_.size(); ++i) {
+        EXPECT_EQ(FirstParm(square_[i]), parms[i]);
+        EXPECT_EQ(EdgeCurve(square_[i]).mod_pref_flag, 0);
+    }
+    // Without bounds there is nothing to do; a null CBS splits nothing, a handle outside
+    // any GDX model is refused.
+    db_ptr empty = 0;
+    ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, patch_, 1, 0, 0, nullptr, model_, &empty), 0);
+    EXPECT_EQ(gdx_CBSGenerateParmCurves(0, 1e-3, 10, 3, empty), 0);
+    EXPECT_EQ(gdx_CBSSplitCCParmCurves(0, empty), 0);
+    EXPECT_EQ(gdx_CBSSplitCCParmCurves(0, MDA_NULL_PTR), 0);
+    EXPECT_EQ(gdx_CBSSplitCCParmCurves(0, (db_ptr{31} << 27) | 5), GDX_INVALIDMODEL);
+}
+
+// An edge curve used reversed (sense 0) whose parameter curve, running with the loop, is
+// a composite of three lines becomes three edge curves in the members' own order, so that
+// the loop stays continuous in parameter space and, through their reversed model curves,
+// in model space. The patch is the affine map (4u, 3v, 0).
+TEST_F(CbsImprove, ASplitReversedEdgeCurveKeepsTheLoopRunning)
+{
+    NurbDesc flat;
+    flat.U = flat.V = {0, 0, 1, 1};
+    flat.nu = flat.nv = 2;
+    flat.pts = {{0, 0, 0, 1}, {4, 0, 0, 1}, {0, 3, 0, 1}, {4, 3, 0, 1}};
+    const db_ptr plane = NurbSurf(flat);
+    const db_ptr model_line = Line({0.8, 0.6, 0}, {3.2, 0.6, 0});
+    const db_ptr parm = Composite({ParmLine(0.8, 0.2, 0.6, 0.2), ParmLine(0.6, 0.2, 0.4, 0.2),
+                                   ParmLine(0.4, 0.2, 0.2, 0.2)});
+    db_ptr split_me = 0;
+    ASSERT_EQ(gcr_EdgeCurve2(0, 0, model_line, 1, &plane, 1, &parm, 0, model_, &split_me), 0);
+    std::vector<db_ptr> edges = {split_me};
+    const double rest[4][2] = {{0.2, 0.2}, {0.2, 0.8}, {0.8, 0.8}, {0.8, 0.2}};
+    for (int i = 0; i < 3; ++i) {
+        const db_ptr line = ParmLine(rest[i][0], rest[i][1], rest[i + 1][0], rest[i + 1][1]);
+        db_ptr ec = 0;
+        ASSERT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &plane, 1, &line, 0, model_, &ec), 0);
+        edges.push_back(ec);
+    }
+    const db_ptr loop = Loop(edges, {0, 1, 1, 1});
+    const db_ptr cbs = Cbs(plane, 0, {loop});
+    ASSERT_EQ(gdx_CBSSplitCCParmCurves(0, cbs), 0);
+
+    const auto members = Members(loop);
+    ASSERT_EQ(members.size(), 6u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(members[k].sense, 0) << k;
+    double gap = 1.0;
+    DenseParmLoop(loop, &gap);
+    EXPECT_LT(gap, 1e-9);
+    // Along the loop the three pieces run from u = 0.8 down to 0.2; each model curve is
+    // the surface image of its parameter curve, taken backwards.
+    for (int k = 0; k < 3; ++k) {
+        const gdx_edge_curve ec = EdgeCurve(members[k].edge_curve);
+        ASSERT_NE(ec.mod_curve, 0u);
+        const db_ptr piece = FirstParm(members[k].edge_curve);
+        EXPECT_NEAR(Eval(GDX_NORMALISED, piece, 0.0, 0)[0].x, 0.8 - 0.2 * k, 1e-9);
+        for (int i = 0; i <= 8; ++i) {
+            const double t = i / 8.0;
+            const Vec3 uv = Eval(GDX_NORMALISED, piece, t, 0)[0];
+            const Vec3 m = Eval(GDX_NORMALISED, ec.mod_curve, 1.0 - t, 0)[0];
+            EXPECT_LT(Dist(m, {4 * uv.x, 3 * uv.y, 0.0}), 1e-6) << k << " at " << t;
+        }
+    }
 }
 
 } // namespace

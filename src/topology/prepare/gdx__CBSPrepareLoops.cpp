@@ -6,7 +6,6 @@
 #include "gdx.h"
 #include "mda_lock.h"
 #include "mth.h"
-#include "pending_neighbours_private.h"
 #include "topology_private.h"
 
 namespace {
