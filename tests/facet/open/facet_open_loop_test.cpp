@@ -110,6 +110,22 @@ TEST_F(OpenLoops, ModelCurveLoopsGiveTheParameterPolygonOfTheSameLoop)
     }
 }
 
+// On a patch whose knots run over [0, 4] x [1, 4] the parameter curves are given in knot
+// parameters and the stored parameters are normalised over the ranges.
+TEST_F(OpenLoops, StoredParametersAreNormalisedOverTheSurfaceRange)
+{
+    NurbDesc d = Twisted();
+    d.U = {0, 0, 4, 4};
+    d.V = {1, 1, 4, 4};
+    const db_ptr surface = Surf(d);
+    Tolerance(1e-3);
+    const Chain c = ApproxLoop(ParmLoop(surface, UvRect({1, 1.6}, {3, 3.4})));
+    ASSERT_EQ(c.status, 0);
+    EXPECT_LE(OffCurves(c, RectForms({0.25, 0.2}, {0.75, 0.8})), 1e-12);
+    for (std::size_t k = 0; k < c.size(); ++k)
+        EXPECT_LE(Dist(c.p[k], gdx_surf_test::RefPoint(d, 4 * c.uv[k][0], 1 + 3 * c.uv[k][1])), 1e-9) << k;
+}
+
 TEST_F(OpenLoops, TheDeviationIsTheLargestProjectionDistance)
 {
     // The plane z = 0 over 4 x 3 and a circle of radius 1 about (2, 1.5) lifted by h.
