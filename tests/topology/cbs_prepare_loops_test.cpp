@@ -215,4 +215,38 @@ TEST_F(CbsPrepareLoops, AnUnclosableLoopFailsWithItsMessage)
     EXPECT_EQ(LiveCount(), live);
 }
 
+// A composite parameter curve with a degenerate member makes the split turn the base
+// surface instead: the generation then drops the CBS's stale parameter curves and makes
+// them again on the turned surface. Its caller never sees the split's status 4; while the
+// curve projection onto surfaces is missing, the regeneration's own issued code comes
+// back instead.
+TEST_F(CbsPrepareLoops, ASplitThatTurnsTheSurfaceIsNoStatusOfItsOwn)
+{
+    const db_ptr tube = SweepSurf({});
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 32; ++i) {
+        double p[3];
+        ASSERT_EQ(gdx_EvalSurfPoint(0, tube, 0.25 + 0.5 * i / 32.0, 0.3, p), 0);
+        pts.push_back({p[0], p[1], p[2]});
+    }
+    const db_ptr parm = Composite({ParmLine(0.25, 0.3, 0.5, 0.3), ParmLine(0.5, 0.3, 0.5, 0.3),
+                                   ParmLine(0.5, 0.3, 0.75, 0.3)});
+    db_ptr bottom = 0;
+    ASSERT_EQ(gcr_EdgeCurve2(0, 0, Polyline(pts), 1, &tube, 1, &parm, 0, model_, &bottom), 0);
+    const std::vector<db_ptr> edges = {bottom, Edge(tube, 0.75, 0.3, 0.75, 0.7), Edge(tube, 0.75, 0.7, 0.25, 0.7),
+                                       Edge(tube, 0.25, 0.7, 0.25, 0.3)};
+    const db_ptr cbs = Cbs(tube, 0, {Loop(edges, {1, 1, 1, 1})});
+    const int rc = gdx_CBSGenerateParmCurves(0, 1e-3, 10, 3, cbs);
+    EXPECT_NE(rc, GDX_EC_SPLIT_SURF_TURNED);
+    const CbsView v = View(cbs);
+    if (rc == 0) {
+        ClosedLoopAreas(cbs);
+    } else {
+        EXPECT_EQ(rc, mpm_LastCode());
+        // No curve of the old parameters is left on the turned surface.
+        for (const gdx_surf_curve &m : Members(v.bounds[0]))
+            EXPECT_EQ(FirstParm(m.edge_curve), 0u);
+    }
+}
+
 } // namespace
