@@ -597,3 +597,46 @@ TEST_F(Tessellation, BadPolygonsAndRefusedTrianglesAreReported)
 }
 
 } // namespace
+
+// ---- many requests ----
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/allocator_interface.h>)
+#include <sanitizer/allocator_interface.h>
+std::size_t HeapInUse() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+#include <malloc.h>
+std::size_t HeapInUse() { return mallinfo2().uordblks; }
+#endif
+
+namespace {
+
+TEST_F(Tessellation, RepeatedRequestsLeaveModelMessagesAndHeapFlat)
+{
+    TrimmedSurface s = BilinearSquare();
+    s.loops = {4, 4};
+    for (const TrimCurve &c : zolqa_test::TrimRectangle(0.3, 0.3, 0.6, 0.6))
+        s.curves.push_back(c);
+    InputArray input = Pack(s);
+    const auto one_call = [&] {
+        const int before = count_;
+        const int status = Tessellate(input);
+        EXPECT_TRUE(status == ZOLQA_OK || status > 0) << status;
+        EXPECT_EQ(status == ZOLQA_OK, count_ > before);
+        host_.FreeAll(); // the host frees what it was given
+        host_.requests.clear();
+        host_.lines.clear();
+        list_ = nullptr;
+        count_ = 0;
+    };
+    for (int i = 0; i < 20; ++i)
+        one_call();
+    const std::size_t heap = HeapInUse();
+    for (int i = 0; i < 2000; ++i)
+        one_call();
+    EXPECT_EQ(Entities(), 0);
+    EXPECT_EQ(mpm_PendingCount(), 0);
+    EXPECT_EQ(input.array.cLocks, 0u);
+    EXPECT_LE(HeapInUse(), heap + 4096) << "the library's heap grew over 2000 requests";
+}
+
+} // namespace
