@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gdx_private.h"
+#include "mpm_state.h"
 #include "scratch_folder.h"
 #include "zolqa_host_support.h"
 #include "zolqa_private.h"
@@ -206,6 +208,67 @@ TEST(HostTriangles, NormalIsTheUnitNormalOrZero)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(t.normal[i], len > 1e-9 ? n[i] / len : 0.0, 1e-12) << k.name << " " << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A model that cannot be opened (its paging file has no folder): init reports the
+// opening's status, the library stays started without a model, tessellate answers 1, and
+// terminate still stops the modules.
+TEST(HostLifecycle, AFailedModelOpeningLeavesNoModel)
+{
+    setenv("ZOLLIB_TMP", "/nonexistent-zolqa-folder/sub", 1);
+    RecordingHost host;
+    CZolQaImpl *z = Object();
+    z->setHost(&host);
+    const int status = z->init();
+    unsetenv("ZOLLIB_TMP");
+    ASSERT_NE(status, 0);
+    EXPECT_EQ(z->initialised, 1);
+    EXPECT_EQ(z->model, -1);
+    zolqa_Triangle *list = nullptr;
+    int count = 0;
+    auto input = zolqa_test::Pack(zolqa_test::BilinearSquare());
+    EXPECT_EQ(z->tessellate(input.Variant(), 0, &list, &count), ZOLQA_NO_MODEL);
+    EXPECT_TRUE(host.requests.empty());
+
+    // With a folder for it, the next init opens the model.
+    ScratchFolder tmp("zolqa-host");
+    ASSERT_EQ(z->init(), 0);
+    EXPECT_GE(z->model, 1);
+    host.lines.clear();
+    z->terminate();
+    EXPECT_EQ(host.lines.back(), "End CZolQa::terminate\n");
+    EXPECT_TRUE(tmp.Files().empty());
+    z->release();
+}
+
+} // namespace
+
+namespace {
+
+void *NoHeap(std::size_t) { return nullptr; }
+
+// The geometry module cannot start: init gives its NOMEMORY, and the core started before
+// it is stopped again, so that the next init starts from nothing.
+TEST(HostLifecycle, AFailedGeometryStartStopsTheCoreAgain)
+{
+    ScratchFolder tmp("zolqa-host");
+    RecordingHost host;
+    CZolQaImpl *z = Object();
+    z->setHost(&host);
+    gdx__HeapAlloc = NoHeap;
+    const int status = z->init();
+    gdx__HeapAlloc = std::malloc;
+    EXPECT_EQ(status, GDX_NOMEMORY);
+    EXPECT_EQ(z->initialised, 0);
+    EXPECT_EQ(z->model, -1);
+    EXPECT_EQ(mpm_state, nullptr) << "the core was left started";
+    ASSERT_EQ(z->init(), 0);
+    z->terminate();
+    z->release();
 }
 
 } // namespace
