@@ -640,3 +640,189 @@ TEST_F(Tessellation, RepeatedRequestsLeaveModelMessagesAndHeapFlat)
 }
 
 } // namespace
+
+// ---- end to end ----
+
+namespace {
+
+// The triangles of one list, newest first.
+std::vector<const zolqa_Triangle *> Triangles(const zolqa_Triangle *list, const zolqa_Triangle *end = nullptr)
+{
+    std::vector<const zolqa_Triangle *> out;
+    for (const zolqa_Triangle *t = list; t != end; t = t->next)
+        out.push_back(t);
+    return out;
+}
+
+double SignedArea(const zolqa_Triangle *t)
+{
+    const double *a = t->corner[0], *b = t->corner[1], *c = t->corner[2];
+    return 0.5 * ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]));
+}
+
+// Barycentric coordinates of (x, y) in the triangle's projection onto the xy plane.
+bool Covers(const zolqa_Triangle *t, double x, double y, double lambda[3])
+{
+    const double *a = t->corner[0], *b = t->corner[1], *c = t->corner[2];
+    const double det = (b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1]);
+    if (det == 0.0)
+        return false;
+    lambda[1] = ((x - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (y - a[1])) / det;
+    lambda[2] = ((b[0] - a[0]) * (y - a[1]) - (x - a[0]) * (b[1] - a[1])) / det;
+    lambda[0] = 1.0 - lambda[1] - lambda[2];
+    const double eps = 1e-9;
+    return lambda[0] >= -eps && lambda[1] >= -eps && lambda[2] >= -eps;
+}
+
+// The bilinear square with a square hole [0.3, 0.6]^2, clockwise.
+TrimmedSurface BilinearWithHole()
+{
+    TrimmedSurface s = BilinearSquare();
+    s.loops = {4, 4};
+    const TrimCurve hole[4] = {TrimLine(0.3, 0.3, 0.3, 0.6), TrimLine(0.3, 0.6, 0.6, 0.6), TrimLine(0.6, 0.6, 0.6, 0.3),
+                               TrimLine(0.6, 0.3, 0.3, 0.3)};
+    s.curves.insert(s.curves.end(), hole, hole + 4);
+    return s;
+}
+
+// S(u, v) = 1000 (u, v, u v): z over the point (x, y) of the scaled square.
+double SurfaceZ(double x, double y) { return x * y / 1000.0; }
+
+class EndToEnd : public Tessellation {
+protected:
+    // Tessellates; skips the test while the facetting of curve-bounded surfaces is not
+    // part of the library.
+    bool Run(InputArray &input, int reverse = 0)
+    {
+        status_ = Tessellate(input, reverse);
+        if (status_ == GDX_ENTITYNOTSUPPORTED)
+            return false;
+        EXPECT_EQ(status_, ZOLQA_OK);
+        return status_ == ZOLQA_OK;
+    }
+    int status_ = 0;
+};
+
+TEST_F(EndToEnd, TrianglesFollowTheSurfaceAndCoverTheTrimmedDomain)
+{
+    const double tol = 2.0; // scaled units, on a patch 1000 wide and 1000 high
+    z_->setTolerance(tol);
+    struct Case {
+        const char *name;
+        TrimmedSurface surface;
+        double area; // of the trimmed domain, scaled
+        bool hole;
+    };
+    const Case cases[] = {{"square", BilinearSquare(), 1e6, false}, {"with a hole", BilinearWithHole(), 0.91e6, true}};
+    for (const Case &c : cases) {
+        list_ = nullptr;
+        count_ = 0;
+        InputArray input = Pack(c.surface);
+        if (!Run(input))
+            GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
+        const std::vector<const zolqa_Triangle *> tris = Triangles(list_);
+        ASSERT_EQ(static_cast<int>(tris.size()), count_) << c.name;
+        double signed_area = 0, area = 0;
+        for (const zolqa_Triangle *t : tris) {
+            // Corners on the surface, normals of unit length and on one side.
+            for (const auto &p : t->corner)
+                EXPECT_NEAR(p[2], SurfaceZ(p[0], p[1]), 1e-6) << c.name;
+            const double n = std::sqrt(t->normal[0] * t->normal[0] + t->normal[1] * t->normal[1] +
+                                       t->normal[2] * t->normal[2]);
+            EXPECT_NEAR(n, 1.0, 1e-12) << c.name;
+            EXPECT_EQ(t->normal[2] > 0, tris[0]->normal[2] > 0) << c.name;
+            // Triangle to surface: points inside each triangle lie within the tolerance.
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; i + j <= 4; ++j) {
+                    const double l[3] = {i / 4.0, j / 4.0, 1.0 - (i + j) / 4.0};
+                    double q[3];
+                    for (int k = 0; k < 3; ++k)
+                        q[k] = l[0] * t->corner[0][k] + l[1] * t->corner[1][k] + l[2] * t->corner[2][k];
+                    // The vertical gap bounds the distance from above.
+                    EXPECT_LE(std::fabs(q[2] - SurfaceZ(q[0], q[1])), tol) << c.name;
+                }
+            signed_area += SignedArea(t);
+            area += std::fabs(SignedArea(t));
+        }
+        // No gaps and no overlaps: the projections tile the trimmed domain once.
+        EXPECT_NEAR(std::fabs(signed_area), c.area, 1e-6 * c.area) << c.name;
+        EXPECT_NEAR(area, c.area, 1e-6 * c.area) << c.name;
+        // Surface to triangles: samples of the trimmed domain lie under exactly the
+        // triangles over them, within the tolerance (vertical gap up to sqrt(3) tol on
+        // this slope); samples in the hole under none.
+        for (int i = 0; i <= 40; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const double x = 1000.0 * (i + 0.37) / 41.0, y = 1000.0 * (j + 0.61) / 41.0;
+                const bool in_hole = c.hole && x > 300 && x < 600 && y > 300 && y < 600;
+                const zolqa_Triangle *over = nullptr;
+                double l[3];
+                for (const zolqa_Triangle *t : tris)
+                    if (Covers(t, x, y, l)) {
+                        over = t;
+                        break;
+                    }
+                if (in_hole) {
+                    EXPECT_EQ(over, nullptr) << c.name << " " << x << " " << y;
+                    continue;
+                }
+                ASSERT_NE(over, nullptr) << c.name << " " << x << " " << y;
+                const double z = l[0] * over->corner[0][2] + l[1] * over->corner[1][2] + l[2] * over->corner[2][2];
+                EXPECT_LE(std::fabs(z - SurfaceZ(x, y)), std::sqrt(3.0) * tol) << c.name;
+            }
+        host_.FreeAll();
+    }
+}
+
+TEST_F(EndToEnd, ReverseSwapsTwoCornersAndFlipsEveryNormal)
+{
+    z_->setTolerance(5.0);
+    InputArray input = Pack(BilinearWithHole());
+    if (!Run(input, 0))
+        GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
+    const std::vector<const zolqa_Triangle *> plain = Triangles(list_);
+    zolqa_Triangle *plain_head = list_;
+    list_ = nullptr;
+    count_ = 0;
+    ASSERT_TRUE(Run(input, 1));
+    const std::vector<const zolqa_Triangle *> reversed = Triangles(list_);
+    ASSERT_EQ(reversed.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const int order[3] = {0, 2, 1};
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(reversed[i]->corner[c][k], plain[i]->corner[order[c]][k]) << i;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(reversed[i]->normal[k], -plain[i]->normal[k], 1e-12) << i;
+    }
+    (void)plain_head;
+}
+
+TEST_F(EndToEnd, CallsAddToTheHostsListAndEqualWeightsChangeNothing)
+{
+    z_->setTolerance(5.0);
+    InputArray first = Pack(BilinearSquare());
+    if (!Run(first))
+        GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
+    zolqa_Triangle *after_first = list_;
+    const int n1 = count_;
+    const std::vector<const zolqa_Triangle *> plain = Triangles(list_);
+
+    // The same square with its trimming lines given weights 2: the same triangles, in
+    // front of the first call's.
+    TrimmedSurface weighted = BilinearSquare();
+    for (TrimCurve &c : weighted.curves)
+        c = TrimCurve{2, 3, c.knots, {c.points[0], c.points[1], 2, c.points[2], c.points[3], 2}};
+    InputArray second = Pack(weighted);
+    ASSERT_TRUE(Run(second));
+    EXPECT_EQ(count_, 2 * n1);
+    const std::vector<const zolqa_Triangle *> front = Triangles(list_, after_first);
+    ASSERT_EQ(static_cast<int>(front.size()), n1);
+    for (std::size_t i = 0; i < front.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(front[i]->corner[c][k], plain[i]->corner[c][k], 1e-9) << i;
+    EXPECT_EQ(Triangles(after_first).size(), plain.size());
+    EXPECT_EQ(Entities(), 0);
+}
+
+} // namespace
