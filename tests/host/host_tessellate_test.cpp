@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gcr.h"
+#include "gdx_approx.h"
 #include "mda_lock.h"
 #include "scratch_folder.h"
 #include "zolqa_host_support.h"
@@ -143,6 +144,20 @@ TEST_F(Tessellation, LoopsThatCannotBeBuiltGiveOneAndLeaveNoEntities)
         EXPECT_EQ(input.array.cLocks, 0u) << c.name;
         ASSERT_EQ(host_.lines.size(), 1u) << c.name;
         EXPECT_EQ(host_.lines[0], "CZolQa::tessellate: the trimming loops could not be built\n");
+    }
+}
+
+// A facet tolerance that the facetting cannot use is its refusal, not a success
+// without triangles.
+TEST_F(Tessellation, AnUnusableToleranceIsTheFacettingsRefusal)
+{
+    for (const double tol : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        z_->setTolerance(tol);
+        InputArray input = Pack(BilinearSquare());
+        EXPECT_EQ(Tessellate(input), GDX_INVALIDTOLERANCE) << tol;
+        EXPECT_EQ(count_, 0);
+        EXPECT_EQ(Entities(), 0);
+        EXPECT_EQ(input.array.cLocks, 0u);
     }
 }
 
