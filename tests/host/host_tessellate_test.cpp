@@ -841,3 +841,24 @@ TEST_F(EndToEnd, CallsAddToTheHostsListAndEqualWeightsChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EndToEnd, ARefusedTriangleStopsTheRequestWithTheEarlierOnesListed)
+{
+    z_->setTolerance(5.0);
+    host_.fail_at = 5; // loop counts, descriptors, three triangles, then no more
+    InputArray input = Pack(BilinearSquare());
+    const int status = Tessellate(input);
+    if (status == GDX_ENTITYNOTSUPPORTED)
+        GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
+    EXPECT_EQ(status, ZOLQA_NO_MEMORY);
+    EXPECT_EQ(count_, 3);
+    EXPECT_EQ(Triangles(list_).size(), 3u);
+    EXPECT_EQ(host_.requests.size(), 5u);
+    EXPECT_EQ(Entities(), 0);
+    EXPECT_EQ(input.array.cLocks, 0u);
+    EXPECT_EQ(host_.lines.back(), "CZolQa::tessellate: no host memory for a triangle\n");
+}
+
+} // namespace
