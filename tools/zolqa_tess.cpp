@@ -250,8 +250,12 @@ int Run(const Options &opt)
             } else if (status != 0) {
                 code = kExitStatus;
             }
-            std::printf("%s: %d triangles, %.3f ms, status %d (%s)\n", opt.input, count, ms, status,
-                        StatusName(status));
+            char what[64];
+            if (status > 0 && status != ZOLQA_NO_MODEL)
+                std::snprintf(what, sizeof what, "library message code 0x%X", static_cast<unsigned>(status));
+            else
+                std::snprintf(what, sizeof what, "%s", StatusName(status));
+            std::printf("%s: %d triangles, %.3f ms, status %d (%s)\n", opt.input, count, ms, status, what);
             std::fflush(stdout);
         }
         zolqa->terminate();
