@@ -24,7 +24,8 @@ struct SAFEARRAYBOUND {
 };
 
 // A one-dimensional array of 8-byte elements (doubles, or pairs of 32-bit ints).
-// The library reads cElements of rgsabound[0], cbElements (must be 8) and pvData;
+// The library reads cDims (must be 1), cbElements (must be 8), pvData and cElements of
+// rgsabound[0] (exactly the number of elements that the array's counts describe);
 // cLocks is raised while the library reads the data and lowered again before it returns.
 struct SAFEARRAY {
     uint16_t cDims;      // 1
@@ -129,6 +130,10 @@ public:
     virtual void setTolerance(double tolerance) = 0;
     // Tessellates the trimmed surface in the array: triangles are put in front of *list
     // and *count is raised by one for each. Returns a ZOLQA_ status or a message code.
+    // A malformed array is refused (ZOLQA_BAD_INPUT, with the reason as a trace line)
+    // before any host memory is asked for. When the host refuses a triangle
+    // (ZOLQA_NO_MEMORY), the triangles added before stay in the list and the count, so
+    // that the host can free them.
     //
     // The array's elements, in order (an int pair is one 8-byte element holding two
     // 32-bit little-endian ints; L loops, C trimming curves in all, P = (L + 1) / 2):

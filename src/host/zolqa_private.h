@@ -80,6 +80,16 @@ void zolqa_IntPair(const double *element, int32_t *first, int32_t *second);
 // ZOLQA_BAD_INPUT with a one-line reason written to why (size at least 160).
 int zolqa_CheckInputArray(const double *data, uint32_t elements, zolqa_InputLayout *layout, char *why);
 
+// The loop counts (2P ints, into a block of L + 1) and the C trim-curve descriptors of
+// an array that zolqa_CheckInputArray accepted.
+void zolqa_ReadTrimCurves(const double *data, const zolqa_InputLayout &in, int32_t *loop_counts,
+                          zolqa_TrimCurveDesc *descs);
+// The surface of an accepted array as a NURB surface of the model, x, y and z scaled by
+// 1000 and the points made homogeneous (w x, w y, w z, w): 0 with *surface;
+// ZOLQA_NO_MEMORY when a knot or net block cannot be had (those made are freed); the
+// creator's status when it refuses the surface (it frees the blocks).
+int zolqa_MakeSurface(const double *data, const zolqa_InputLayout &in, int model, db_ptr *surface);
+
 // ---- platform: OLE Automation SafeArray access ----
 
 constexpr int32_t ZOLQA_S_OK = 0;

@@ -4,15 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gcr.h"
 #include "gdx_approx.h"
 #include "zolqa_private.h"
 #include "zox.h"
 
 namespace {
 
-constexpr int kIndependent = 0x10000;
-constexpr double kScale = 1000.0; // model units per host unit
 constexpr const char *kName = "CZolQa::tessellate";
 
 // One line to the host: "CZolQa::tessellate: <reason>\n".
@@ -61,52 +58,6 @@ public:
     void **results = nullptr;
 };
 
-// The surface of the array as a NURB surface of the model: 0 with *surface, -1 when a
-// block cannot be had, or the creator's status.
-int make_surface(const double *data, const zolqa_InputLayout &in, int model, db_ptr *surface)
-{
-    *surface = MDA_NULL_PTR;
-    const int32_t u_count = in.u_order + in.nu;
-    const int32_t v_count = in.v_order + in.nv;
-    double *u_knots = nullptr;
-    double *v_knots = nullptr;
-    double **net = nullptr;
-    if (mda_AllocMem(kIndependent, nullptr, static_cast<int32_t>(u_count * sizeof(double)), &u_knots) != 0)
-        return ZOLQA_NO_MEMORY;
-    if (mda_AllocMem(kIndependent, nullptr, static_cast<int32_t>(v_count * sizeof(double)), &v_knots) != 0) {
-        mda_FreeMem(0, u_knots);
-        return ZOLQA_NO_MEMORY;
-    }
-    if (mda_AllocArray(0, nullptr, sizeof(double), &net, 2, in.nv, 4 * in.nu) != 0) {
-        mda_FreeMem(0, u_knots);
-        mda_FreeMem(0, v_knots);
-        return ZOLQA_NO_MEMORY;
-    }
-    std::memcpy(u_knots, data + in.u_knots, static_cast<std::size_t>(u_count) * sizeof(double));
-    std::memcpy(v_knots, data + in.v_knots, static_cast<std::size_t>(v_count) * sizeof(double));
-    const double u_range[2] = {u_knots[0], u_knots[u_count - 1]};
-    const double v_range[2] = {v_knots[0], v_knots[v_count - 1]};
-
-    const bool rational = in.dim == 4;
-    const int width = rational ? 4 : 3;
-    const double *p = data + in.net;
-    for (int32_t j = 0; j < in.nv; ++j)
-        for (int32_t i = 0; i < in.nu; ++i, p += width) {
-            const double w = rational ? p[3] : 1.0;
-            double *q = net[j] + 4 * i;
-            q[0] = kScale * w * p[0];
-            q[1] = kScale * w * p[1];
-            q[2] = kScale * w * p[2];
-            q[3] = w;
-        }
-    // The creator owns the three blocks from here on (kept, or freed on a refusal).
-    const int status = gcr_NurbSurf(0, MDA_NULL_PTR, in.u_order - 1, in.v_order - 1, 0, in.nu, in.nv, net, u_knots,
-                                    v_knots, u_range, v_range, model, surface);
-    if (status != 0)
-        return status;
-    return *surface != MDA_NULL_PTR ? 0 : ZOLQA_NO_FACETS;
-}
-
 } // namespace
 
 int CZolQaImpl::tessellate(VARIANT *input, int reverse, zolqa_Triangle **list, int *count)
@@ -153,25 +104,10 @@ int CZolQaImpl::tessellate(VARIANT *input, int reverse, zolqa_Triangle **list, i
         report("no host memory for the trim-curve descriptors");
         return ZOLQA_NO_MEMORY;
     }
-    const int32_t P = (L + 1) / 2;
-    for (int32_t i = 0; i < P; ++i)
-        zolqa_IntPair(data + 1 + i, &loop_counts[2 * i], &loop_counts[2 * i + 1]);
-    uint32_t at = static_cast<uint32_t>(1 + P);
-    for (int32_t k = 0; k < C; ++k, at += 2) {
-        zolqa_IntPair(data + at, &descs[k].order, &descs[k].reserved);
-        zolqa_IntPair(data + at + 1, &descs[k].dim, &descs[k].n);
-    }
-    for (int32_t k = 0; k < C; ++k) {
-        descs[k].knots = at;
-        at += static_cast<uint32_t>(descs[k].order + descs[k].n);
-    }
-    for (int32_t k = 0; k < C; ++k) {
-        descs[k].points = at;
-        at += static_cast<uint32_t>(descs[k].dim * descs[k].n);
-    }
+    zolqa_ReadTrimCurves(data, in, loop_counts, descs);
 
     CallScope scope;
-    if (const int status = make_surface(data, in, model, &scope.surface)) {
+    if (const int status = zolqa_MakeSurface(data, in, model, &scope.surface)) {
         report(status == ZOLQA_NO_MEMORY ? "no memory for the surface's blocks" : "the surface was refused");
         return status;
     }
