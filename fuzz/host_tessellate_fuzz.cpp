@@ -163,12 +163,51 @@ void Mutate(FuzzedDataProvider &in, std::vector<Element> &a, const zolqa_text::A
     }
 }
 
+// Which elements of a bundled example are int pairs: {L, C}, the loop counts, the curves'
+// two pairs and the surface header.
+std::vector<char> PairKinds(const zolqa_text::ArrayLayout &lay)
+{
+    std::vector<char> pair(lay.total(), 0);
+    for (size_t i = 0; i < 1 + static_cast<size_t>(lay.loops + 1) / 2; ++i)
+        pair[i] = 1;
+    for (const zolqa_text::CurveLayout &c : lay.curve)
+        pair[c.head] = pair[c.head + 1] = 1;
+    for (size_t i = 0; i < 4; ++i)
+        pair[lay.surf_head + i] = 1;
+    return pair;
+}
+
+// With HOST_TESSELLATE_FUZZ_DUMP naming a file, each input's array is written there in
+// the sample host's text form, so that a slow or failing input can be run with zolqa_tess.
+void Dump(const std::vector<Element> &elements, const std::vector<char> &pair, double tolerance, int reverse)
+{
+    const char *path = std::getenv("HOST_TESSELLATE_FUZZ_DUMP");
+    if (path == nullptr)
+        return;
+    FILE *f = std::fopen(path, "w");
+    if (f == nullptr)
+        return;
+    std::fprintf(f, "# zolqa_tess --tolerance %.17g%s\n", tolerance, reverse ? " --reverse" : "");
+    for (size_t i = 0; i < elements.size(); ++i) {
+        if (pair[i]) {
+            int32_t a = 0, b = 0;
+            zolqa_text::Pair(elements[i], &a, &b);
+            std::fprintf(f, "%d %d\n", a, b);
+        } else {
+            std::fprintf(f, "%.17g\n", zolqa_text::Double(elements[i]));
+        }
+    }
+    std::fclose(f);
+}
+
 // One tessellation call on elements copied into a block of exactly their size.
-void Tessellate(FuzzedDataProvider &in, const std::vector<Element> &elements)
+void Tessellate(FuzzedDataProvider &in, const std::vector<Element> &elements, const std::vector<char> &pair)
 {
     const int reverse = in.ConsumeBool() ? 1 : 0;
     static const double tolerances[] = {0.01, 0.5, 5.0, 50.0};
-    zolqa->setTolerance(tolerances[in.ConsumeIntegralInRange<int>(0, 3)]);
+    const double tolerance = tolerances[in.ConsumeIntegralInRange<int>(0, 3)];
+    zolqa->setTolerance(tolerance);
+    Dump(elements, pair, tolerance, reverse);
     if (in.ConsumeIntegralInRange<int>(0, 7) == 0)
         host.fail_after = in.ConsumeIntegralInRange<int>(0, 4);
 
@@ -195,25 +234,25 @@ void Tessellate(FuzzedDataProvider &in, const std::vector<Element> &elements)
     CHECK(data == nullptr || std::memcmp(data, elements.data(), elements.size() * 8) == 0); // not written
     if (status == ZOLQA_BAD_INPUT)
         CHECK(host.requests == 0); // refused before any memory was asked for
-    if (status != 0) {
-        CHECK(list == &sentinel);
-        CHECK(count == before);
-    } else {
-        CHECK(count > before);
-        int n = 0;
-        for (const zolqa_Triangle *t = list; t != &sentinel; t = t->next, ++n) {
-            CHECK(t != nullptr && n < count - before);
-            CHECK(host.Owns(t, ZOLQA_TRIANGLE_SIZE));
-            double len = 0;
-            for (int k = 0; k < 3; ++k) {
-                for (int j = 0; j < 3; ++j)
-                    CHECK(std::isfinite(t->corner[k][j]));
-                len += t->normal[k] * t->normal[k];
-            }
-            CHECK(len == 0.0 || std::fabs(len - 1.0) < 1e-9);
+    // Every triangle in front of the host's own list is a counted block of this host; only
+    // a refused triangle (out of memory) leaves the ones made before it in the list.
+    int n = 0;
+    for (const zolqa_Triangle *t = list; t != &sentinel; t = t->next, ++n) {
+        CHECK(t != nullptr && n < count - before);
+        CHECK(host.Owns(t, ZOLQA_TRIANGLE_SIZE));
+        double len = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j)
+                CHECK(std::isfinite(t->corner[k][j]));
+            len += t->normal[k] * t->normal[k];
         }
-        CHECK(n == count - before);
+        CHECK(len == 0.0 || std::fabs(len - 1.0) < 1e-9);
     }
+    CHECK(n == count - before);
+    if (status == 0)
+        CHECK(n > 0);
+    else if (status != ZOLQA_NO_MEMORY)
+        CHECK(n == 0);
     std::free(data);
     host.Reset();
 }
@@ -226,11 +265,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     (void)started;
     FuzzedDataProvider in(bytes, size);
     std::vector<Element> elements;
+    std::vector<char> pair;
     if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
         // a random array: a small header that names a few curves, then raw elements
         elements.push_back(zolqa_text::PairElement(in.ConsumeIntegralInRange<int>(-1, 3), in.ConsumeIntegralInRange<int>(-1, 6)));
+        pair.push_back(1);
         while (in.remaining_bytes() >= 9 && elements.size() < 400) {
-            if (in.ConsumeBool())
+            pair.push_back(in.ConsumeBool());
+            if (pair.back())
                 elements.push_back(zolqa_text::PairElement(in.ConsumeIntegralInRange<int>(-1, 6), in.ConsumeIntegralInRange<int>(-1, 8)));
             else
                 elements.push_back(zolqa_text::DoubleElement(in.ConsumeFloatingPointInRange<double>(-1.0, 2.0)));
@@ -240,11 +282,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         zolqa_text::ArrayLayout lay;
         if (!zolqa_text::DescribeArray(elements, lay))
             std::abort();
+        pair = PairKinds(lay);
         const int mutations = in.ConsumeIntegralInRange<int>(0, 4);
         // later mutations aim by the original's layout, so a cut or an added element ends them
         for (int m = 0; m < mutations && elements.size() == lay.total(); ++m)
             Mutate(in, elements, lay);
+        pair.resize(elements.size(), 0);
     }
-    Tessellate(in, elements);
+    Tessellate(in, elements, pair);
     return 0;
 }
