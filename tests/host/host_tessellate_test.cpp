@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gcr.h"
+#include "gdx_approx.h"
 #include "mda_lock.h"
 #include "scratch_folder.h"
 #include "zolqa_host_support.h"
@@ -143,6 +144,20 @@ TEST_F(Tessellation, LoopsThatCannotBeBuiltGiveOneAndLeaveNoEntities)
         EXPECT_EQ(input.array.cLocks, 0u) << c.name;
         ASSERT_EQ(host_.lines.size(), 1u) << c.name;
         EXPECT_EQ(host_.lines[0], "CZolQa::tessellate: the trimming loops could not be built\n");
+    }
+}
+
+// A facet tolerance that the facetting cannot use is its refusal, not a success
+// without triangles.
+TEST_F(Tessellation, AnUnusableToleranceIsTheFacettingsRefusal)
+{
+    for (const double tol : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        z_->setTolerance(tol);
+        InputArray input = Pack(BilinearSquare());
+        EXPECT_EQ(Tessellate(input), GDX_INVALIDTOLERANCE) << tol;
+        EXPECT_EQ(count_, 0);
+        EXPECT_EQ(Entities(), 0);
+        EXPECT_EQ(input.array.cLocks, 0u);
     }
 }
 
@@ -823,6 +838,27 @@ TEST_F(EndToEnd, CallsAddToTheHostsListAndEqualWeightsChangeNothing)
                 EXPECT_NEAR(front[i]->corner[c][k], plain[i]->corner[c][k], 1e-9) << i;
     EXPECT_EQ(Triangles(after_first).size(), plain.size());
     EXPECT_EQ(Entities(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EndToEnd, ARefusedTriangleStopsTheRequestWithTheEarlierOnesListed)
+{
+    z_->setTolerance(5.0);
+    host_.fail_at = 5; // loop counts, descriptors, three triangles, then no more
+    InputArray input = Pack(BilinearSquare());
+    const int status = Tessellate(input);
+    if (status == GDX_ENTITYNOTSUPPORTED)
+        GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
+    EXPECT_EQ(status, ZOLQA_NO_MEMORY);
+    EXPECT_EQ(count_, 3);
+    EXPECT_EQ(Triangles(list_).size(), 3u);
+    EXPECT_EQ(host_.requests.size(), 5u);
+    EXPECT_EQ(Entities(), 0);
+    EXPECT_EQ(input.array.cLocks, 0u);
+    EXPECT_EQ(host_.lines.back(), "CZolQa::tessellate: no host memory for a triangle\n");
 }
 
 } // namespace

@@ -82,6 +82,11 @@ int zolqa_CheckInputArray(const double *data, uint32_t elements, zolqa_InputLayo
         r.Fail("%lld loops and %lld curves: every loop needs at least one curve", L, C);
         return refused();
     }
+    // The host multiplies the descriptor count by 24 in an int.
+    if (C > INT32_MAX / static_cast<int32_t>(sizeof(zolqa_TrimCurveDesc))) {
+        r.Fail("%lld curves are more than one request can describe", C);
+        return refused();
+    }
     const int32_t P = (L + 1) / 2;
     if (!r.Has(static_cast<uint64_t>(P), "loop counts need %lld elements, the array has %lld"))
         return refused();
