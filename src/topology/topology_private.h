@@ -176,6 +176,103 @@ int gcc__CCOClosedSenseOrder(int flags, CCO *chain, double tol, int *closed);
 // 1 when the chain is straight, 0 when not (or empty); a code of gdx_IsCurveLinear.
 int gcc__IsCCOLinear(int flags, double tol, const CCO *chain);
 
+// ---- closing parameter loops in the parameter box ----
+// All chains are parameter chains, points (u, v, 0). The box is the surface's range
+// {u0, u1, v0, v1}. Its sides: 1 u = u0, 2 v = v1, 3 u = u1, 4 v = v0; its corners,
+// clockwise: 0 (u0, v1), 1 (u1, v1), 2 (u1, v0), 3 (u0, v0). A line cell has no curve and
+// no edge curve, sense 1 and cec_sense 1; closing pieces are one-cell chains of line
+// cells, owner 0.
+
+// The closed parameter loops of the chains: pole cells that cover their side only partly
+// dropped, seam cells moved to the seam side that fits their loop, the chains that end
+// on the box closed along it, joined, and the loops that were closed already appended.
+// out stays empty when there is nothing to close (a single closed chain, or no chain
+// ending on the box). GCC_EMPTY_CCO for an empty list; GCC_CCO_INTERNAL_DISCONT (ERROR)
+// for a chain with one end on the box, an interior chain whose ends do not meet, or a
+// result loop that does not close; the codes of the steps.
+int gcc__CCOListToUVClosedCCOList(int flags, CCO_LIST *in, db_ptr surface, double tol, CCO_LIST *out);
+
+// Options of gcc__CCORemoveSeamPoleCells (exact values; any other drops nothing).
+constexpr int GCC_DROP_SEAM_FULL = 1;
+constexpr int GCC_DROP_POLE_FULL = 2;
+constexpr int GCC_DROP_SEAM_POLE_FULL = 4;
+constexpr int GCC_DROP_SEAM_POLE_PARTIAL = 8;
+constexpr int GCC_DROP_SEAM_PARTIAL = 16;
+constexpr int GCC_DROP_POLE_PARTIAL = 32;
+
+// The chains of in without the seam or pole cells that the option selects: a reduced
+// chain is split into its continuous runs, and when anything changed (*changed 1) out is
+// joined with tol. GCC_INVALID_OPTION (no bit of 0x3f), GCC_EMPTY_CCO (empty list).
+int gcc__CCOListRemoveSeamPole(int option, CCO_LIST *in, db_ptr surface, double tol, CCO_LIST *out, int *changed);
+// One chain without the selected cells: *reduced 1 and out the kept cells in order
+// (owner of the chain) when some but not all were dropped; else *reduced 0 and out
+// empty. GCC_INVALID_OPTION, GCC_EMPTY_CCO.
+int gcc__CCORemoveSeamPoleCells(int option, CCO *chain, db_ptr surface, double tol, CCO *out, int *reduced);
+// The box side on which the cell's segment start - end lies (0 none), *full 1 when it
+// runs corner to corner; for a straight cell on a side, *seam 1 when the surface is
+// closed across that side, else *pole 1 when the side collapses to a point. A line cell
+// counts as straight.
+int gcc__CellSeamPoleTest(int flags, const CCO_CELL *cell, db_ptr surface, double tol, int *side, int *seam,
+                          int *pole, int *full);
+// Seam cells whose direction does not fit their loop moved to the other seam side
+// (gdx__ShiftSeamParmCurve), new end points, and the chains re-formed; *changed 1 when a
+// cell moved. GCC_EMPTY_CCO.
+int gcc__CCOListShiftSeamCurves(int flags, CCO_LIST *list, db_ptr surface, double tol, int *changed);
+// Sorts the chains by their ends: both on the box (and apart) to crossing, neither to
+// loops, one to stray. GCC_EMPTY_CCO; GCC_PARM_OUT_OF_BOUNDS (ERROR) for an end more than
+// tol outside the box.
+int gcc__CCOListClassifyBounds(int flags, const double box[4], CCO_LIST *list, double tol, CCO_LIST *crossing,
+                               CCO_LIST *loops, CCO_LIST *stray);
+// The closing pieces along the box for the crossing chains, the loops deciding the side
+// of a single crossing chain. GCC_EMPTY_CCO for no crossing chain; GCC_NOMEMORY (FATAL).
+int gcc__CCOListCloseOnBounds(int flags, const double box[4], CCO_LIST *crossing, CCO_LIST *loops, double tol,
+                              CCO_LIST *pieces);
+// *reverse 1 when the single crossing chain is closed from its end to its start rather
+// than the other way. GCC_EMPTY_CCO (FATAL) for an empty chain.
+int gcc__CCOUVDetermineStart(int flags, const double box[4], CCO *chain, CCO_LIST *others, double tol,
+                             int *reverse);
+// Both ends of every chain (2 * count points) clockwise round the box from (u0, v0), up
+// the side u = u0, rotated so that the pairs (0, 1), (2, 3), ... are the gaps to close.
+// GCC_EMPTY_CCO; GCC_CCO_INTERNAL_DISCONT for an end that is not on the box.
+int gcc__CCOCollectEnds(int flags, const double box[4], CCO_LIST *list, double tol, double (*points)[3]);
+// For each pair p = points[k], q = points[k + 1] (k even) the line chains along the box
+// clockwise from p to q, each stored from its later to its earlier point, appended to
+// pieces; nothing for a pair within tol. GCC_CCO_INTERNAL_DISCONT for an odd n.
+int gcc__CCOCloseAlongBox(int flags, const double (*points)[3], int n, const double box[4], double tol,
+                          CCO_LIST *pieces);
+// The next corner clockwise from a point on the box. 0.
+int gcc__BoxSide(int flags, const double point[3], const double box[4], double tol, int *corner);
+// The one-cell line chain from one point to another (owner 0). GCC_NOMEMORY (FATAL).
+int gcc__LineCell(int flags, const double from[3], const double to[3], CCO *out);
+
+// ---- closed parameter loops into curve-bounded pieces ----
+
+// One new curve-bounded surface on the base surface per group of closed parameter
+// loops (an outer loop counter-clockwise and its holes clockwise); *pieces a std::malloc
+// array of *count handles that the caller frees (null with count 0 when the surface has
+// an implicit outer boundary or its loops need no closing). The codes of the steps; the
+// pieces made so far are deleted when a later one fails.
+int gdx__CBSCloseParmLoops(int flags, db_ptr cbs, double tol, db_ptr **pieces, int *count);
+// The largest parameter gap between consecutive parameter curves of the loops (a gap
+// above limit counts only up to the nearest side of the range); a gap whose ends lie
+// model_tol or more apart on the surface is not counted and sets *status 2 (else 1).
+int gdx__CBSMaxParmLoopGap(int flags, db_ptr cbs, double limit, double model_tol, double *gap, int *status);
+// Gives every cell without a curve a two-point polyline from its start to its end and a
+// new edge curve on the surface (given, or the first surface of the first chain's first
+// edge curve): mode 1 the polyline is the model curve (mod_pref_flag 1), mode 2 the
+// parameter curve (mod_pref_flag 0). GCC_INVALID_OPTION (mode), GCC_NOPARENT (ERROR) for
+// a chain without edge curves when no surface is given.
+int gcc__CCOListFillMissingCurves(int mode, db_ptr surface, CCO_LIST *list);
+// The loops in groups, each an outer loop (counter-clockwise) followed by its holes
+// (clockwise): *groups a std::malloc array of *count lists (copies) that the caller frees
+// with gcc__CCOListFree and std::free. GCC_EMPTY_CCO (ERROR) for an empty list.
+int gcc__CCOListGroupLoops(int flags, CCO_LIST *list, CCO_LIST **groups, int *count);
+// The nest table {group count; per group: member count, outer loop, holes}, 2 count + 1
+// entries of the caller. A loop inside an even number of others is an outer loop, one
+// inside an odd number a hole of the innermost outer loop around it; every loop is in
+// exactly one group; groups in the order of their first loop.
+int gcc__CCOListNestLoops(int flags, CCO_LIST *list, int *table);
+
 // ---- deletion of parameter curves ----
 // Deletes the parameter curves of the edge curve's entries on the surface (surface null:
 // every entry): each loses the edge curve's back-reference, the entry is cleared and the
