@@ -397,7 +397,8 @@ int gdx__DeleteEntityRefs(int flags, db_ptr entity);
 // on surface map onto: the surface points of the parameter curve at the breaks projected
 // onto the model curve, each interval in ascending order; on a closed curve or surface an
 // interval whose middle maps outside it runs through the curve's seam to the end of its
-// range, and one whose ends and middle map within 1e-5 of one point is the whole range.
+// range, and one whose ends and middle map within 1e-5 of one point is the whole range
+// (this map only).
 // *out (std::malloc, n + 1 doubles, the caller frees): interval k is [out[k], out[k + 1]]
 // as written last. GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1; the codes of the
 // queries and projections (a projection that did not settle gives its best point).
@@ -420,9 +421,10 @@ constexpr int GDX_EDGE_START = 1;
 // ends take the old edge's vertices where they meet them within MODEL_SPACE_PNT_TOL and a
 // new vertex at every joint, and they take the old edge's place in every loop that used
 // it: in the order in which the loop runs along them, each with the sense that makes it
-// run the loop's way (split_ecs may follow the old model curve either way). loop is the
-// loop being walked (not read). GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1, the
-// codes of the steps. flags is not read.
+// run the loop's way (split_ecs may follow the old model curve either way: where their
+// ends allow both, as two halves of a closed curve do, they follow loop, the loop being
+// walked). GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1, the codes of the steps.
+// flags is not read.
 int gdx__EdgesFromSplitECs(int flags, db_ptr old_edge, db_ptr loop, int n, const db_ptr *split_ecs,
                            db_ptr **new_edges);
 // How a loop of a face on surface uses the edge: *count its entries naming the edge in

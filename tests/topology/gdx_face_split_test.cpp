@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "gcr.h"
@@ -156,18 +157,21 @@ protected:
     }
 
     // Two faces sharing the edge (0, 0, 0) - (1, 0, 0): A on s above it, B on t below it.
-    // The shared edge has sense e; its edge curve's parameter curve on s is a composite of
-    // three lines meeting at x = 0.3 and 0.7.
-    void Build(int e)
+    // The shared edge has sense e; its edge curve's parameter curve on s (or, running the
+    // other way with loop B, on t) is a composite of three lines meeting at x = 0.3 and 0.7.
+    void Build(int e, bool composite_on_t = false)
     {
         v00_ = Vertex({0, 0, 0});
         v10_ = Vertex({1, 0, 0});
         const db_ptr v11 = Vertex({1, 1, 0}), v01 = Vertex({0, 1, 0});
         const db_ptr v1m = Vertex({1, -1, 0}), v0m = Vertex({0, -1, 0});
-        const db_ptr pieces[3] = {ParmLine(0, 0, 0.3, 0), ParmLine(0.3, 0, 0.7, 0), ParmLine(0.7, 0, 1, 0)};
-        const db_ptr composite = Composite({pieces[0], pieces[1], pieces[2]});
-        const db_ptr on_t = ParmLine(1, 0, 0, 0); // loop B runs from x = 1 to x = 0
-        const db_ptr surfs[2] = {s_, t_}, parms[2] = {composite, on_t};
+        // Loop A runs from x = 0 to x = 1, loop B back.
+        const db_ptr composite =
+            composite_on_t ? Composite({ParmLine(1, 0, 0.7, 0), ParmLine(0.7, 0, 0.3, 0), ParmLine(0.3, 0, 0, 0)})
+                           : Composite({ParmLine(0, 0, 0.3, 0), ParmLine(0.3, 0, 0.7, 0), ParmLine(0.7, 0, 1, 0)});
+        const db_ptr line = composite_on_t ? ParmLine(0, 0, 1, 0) : ParmLine(1, 0, 0, 0);
+        const db_ptr surfs[2] = {s_, t_};
+        const db_ptr parms[2] = {composite_on_t ? line : composite, composite_on_t ? composite : line};
         ASSERT_EQ(gcr_EdgeCurve2(0, 0, Line({0, 0, 0}, {1, 0, 0}), 2, surfs, 2, parms, 0, model_, &shared_ec_), 0);
         ASSERT_EQ(gcr_Edge(0, 0, e ? v00_ : v10_, e ? v10_ : v00_, shared_ec_, static_cast<char>(e), model_,
                            &shared_),
@@ -189,9 +193,11 @@ protected:
 
 TEST_F(FaceSplit, ThePiecesReplaceTheEdgeInBothLoopsWhateverItsSense)
 {
-    for (int e : {1, 0}) {
-        SCOPED_TRACE(testing::Message() << "edge sense " << e);
-        ASSERT_NO_FATAL_FAILURE(Build(e));
+    // The edge along or against its edge curve; the pieces in the walked loop's direction
+    // (on s) or in the other loop's (on t).
+    for (auto [e, on_t] : {std::pair{1, false}, {0, false}, {1, true}, {0, true}}) {
+        SCOPED_TRACE(testing::Message() << "edge sense " << e << (on_t ? ", composite on t" : ", composite on s"));
+        ASSERT_NO_FATAL_FAILURE(Build(e, on_t));
         // The walk finds every curve in place and goes on to the split.
         ASSERT_EQ(gdx_FaceGenerateParmCurves(0, 1e-3, 10, 3, face_a_), 0);
         const auto a = Entries(loop_a_), b = Entries(loop_b_);
