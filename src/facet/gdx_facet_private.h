@@ -138,8 +138,8 @@ struct gdx__FacetLoops {
 // in the parameter square, grid lines of constant u clipped against them and drawn as
 // iso-curve chains, the leftmost and rightmost boundary points as the first and last
 // columns, neighbouring columns stitched into strips. Every point carries its (u, v);
-// aux_flag and point_type are put back and chain_start is set to the point count seen at
-// entry. *deviation := the boundary pass's largest deviation. GDX_NOAPPROXDATA (ERROR)
+// aux_flag and point_type are put back (on failure too) and on success chain_start is set
+// to the point count seen at entry. *deviation := the boundary pass's largest deviation. GDX_NOAPPROXDATA (ERROR)
 // without a workspace; the codes of gdx__FacetMeshLoops and of the boundary pass.
 int gdx__ApproxCBSMesh(int flags, const gdx_curve_bounded_surf *cbs, double *deviation);
 // The mesh of the given loops on the surface (their arrays may be reordered, grown and

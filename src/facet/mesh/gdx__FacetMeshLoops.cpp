@@ -671,7 +671,16 @@ int gdx__FacetMeshLoops(db_ptr surface, gdx__FacetLoops &L)
     if (L.nloops < 1 || !L.counts || !L.uv || !L.model || L.counts[0] < 3)
         return mpm_IssueMessage(0, GDX_ZEROAREASURFACE, MPM_ERROR);
     const int points0 = ws->num_points;
-    const int saved_type = ws->point_type, saved_aux = ws->aux_flag;
+    // aux_flag and point_type are put back on every path, a failure too.
+    struct Restore {
+        gdx_ApproxWorkspace *ws;
+        int type, aux;
+        ~Restore()
+        {
+            ws->aux_flag = aux;
+            ws->point_type = type;
+        }
+    } restore{ws, ws->point_type, ws->aux_flag};
     ws->aux_flag = 0;
 
     Mesher mesh(surface, L, ws);
@@ -698,8 +707,6 @@ int gdx__FacetMeshLoops(db_ptr surface, gdx__FacetLoops &L)
     mesh.starts = loop_starts(L);
     if (const int status = mesh.run())
         return status;
-    ws->aux_flag = saved_aux;
-    ws->point_type = saved_type;
     ws->chain_start = points0;
     return 0;
 }

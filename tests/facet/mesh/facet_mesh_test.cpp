@@ -77,8 +77,10 @@ TEST_F(FacetMesh, RefusesBoundariesWithoutOuterLoopOrArea)
     const db_ptr plane = NurbSurf(flat_);
     // Two loops side by side: neither spans the box of all points.
     EXPECT_EQ(Mesh(plane, {Rect(0, 0, 0.4, 1), Rect(0.6, 0, 1, 1)}, 1e-3), GDX_BADBNDRY);
-    // An outer loop without area.
+    // An outer loop without area; the workspace's flags are put back all the same.
     EXPECT_EQ(Mesh(plane, {{{0.2, 0.2}, {0.8, 0.8}, {0.5, 0.5}, {0.2, 0.2}}}, 1e-3), GDX_ZEROAREASURFACE);
+    EXPECT_EQ(gdx_ApproxWorkspaceStack->point_type, GDX_POINTS_ONLY);
+    EXPECT_EQ(gdx_ApproxWorkspaceStack->aux_flag, 1);
 }
 
 TEST_F(FacetMesh, RestoresWorkspaceStateAndAppendsBehindEarlierChains)
