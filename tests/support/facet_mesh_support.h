@@ -240,6 +240,27 @@ protected:
         L.extent[0] = L.max[0] - L.min[0];
         L.extent[1] = L.max[1] - L.min[1];
     }
+    // A curve-bounded surface on the surface whose bounds are the domain's loops, each
+    // edge an edge curve holding only its parameter line (explicit outer bound first).
+    db_ptr Cbs(db_ptr surface, const Domain &d)
+    {
+        std::vector<db_ptr> loops;
+        for (const UVLoop &l : d) {
+            std::vector<db_ptr> edges;
+            for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+                const db_ptr parm = ParmLine(l[i][0], l[i][1], l[i + 1][0], l[i + 1][1]);
+                db_ptr ec = 0;
+                EXPECT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &surface, 1, &parm, 0, model_, &ec), 0);
+                edges.push_back(ec);
+            }
+            loops.push_back(Loop(edges, std::vector<int>(edges.size(), 1)));
+        }
+        db_ptr cbs = 0;
+        EXPECT_EQ(gcr_CurveBoundedSurf2(0, 0, surface, 0, 1, static_cast<int>(loops.size()), loops.data(), model_,
+                                        &cbs),
+                  0);
+        return cbs;
+    }
     static int OpenWorkspace(double tol)
     {
         eam_Desc desc{};
