@@ -141,7 +141,7 @@ int orient_loops(gdx__FacetLoops &L)
 
 // The grid spacings (hu, hv) in the normalised square that keep a facet of the surface
 // within tol: from the largest second derivatives over the box, sampled by differences,
-// the spacings for which |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below 2 tol. A
+// the spacings for which |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below tol / 2. A
 // direction in which the surface does not bend keeps the box's extent.
 int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *hu, double *hv)
 {
@@ -183,7 +183,7 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
             C = std::max(C, std::sqrt(vv) / (sv * sv));
             B = std::max(B, std::sqrt(uvm) / (su * sv));
         }
-    const double budget = 2.0 * tol / 3.0; // for each of the three terms
+    const double budget = tol / 6.0; // for each of the three terms
     if (A > 0.0)
         *hu = std::min(ext_u, std::sqrt(budget / A));
     if (C > 0.0)
@@ -199,12 +199,13 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
     return 0;
 }
 
-// The values k h (k integer) strictly between a and b, at least a thousandth of h away
-// from both, ascending from a towards b.
+// The values k h (k integer) strictly between a and b, at least a quarter of h away from
+// both (so that no grid point comes nearer to a point of the boundary than the point
+// tolerance), ascending from a towards b.
 std::vector<double> grid_values(double a, double b, double h)
 {
     std::vector<double> out;
-    const double lo = std::min(a, b), hi = std::max(a, b), margin = 1e-3 * h;
+    const double lo = std::min(a, b), hi = std::max(a, b), margin = 0.25 * h;
     if (!(h > 0.0) || (hi - lo) / h > 4000.0)
         return out;
     for (double k = std::ceil((lo + margin) / h); k * h < hi - margin; k += 1.0)
@@ -215,11 +216,13 @@ std::vector<double> grid_values(double a, double b, double h)
     return out;
 }
 
-// Every loop edge is cut where it crosses the grid lines u = k hu and v = k hv, so that
-// neighbouring columns of the mesh share their v values and the grid lines fall no
-// further than hu apart; the cut points lie on the edge in uv (exactly on their grid
-// line) and on the surface in model space.
-int densify_loops(db_ptr surface, gdx__FacetLoops &L, double hu, double hv)
+// Every loop edge is cut where it crosses the grid lines u = k hu (away from the u of the
+// boundary points), so that grid lines fall no further than about hu apart, and the
+// edges along the domain's left and right sides where they cross v = k hv, so that the
+// edge columns share their v values with the grid lines; g is the width of the sides.
+// The cut points lie on the edge in uv (exactly on their grid line) and on the surface
+// in model space.
+int densify_loops(db_ptr surface, gdx__FacetLoops &L, double hu, double hv, double g)
 {
     const std::vector<int> starts = loop_starts(L);
     std::vector<int> counts;
@@ -227,6 +230,17 @@ int densify_loops(db_ptr surface, gdx__FacetLoops &L, double hu, double hv)
     bool grown = false;
     struct Cut {
         double t, u, v;
+    };
+    // A grid line of constant u too near the u of a boundary point would make a strip
+    // narrower than the point tolerance: such values are left out.
+    std::vector<double> vertex_u(L.uv, L.uv + 2 * static_cast<std::ptrdiff_t>(L.total));
+    for (int i = 0; i < L.total; ++i)
+        vertex_u[i] = L.uv[2 * i];
+    vertex_u.resize(static_cast<std::size_t>(L.total));
+    std::sort(vertex_u.begin(), vertex_u.end());
+    auto near_vertex = [&](double w) {
+        const auto it = std::lower_bound(vertex_u.begin(), vertex_u.end(), w);
+        return (it != vertex_u.end() && *it - w < 0.25 * hu) || (it != vertex_u.begin() && w - *(it - 1) < 0.25 * hu);
     };
     for (int k = 0; k < L.nloops; ++k) {
         int count = 0;
@@ -242,10 +256,16 @@ int densify_loops(db_ptr surface, gdx__FacetLoops &L, double hu, double hv)
             std::vector<Cut> cuts;
             if (hu < L.extent[0] && b[0] != a[0])
                 for (double w : grid_values(a[0], b[0], hu)) {
+                    if (near_vertex(w))
+                        continue;
                     const double t = (w - a[0]) / (b[0] - a[0]);
                     cuts.push_back({t, w, a[1] + t * (b[1] - a[1])});
                 }
-            if (hv < L.extent[1] && b[1] != a[1])
+            // Cuts in v only on the edges along the left and right sides of the domain,
+            // which become the edge columns; elsewhere they would only add grid lines.
+            auto on_side = [&](double u) { return std::fabs(u - L.min[0]) <= g || std::fabs(u - L.max[0]) <= g; };
+            if (hv < L.extent[1] && b[1] != a[1] && on_side(a[0]) && on_side(b[0]) &&
+                std::fabs(a[0] - b[0]) <= 2.0 * g)
                 for (double w : grid_values(a[1], b[1], hv)) {
                     const double t = (w - a[1]) / (b[1] - a[1]);
                     cuts.push_back({t, a[0] + t * (b[0] - a[0]), w});
@@ -699,7 +719,7 @@ int gdx__FacetMeshLoops(db_ptr surface, gdx__FacetLoops &L)
         if (const int status = bending_steps(surface, L, ws->tolerance, &hu, &hv))
             return status;
         if (hu < L.extent[0] || hv < L.extent[1])
-            if (const int status = densify_loops(surface, L, hu, hv))
+            if (const int status = densify_loops(surface, L, hu, hv, mesh.du < mesh.pspt ? 100.0 * mesh.du : mesh.du))
                 return status;
         mesh.hv = hv < L.extent[1] ? hv : 0.0;
     }
