@@ -110,6 +110,22 @@ TEST_F(OpenLoops, ModelCurveLoopsGiveTheParameterPolygonOfTheSameLoop)
     }
 }
 
+// On a patch whose knots run over [0, 4] x [1, 4] the parameter curves are given in knot
+// parameters and the stored parameters are normalised over the ranges.
+TEST_F(OpenLoops, StoredParametersAreNormalisedOverTheSurfaceRange)
+{
+    NurbDesc d = Twisted();
+    d.U = {0, 0, 4, 4};
+    d.V = {1, 1, 4, 4};
+    const db_ptr surface = Surf(d);
+    Tolerance(1e-3);
+    const Chain c = ApproxLoop(ParmLoop(surface, UvRect({1, 1.6}, {3, 3.4})));
+    ASSERT_EQ(c.status, 0);
+    EXPECT_LE(OffCurves(c, RectForms({0.25, 0.2}, {0.75, 0.8})), 1e-12);
+    for (std::size_t k = 0; k < c.size(); ++k)
+        EXPECT_LE(Dist(c.p[k], gdx_surf_test::RefPoint(d, 4 * c.uv[k][0], 1 + 3 * c.uv[k][1])), 1e-9) << k;
+}
+
 TEST_F(OpenLoops, TheDeviationIsTheLargestProjectionDistance)
 {
     // The plane z = 0 over 4 x 3 and a circle of radius 1 about (2, 1.5) lifted by h.
@@ -152,6 +168,56 @@ TEST_F(OpenLoops, ALoopTouchingACollapsedSideKeepsThePoleOnBothSides)
         }
     EXPECT_EQ(at_pole, 2) << "the pole point once at the end of each side that meets it";
     EXPECT_LE(ChordError(d, c, {LineForm(p, q), LineForm(q, r), LineForm(r, p)}), 1e-3);
+}
+
+// The model path over the same pole: the patch's boundary without its collapsed side, as
+// its iso curves (the columns u = 0 and u = 1 and the row v = 1 of the control net). The
+// pole is reached at the end of one curve and left at the start of the next, and gets
+// the u of each of them.
+TEST_F(OpenLoops, AModelLoopThroughAPoleMeetsItOnBothSides)
+{
+    const NurbDesc d = Bicubic(true);
+    const db_ptr surface = Surf(d);
+    auto net_curve = [&](bool column, int index, bool reversed) {
+        std::vector<Hom> pts;
+        for (int k = 0; k < 4; ++k)
+            pts.push_back(column ? d.P(index, k) : d.P(k, index));
+        if (reversed)
+            std::reverse(pts.begin(), pts.end());
+        return Nurb(3, {0, 0, 0, 0, 1, 1, 1, 1}, pts, false);
+    };
+    const db_ptr loop = Loop({ModelEdge(surface, net_curve(true, 0, true)), ModelEdge(surface, net_curve(true, 3, false)),
+                              ModelEdge(surface, net_curve(false, 3, true))});
+    Tolerance(1e-3);
+    const Chain c = ApproxLoop(loop);
+    ASSERT_EQ(c.status, 0);
+    std::vector<double> pole_u;
+    for (std::size_t k = 0; k < c.size(); ++k)
+        if (c.uv[k][1] == 0.0) {
+            pole_u.push_back(c.uv[k][0]);
+            EXPECT_LE(Dist(c.p[k], {1.5, -0.5, 0}), 1e-12);
+        }
+    EXPECT_EQ(pole_u, (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(c.uv.back(), c.uv.front());
+    EXPECT_LE(OffCurves(c, RectForms({0, 0}, {1, 1})), 1e-5);
+    EXPECT_NEAR(UvArea(c), 1.0, 1e-4);
+}
+
+// A loop that does not close is closed for facetting by a copy of its first point: every
+// point keeps the parameters of its own model point.
+TEST_F(OpenLoops, AnOpenLoopIsClosedByACopyOfItsFirstPoint)
+{
+    const NurbDesc d = Bicubic();
+    const db_ptr surface = Surf(d);
+    const UV a{0.2, 0.2}, b{0.8, 0.2}, c{0.8, 0.8};
+    Tolerance(1e-3);
+    const Chain chain = ApproxLoop(ParmLoop(surface, {UvLine(a, b), UvLine(b, c)}));
+    ASSERT_EQ(chain.status, 0);
+    ASSERT_GE(chain.size(), 4u);
+    EXPECT_EQ(chain.uv.back(), a);
+    EXPECT_EQ(chain.uv[chain.size() - 2], c);
+    EXPECT_LE(Dist(chain.p.back(), chain.p.front()), 0.0);
+    EXPECT_LE(OffSurface(d, chain), 1e-9);
 }
 
 // The count methods put points exactly at the curve parameters they are given and at
