@@ -939,3 +939,36 @@ int gdx_FaceDeleteParmCurves(int flags, db_ptr face);
 // the surface was turned 12 times without success; the failures of the steps (the
 // splits made before stay). flags is not read.
 int gdx_FaceSplitCCParmCurves(int flags, db_ptr face, double tol, int limit, int degree);
+// ---- preparation of curve-bounded surfaces for facetting ----
+
+// What gdx__CBSPrepareLoops reports through its status argument.
+enum gdx_CBSPrepareStatus : int {
+    GDX_CBS_READY = 1,       // ready as it is: turned off the seam (closed parameter loops on a doubly closed base)
+    GDX_CBS_PIECES = 2,      // closed parameter loops formed, returned as new curve-bounded surfaces
+    GDX_CBS_NO_NEW_CBS = 4,  // nothing to repair: its parameter loops are closed as they are
+};
+
+// Gives every edge curve of every bound its parameter curve on the CBS's base surface
+// (gdx__CECGenerateParmCurves with flags, tol, limit and degree; the first failure ends
+// the walk), then splits the composite parameter curves (gdx_CBSSplitCCParmCurves). When
+// a split has to turn the base surface about its axis, the parameter curves of the CBS
+// are deleted and made again on the turned surface and the split is retried, at most 12
+// times (a full turn), after which GDX_UNABLETOSYNC_PARM (ERROR) is returned. Flags bit
+// 0x100000 clears each processed edge curve's mod_pref_flag. A CBS without bounds gives 0.
+int gdx_CBSGenerateParmCurves(int flags, double tol, int limit, int degree, db_ptr cbs);
+// Replaces every edge curve of a bound whose parameter curve on the base surface is a
+// composite curve by one new edge curve per member, in the order in which the loop runs
+// through the members (for both senses: the parameter curve already runs with the
+// loop), each with the entry's sense; a bound is walked again from its start after each
+// split. A null CBS gives 0; GDX_INVALIDMODEL (ERROR) outside a GDX model. Status 4, not
+// a message code, when a split turned the base surface instead (every face on it got new
+// parameter curves, this CBS's are stale). flags is not read.
+int gdx_CBSSplitCCParmCurves(int flags, db_ptr cbs);
+// Makes an implicit outer boundary explicit: a new first bound of four edge curves
+// running counter-clockwise round the base surface's parameter rectangle (u0, v0),
+// (u1, v0), (u1, v1), (u0, v1), on any range, each with a two-point parameter polyline
+// and the surface's own iso curve as model curve (mod_pref_flag 0). The new CBS
+// (implicit_outer 0, first_is_outer 1, then the old bounds in order) takes the old one's
+// handle, which stays valid for the caller. Nothing when implicit_outer is 0. What was
+// made is deleted on failure. flags is not read.
+int gdx_CBSRemoveImplicit(int flags, db_ptr cbs);

@@ -440,3 +440,52 @@ int gdx__LoopAddEdge(int mode, db_ptr loop, db_ptr edge, char sense, int index);
 // replaces is deleted when nothing refers to it any more. GDX_BADDATA (ERROR) for count
 // < 1. flags is not read.
 int gdx__EdgesCreateVertex(int flags, int count, const db_ptr *edges, const int *ends);
+// ---- preparation of curve-bounded surfaces for facetting ----
+
+// The parameter curve on surface of every edge curve of one bound, in order
+// (gdx__ECGenerateParmCurve with flags, the entry's sense, loop sense 1, tol, limit and
+// degree); an edge curve that has its curve keeps it. The first failure is returned.
+int gdx__CECGenerateParmCurves(int flags, db_ptr surface, double tol, int limit, int degree, db_ptr comp_edge_curve);
+
+// Flags of gdx__CBSImproveCECCont.
+constexpr int GDX_IMPROVE_KEEP_OPEN = 0x1; // no rebuild when a loop is open
+constexpr int GDX_IMPROVE_TEST_ONLY = 0x2; // test the loops, never rebuild
+// Modes of gdx__CBSImproveCECCont.
+constexpr int GDX_IMPROVE_MODEL = 0; // model chains, MODEL_SPACE_PNT_TOL
+constexpr int GDX_IMPROVE_PARM = 1;  // parameter chains, PARM_SPACE_PNT_TOL
+
+// Tests whether every bound of the CBS closes, its chains (model or parameter, by mode)
+// put into running order; *all_closed 0 when one does not. Unless GDX_IMPROVE_TEST_ONLY,
+// and only when every loop closes (a loop that stays open is never rebuilt: whatever
+// the flags, the caller sees *all_closed 0 and the CBS unchanged), the CBS is rebuilt on
+// the same surface from its chains (implicit_outer 0, first_is_outer 1), every parent of
+// the old one is pointed at the new one, the old one is deleted with its unshared
+// sub-entities and *cbs receives the new handle. GCC_INVALID_OPTION for another mode;
+// the codes of the chains, the creators and the model database.
+int gdx__CBSImproveCECCont(int flags, db_ptr *cbs, int mode, int *all_closed);
+// gdx__CBSImproveCECCont in mode GDX_IMPROVE_MODEL.
+int gdx__CBSImproveModelCECCont(int flags, db_ptr *cbs, int *all_closed);
+// gdx__CBSImproveCECCont in mode GDX_IMPROVE_PARM.
+int gdx__CBSImproveParmCECCont(int flags, db_ptr *cbs, int *all_closed);
+
+// Flags of gdx__CBSPrepareLoops that skip the seam rotation (any of them).
+constexpr int GDX_PREPARE_SKIP_ROTATION = 0x04 | 0x08 | 0x40 | 0x80;
+
+// Prepares the loops of a CBS for facetting in its base surface's parameter rectangle:
+// turns a surface of revolution off the seam of its loops (gdx_CBSRotateSurfFromSeam,
+// unless flags has a bit of GDX_PREPARE_SKIP_ROTATION), or else closes the parameter
+// loops into new curve-bounded pieces (gdx__CBSCloseParmLoops with a closing tolerance
+// of at least PARM_SPACE_PNT_TOL, widened to the largest parameter gap of the loops),
+// whose edge curves then get model curves (tol, limit, degree). *status is a
+// gdx_CBSPrepareStatus; *pieces (std::malloc, the caller frees it and owns the pieces)
+// and *count the pieces, null and 0 without. A loop that stays open in the parameter
+// rectangle is never handed back as ready: GDX_UNCLOSED_LOOP (ERROR) instead. The
+// rotation's MTH_ORIGIN_POINT and MTH_SELFINTERSECT_LOOP mean that the surface could not
+// be turned: the loops are then closed as for any other surface. On failure no piece is
+// left behind. The codes of the steps.
+int gdx__CBSPrepareLoops(int flags, db_ptr cbs, double tol, int limit, int degree, int *status, db_ptr **pieces,
+                         int *count);
+
+// Sets mod_pref_flag of every edge curve of every bound to value (0: points from the
+// parameter curves, 1: from the model curve). flags is not read.
+int gdx__CBSChangeModPrefFlag(int flags, char value, db_ptr cbs);
