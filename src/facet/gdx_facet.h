@@ -13,3 +13,13 @@ struct gdx_FacetHit {
     double kind;
 };
 static_assert(sizeof(gdx_FacetHit) == 16);
+
+// One boundary point of the trimmed-domain mesh as a sort key: its (u, v) in the
+// normalised parameter square and its position in the joined loop arrays, held as a
+// double and read back by truncation.
+struct gdx_FacetKey {
+    double u;
+    double v;
+    double index;
+};
+static_assert(sizeof(gdx_FacetKey) == 24);

@@ -2,6 +2,8 @@
 // the parameter steps and parameter-curve segments of the loop approximators.
 #pragma once
 
+#include <cstdlib>
+
 #include "gdx.h"
 #include "gdx_facet.h"
 
@@ -97,6 +99,103 @@ int gdx__ApproxProjLoopUnwrapSeam(int flags, int u_closed, int v_closed, int cro
 // PARM_SPACE_PNT_TOL (a failed evaluation keeps the old point). A run of fewer than two
 // points or without a line is left alone. The flags word is not read. 0.
 int gdx__ApproxProjLoopStraighten(int flags, db_ptr surface, int u_closed, int v_closed, int first, double tol);
+
+// ---- the trimmed-domain mesh ----
+
+// The boundary loops of one curve-bounded surface in the normalised parameter square, as
+// the boundary pass delivers them: nloops loops of counts[k] points, uv (2 doubles a
+// point) and model points (3 doubles a point) joined loop after loop, each loop closed
+// (its last point repeats its first); total points in all; outer the index of the outer
+// loop or -1; the seam flags; the uv box of all points, its extent, and the largest
+// deviation of the loop approximations. The arrays are malloc blocks owned by the record
+// and freed with it.
+struct gdx__FacetLoops {
+    int nloops = 0;
+    int *counts = nullptr;
+    double *uv = nullptr;
+    double *model = nullptr;
+    int total = 0;
+    int outer = -1;
+    int u_seam = 0;
+    int v_seam = 0;
+    double min[2] = {0.0, 0.0};
+    double max[2] = {0.0, 0.0};
+    double extent[2] = {0.0, 0.0};
+    double deviation = 0.0;
+    gdx__FacetLoops() = default;
+    gdx__FacetLoops(const gdx__FacetLoops &) = delete;
+    gdx__FacetLoops &operator=(const gdx__FacetLoops &) = delete;
+    ~gdx__FacetLoops()
+    {
+        std::free(counts);
+        std::free(uv);
+        std::free(model);
+    }
+};
+
+// The trimmed-domain mesh of one piece of a curve-bounded surface (a record the caller
+// has locked, with an explicit outer bound) in the current workspace: its boundary loops
+// in the parameter square, grid lines of constant u clipped against them and drawn as
+// iso-curve chains, the leftmost and rightmost boundary points as the first and last
+// columns, neighbouring columns stitched into strips. Every point carries its (u, v);
+// aux_flag and point_type are put back (on failure too) and on success chain_start is set
+// to the point count seen at entry. *deviation := the boundary pass's largest deviation. GDX_NOAPPROXDATA (ERROR)
+// without a workspace; the codes of gdx__FacetMeshLoops and of the boundary pass.
+int gdx__ApproxCBSMesh(int flags, const gdx_curve_bounded_surf *cbs, double *deviation);
+// The mesh of the given loops on the surface (their arrays may be reordered, grown and
+// their u values snapped onto grid lines): the outer loop is moved to the front (by its
+// index, or with outer -1 as the loop whose box is the box of all points) and turned
+// counter-clockwise. Under the tolerance method grid lines and chain points are added
+// wherever the surface's bending needs them to keep the facets within the workspace
+// tolerance. GDX_BADBNDRY (ERROR) when no outer loop can be told, GDX_ZEROAREASURFACE
+// (ERROR) for an outer loop without area, GDX_NOMEMORY (FATAL); the codes of the steps,
+// intersections, iso curves, evaluations and stitching. On failure the points written
+// stay in the workspace.
+int gdx__FacetMeshLoops(db_ptr surface, gdx__FacetLoops &loops);
+
+// The parameter steps du and dv (normalised) that move the surface point by
+// MODEL_SPACE_PNT_TOL, searched by halving and doubling from the start of the box
+// {start, end}: du along u at the box's middle v, dv along v at its middle u; a step
+// that reaches the box's end gives the box's extent. The flags word is not read. 0
+// (evaluations are not checked).
+int gdx__FacetParmStepsForTol(int flags, db_ptr surface, const double start[2], const double end[2], double *du,
+                              double *dv);
+
+// The edge sorts of the mesh: keys[first..last] of one domain edge ordered by v (stable,
+// among keys whose u agree within ZERO_TOL), then neighbours closer than dv in v (or whose
+// indices run the wrong way along the edge) exchanged so that the outer loop's indices
+// fall (left edge) or rise (right edge) as v rises; outer_count is the outer loop's
+// point count. Nothing when count < 2.
+void gdx__FacetSortLeftEdgeKeys(int count, int first, int last, double dv, int outer_count, gdx_FacetKey keys[]);
+void gdx__FacetSortRightEdgeKeys(int count, int first, int last, double dv, int outer_count, gdx_FacetKey keys[]);
+
+// The edge chain writers: keys first .. first + count - 1 appended to the current
+// workspace as the chains of the left (gdx__FacetCopyFirstChain) or right edge column,
+// a new chain wherever the boundary leaves the edge; keys closer than tol above the
+// previous one in v are skipped. The point arrays grow as needed. last is not read.
+// GDX_NOAPPROXDATA (ERROR) without a workspace with parameters; the growth failures.
+int gdx__FacetCopyFirstChain(int count, int first, int last, double tol, int outer_count, const gdx_FacetKey keys[],
+                             const double *uv, const double *model);
+int gdx__FacetCopyChainPoints(int count, int first, int last, double tol, int outer_count, const gdx_FacetKey keys[],
+                              const double *uv, const double *model);
+
+// ---- the facetting driver ----
+
+// The curve-bounded-surface branch of the surface approximation: a private copy of the
+// surface prepared for facetting (parameter curves, explicit or closed loops, pieces),
+// each piece meshed when the workspace settings' mesh_flag is 1 and always given its
+// clipped iso lines and boundary chains. *deviation := the largest boundary deviation of
+// all pieces. The copy and the pieces are deleted on every path (a failed deletion gives
+// ZOX_CLEANUP_ERR in place of the status). GDX_UNCLOSED_LOOP (ERROR) when a loop cannot be
+// closed; the codes of the copy, the preparation, the locks and the passes.
+int gdx__ApproxCBS(int flags, const gdx_curve_bounded_surf *cbs, double *deviation);
+// The iso-line pass of one piece: u_mesh_curves - 2 lines of constant u and
+// v_mesh_curves - 2 of constant v between the box's ends (shifted by half a step on a
+// seam), clipped against the boundary loops, one chain per inside interval; then every
+// loop as one chain. *deviation := the boundary pass's deviation. aux_flag and point_type
+// are put back. The codes of the boundary pass, the intersections, the iso curves and the
+// growth.
+int gdx__ApproxCBSIsoLines(int flags, const gdx_curve_bounded_surf *cbs, double *deviation);
 
 // ---- loop curves on open surfaces ----
 

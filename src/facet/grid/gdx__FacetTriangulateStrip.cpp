@@ -281,14 +281,18 @@ int gdx__FacetTriangulateStrip(int *left_point, int *right_point, int *left_chai
             }
             if ((status = st.close_strip()) != 0)
                 break;
+            // The new strip begins with the last paired point of the side that goes on
+            // (one step back when the cursor passed it, none when it stands on it).
             if (right_done) {
                 ++st.rc;
                 st.settle_right();
-                st.i = st.i - 1 >= st.start(st.lc) ? st.i - 1 : st.start(st.lc);
+                const int back = had && pa >= st.start(st.lc) && pa < st.end(st.lc) ? pa : st.i - 1;
+                st.i = back >= st.start(st.lc) ? back : st.start(st.lc);
             } else {
                 ++st.lc;
                 st.settle_left();
-                st.j = st.j - 1 >= st.start(st.rc) ? st.j - 1 : st.start(st.rc);
+                const int back = had && pb >= st.start(st.rc) && pb < st.end(st.rc) ? pb : st.j - 1;
+                st.j = back >= st.start(st.rc) ? back : st.start(st.rc);
             }
             new_pair = true;
             continue;

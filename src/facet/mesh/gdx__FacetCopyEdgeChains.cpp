@@ -1,0 +1,128 @@
+// gdx__FacetCopyEdgeChains - the left and right edge columns of the trimmed-domain mesh written from their boundary keys.
+#include <cmath>
+#include <cstdlib>
+
+#include "gdx_approx_private.h"
+#include "gdx_facet_private.h"
+#include "gdx_private.h"
+
+namespace {
+
+// The chains of one edge column in the current workspace.
+struct EdgeWriter {
+    gdx_ApproxWorkspace *ws;
+    const gdx_FacetKey *keys;
+    const double *uv;
+    const double *model;
+    int m; // point count of the outer loop
+
+    int append(const gdx_FacetKey &key)
+    {
+        if (const int status = gdx__ApproxEnsureCapacity(0, 1))
+            return status;
+        const int i = static_cast<int>(key.index);
+        const int k = ws->num_points++;
+        for (int c = 0; c < 3; ++c)
+            ws->points[k][c] = model[3 * static_cast<std::ptrdiff_t>(i) + c];
+        ws->parms[k][0] = key.u;
+        ws->parms[k][1] = key.v;
+        return 0;
+    }
+    // Closes the chain being written (an empty one too: one chain per close).
+    int close()
+    {
+        if (ws->num_chains >= ws->chain_capacity || !ws->chain_ends)
+            if (gdx__ApproxReallocInts(&ws->chain_ends, &ws->chain_capacity, 2 * int64_t{ws->chain_capacity} + 2))
+                return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+        ws->chain_ends[ws->num_chains++] = ws->num_points;
+        ws->chain_start = ws->num_points;
+        return 0;
+    }
+    double u_of(int i) const { return uv[2 * static_cast<std::ptrdiff_t>(i)]; }
+    // The point before i on the outer loop's run (the last distinct point before point 0).
+    int before(int i) const { return i == 0 ? m - 2 : i - 1; }
+    int after(int i) const { return i + 1 == m ? 1 : i + 1; }
+    static bool neighbours(int a, int b, int m) { return std::abs(b - a) <= 1 || (b == 0 && a == m - 1); }
+};
+
+int check_workspace()
+{
+    const gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
+    if (!ws || !ws->parms)
+        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
+    return 0;
+}
+
+} // namespace
+
+int gdx__FacetCopyFirstChain(int count, int first, int /*last*/, double tol, int outer_count, const gdx_FacetKey keys[],
+                             const double *uv, const double *model)
+{
+    if (const int status = check_workspace())
+        return status;
+    EdgeWriter w{gdx_ApproxWorkspaceStack, keys, uv, model, outer_count};
+    for (int n = 0; n < count; ++n) {
+        const gdx_FacetKey &key = keys[first + n];
+        if (n > 0) {
+            const gdx_FacetKey &prev = keys[first + n - 1];
+            if (key.v - prev.v < tol)
+                continue;
+            const int a = static_cast<int>(prev.index), b = static_cast<int>(key.index);
+            const bool runs_along = EdgeWriter::neighbours(a, b, outer_count) ||
+                                    std::fabs(w.u_of(w.before(a)) - prev.u) <= tol;
+            if (!runs_along) {
+                if (b >= outer_count && n + 1 < count && keys[first + n + 1].v - key.v < tol)
+                    if (const int status = w.append(key))
+                        return status;
+                if (const int status = w.close())
+                    return status;
+            }
+        }
+        if (const int status = w.append(key))
+            return status;
+    }
+    return w.close();
+}
+
+int gdx__FacetCopyChainPoints(int count, int first, int /*last*/, double tol, int outer_count, const gdx_FacetKey keys[],
+                              const double *uv, const double *model)
+{
+    if (const int status = check_workspace())
+        return status;
+    EdgeWriter w{gdx_ApproxWorkspaceStack, keys, uv, model, outer_count};
+    bool just_closed = false;
+    for (int n = 0; n < count; ++n) {
+        const gdx_FacetKey &key = keys[first + n];
+        if (n > 0) {
+            const gdx_FacetKey &prev = keys[first + n - 1];
+            if (key.v - prev.v < tol)
+                continue;
+            const int a = static_cast<int>(prev.index), b = static_cast<int>(key.index);
+            if (EdgeWriter::neighbours(a, b, outer_count)) {
+                just_closed = false;
+            } else if (a < outer_count && b < outer_count) {
+                const bool keeps = std::fabs(w.u_of(w.after(a)) - w.u_of(a)) <= tol ||
+                                   (just_closed && std::fabs(w.u_of(w.before(a)) - w.u_of(a)) <= tol);
+                if (!keeps) {
+                    if (const int status = w.close())
+                        return status;
+                    just_closed = true;
+                }
+            } else {
+                if (n + 1 < count && keys[first + n + 1].v - key.v < tol) {
+                    if (const int status = w.append(key))
+                        return status;
+                    just_closed = false;
+                }
+                if (!just_closed) {
+                    if (const int status = w.close())
+                        return status;
+                    just_closed = true;
+                }
+            }
+        }
+        if (const int status = w.append(key))
+            return status;
+    }
+    return w.close();
+}
