@@ -23,15 +23,6 @@ struct Grid {
     gdx_PointNet net;
     int ku, kv;
     const double *At(int col, int row) const { return net[row][col]; }
-    // A side of the grid collapsed to a point (its polyline no longer than tol).
-    bool Collapsed(bool column, int index, double tol) const
-    {
-        const int n = column ? kv : ku;
-        double len = 0.0;
-        for (int k = 1; k < n; ++k)
-            len += column ? Dist(At(index, k - 1), At(index, k)) : Dist(At(k - 1, index), At(k, index));
-        return len <= tol;
-    }
 };
 
 } // namespace
@@ -118,8 +109,17 @@ int gdx__ProjectPointNurbSurf(int /*flags*/, const gdx_nurb_surf *surface, const
         su = U[col];
         sv = V[row];
 
-        // Poles and seams. A side is a pole when its grid line collapses to a point.
-        const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
+        // Poles and seams. The collapsed sides come from the control net, asked for
+        // once when a start lies on a bound.
+        int pole_flags[4] = {0, 0, 0, 0};
+        bool poles_known = false;
+        auto pole = [&](int side) {
+            if (!poles_known) {
+                gdx__NurbSurfPoleFlags(0, surface, pole_flags);
+                poles_known = true;
+            }
+            return pole_flags[side] == 1;
+        };
         const bool uc = surface->u_closed != 0, vc = surface->v_closed != 0;
         auto nearest_row = [&](int c) {
             int r = 0;
@@ -145,11 +145,11 @@ int gdx__ProjectPointNurbSurf(int /*flags*/, const gdx_nurb_surf *surface, const
                 c = cu - 1;
             return c;
         };
-        if (su == ub[1] && G.Collapsed(true, cu - 1, tol)) {
+        if (su == ub[1] && pole(GDX_POLE_U_MAX)) {
             row = nearest_row(cu - 2);
             sv = V[row];
         }
-        if (sv == vb[1] && G.Collapsed(false, cv - 1, tol)) {
+        if (sv == vb[1] && pole(GDX_POLE_V_MAX)) {
             col = nearest_col(cv - 2);
             su = U[col];
         }
@@ -157,7 +157,7 @@ int gdx__ProjectPointNurbSurf(int /*flags*/, const gdx_nurb_surf *surface, const
             if (r1 == ub[1] && uc) {
                 if (Dist(G.At(1, row), P) - Dist(G.At(cu - 2, row), P) > zero_tol)
                     col = cu - 1, su = ub[1];
-            } else if (G.Collapsed(true, 0, tol)) {
+            } else if (pole(GDX_POLE_U_MIN)) {
                 row = nearest_row(1);
                 sv = V[row];
             }
@@ -166,7 +166,7 @@ int gdx__ProjectPointNurbSurf(int /*flags*/, const gdx_nurb_surf *surface, const
             if (r3 == vb[1] && vc) {
                 if (Dist(G.At(col, 1), P) - Dist(G.At(col, cv - 2), P) > zero_tol)
                     row = cv - 1, sv = vb[1];
-            } else if (G.Collapsed(false, 0, tol)) {
+            } else if (pole(GDX_POLE_V_MIN)) {
                 col = nearest_col(1);
                 su = U[col];
             }

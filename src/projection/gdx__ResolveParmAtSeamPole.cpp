@@ -6,22 +6,8 @@
 int gdx__ResolveParmAtSeamPole(int flags, db_ptr surface, double *u, double *v, const double tangent[3], double ref_u,
                                double ref_v, gdx_PoleRecord *poles)
 {
-    if (poles->side[0] < 0) {
-        for (int &s : poles->side)
-            s = 0;
-        int bits = 0;
-        int status = 0;
-        {
-            gdx__ScaledPointTol raised(10.0);
-            status = gdx_GetSurfacePoles(0, surface, &bits);
-        }
-        if (status)
-            return status;
-        poles->side[GDX_POLE_V_MIN] = (bits & GDX_POLE_V0) ? 1 : 0;
-        poles->side[GDX_POLE_U_MAX] = (bits & GDX_POLE_U1) ? 1 : 0;
-        poles->side[GDX_POLE_V_MAX] = (bits & GDX_POLE_V1) ? 1 : 0;
-        poles->side[GDX_POLE_U_MIN] = (bits & GDX_POLE_U0) ? 1 : 0;
-    }
+    if (int status = gdx__FillSurfacePoles(surface, poles))
+        return status;
     gdx_SurfRange range;
     if (int status = gdx_GetSurfaceRange(0, surface, range))
         return status;

@@ -258,3 +258,57 @@ int gdx__ResolveParmAtSeamPole(int flags, db_ptr surface, double *u, double *v, 
 // The same on a NURB surface record (bounds and closed bytes; 0x20 not read).
 int gdx__ParmAtPoleFromDir(int flags, int unused, const gdx_nurb_surf *rec, double *u, double *v,
                            const double tangent[3], double ref_u, double ref_v, gdx_PoleRecord *poles);
+
+// ---- seam splits and pole passages of projected samples ----
+
+// Splits the runs of a projected curve where they cross the seam of a closed direction,
+// so that every run stays inside the range [u0, u1] x [v0, v1]. A two-point run whose
+// end jumps (|du| > u_jump, |dv| > v_jump) and leaves the range of a closed direction by
+// more than one jump ends on the bound it crosses, and a new two-point run after it
+// starts on the opposite bound at the same model point and ends at the old end wrapped
+// by one period (an end less than one jump outside is snapped onto the bound, other ends
+// are clamped into the range); the crossing's t is the curve's parameter at the surface
+// point there. In a sampled run, a point exactly on a closed bound ends it there, and a
+// step of at least 0.4 of a closed period is a crossing found on the iso curve of the
+// seam (or by interpolation): the run ends at the crossing and a new one starts there,
+// both ends resolved to the seam end the curve arrives at or leaves for
+// (gdx__ResolveParmAtSeamPole). A crossing in the first step within seam_tol (uv
+// distance) of the first point splits nothing. New nodes hold uv, t, s and xyz (s zero)
+// and go into the caller's list, whose *head and *tail are written back on every exit.
+// GDX_NOMEMORY (FATAL); GDX_NOCONVERGE (ERROR) when the crossings and on-bound points
+// outnumber the points; the codes of the surface and curve queries.
+int gdx__SplitProjAtSeam(int flags, int model, db_ptr surface, db_ptr curve, double t_start, double t_end,
+                         gdx_UVPolyNode **head, gdx_UVPolyNode **tail, double u_jump, double v_jump, double seam_tol,
+                         gdx_PoleRecord *poles, double tol);
+// The same for runs of uv points only: a crossing lies by linear interpolation on the
+// seam of the end it left, the model chords give the directions, and a point exactly on
+// a bound whose predecessor lies exactly on a bound of the same closed direction takes
+// the predecessor's value there. New nodes hold uv only.
+int gdx__SplitParmPolysAtSeam(int flags, db_ptr surface, gdx_UVPolyNode **head, gdx_UVPolyNode **tail, double u_jump,
+                              double v_jump, gdx_PoleRecord *poles);
+// Repairs the n = *count marching samples (uv, t, xyz; room for n + 5) of the curve over
+// [t_start, t_end] around the collapsed sides of the surface. A sample exactly on a pole
+// side after samples off it is resolved as an arrival and, unless it is the last,
+// duplicated as the departure (the samples after it move up by one); a step of at least
+// 0.4 of a period next to a pole side (within 0.2 of the other period) is a passage
+// through the pole when the pole's foot on the curve lies within [t_i - h, t_i] and
+// within dist2_limit (squared) of it: samples i - 1 and i become the arrival and the
+// departure. The last sample within seam_fraction of the range of a pole side, after one
+// that is not, is snapped onto it. breaks[] receives the index of the last sample of
+// every run (at most 5), *ends_on_pole whether the last sample is a pole, and
+// pole_parms[] the curve parameters of the passages (*pole_count). *count is not
+// written: the last break is the index of the last sample. GDX_NOCONVERGE (returned,
+// not issued) for a sixth break, before any sample is moved; the queries' codes.
+int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_start, double t_end, int *count,
+                             double uv[][2], double t[], double xyz[][3], gdx_PoleRecord *poles, int in_pole_run,
+                             double dist2_limit, double seam_fraction, int *break_count, int breaks[],
+                             int *ends_on_pole, int *pole_count, double pole_parms[]);
+// The same for the samples of a linear approximation: uv[i] with index[i] into the
+// approximation's model points xyz; the model chords give the directions, a passage is
+// accepted when the pole's foot on the chord lies on it and, projected onto the surface
+// (with the caller's grid cache), in the plane of the chord and the pole; only uv
+// moves, and the grown sample count is written back to *count. GDX_BADDATA (returned,
+// not issued) for a sixth break.
+int gdx__FixParmPntsSeamPole(int flags, int model, db_ptr surface, int unused, int *count, double uv[][2],
+                             int index[], double xyz[][3], gdx_PoleRecord *poles, int in_pole_run,
+                             double seam_fraction, int *break_count, int breaks[], gdx_rect_mesh **cache);

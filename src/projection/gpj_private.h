@@ -111,3 +111,35 @@ int gdx__ResolveSeamPoleCore(int flags, const gdx_SurfRange range, int u_closed,
                              const gdx_PoleRecord *poles, double *u, double *v, const double tangent[3],
                              double ref_u, double ref_v, const gdx__PoleParmFn &pole_parm,
                              const gdx__ParmDirFn &parm_dir);
+
+// ---- seam splits and pole passages ----
+
+// A new list node of n samples (null when n < 1 or memory runs out): the node and one
+// zeroed array block from the C library; with with_curve_data the block holds uv, t, s
+// and xyz (56 bytes a sample), else uv only (t, s and xyz null).
+gdx_UVPolyNode *gdx__NewUVPolyNode(int n, int with_curve_data);
+// Fills an unfilled pole record (side[0] < 0) from gdx_GetSurfacePoles, asked with
+// MODEL_SPACE_PNT_TOL raised tenfold; a filled record is left as it is. 0 or the query's
+// code (the record then reads as having no poles).
+int gdx__FillSurfacePoles(db_ptr surface, gdx_PoleRecord *poles);
+// The range of a surface as the seam splitters see it: bounds, periods, jump thresholds
+// and the closed directions (a closed direction with an unbounded range counts as open).
+struct gdx__SeamFrame {
+    double lo[2], hi[2], period[2], jump[2];
+    int closed[2];
+};
+// Called for each cut of a two-point run at the uv point c, the fraction s of the old
+// run: fills the curve data of the shortened run cur and of the new run added after it
+// (uv already written). 0 or a code that stops the split.
+using gdx__StraightCutFn =
+    std::function<int(const double c[2], double s, gdx_UVPolyNode *cur, gdx_UVPolyNode *added)>;
+// A two-point run whose end leaves the range of a closed direction by more than one jump
+// (and jumps in that direction) is cut on the bound it crosses, nearest crossing first
+// and two within the jumps of each other as one corner; the rest goes on as a new node
+// from the opposite bound to the end wrapped by one period, and is examined the same
+// way. Ends within one jump outside are snapped onto the bound, other ends clamped into
+// the range. New nodes carry curve data when cut is given, uv only otherwise; *tail
+// follows the insertions, *events counts the cuts, *last is the last run. 0,
+// GDX_NOMEMORY (FATAL) or the code of cut.
+int gdx__SplitStraightRun(const gdx__SeamFrame &frame, gdx_UVPolyNode *node, gdx_UVPolyNode **tail, int *events,
+                          gdx_UVPolyNode **last, const gdx__StraightCutFn &cut);

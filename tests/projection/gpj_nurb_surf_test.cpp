@@ -114,6 +114,23 @@ TEST_F(NurbSurfInversion, ConeApexFeet)
         ASSERT_EQ(gdx__ProjectPointSurfaceDb(GDX_PROJ_SEARCH, model_, stored, &cache, P, 0, 0, 10, S, &u, &v), 0);
         EXPECT_LT(Dist(F, S), Tol()) << a << " " << r << " " << z;
     }
+    // The apex itself and points on the generators next to it: Newton converges on the
+    // pole side, the pole coming from the control net's collapsed column.
+    int pole_flags[4] = {0, 0, 0, 0};
+    EXPECT_EQ(gdx__NurbSurfPoleFlags(0, rec, pole_flags), 1);
+    EXPECT_EQ(pole_flags[GDX_POLE_U_MAX], 1);
+    for (const Vec3 &p : {Vec3{0, 0, 1}, Vec3{1e-4, 0, 1 - 1e-4}, Vec3{0, -3e-4, 1 - 3e-4}}) {
+        const double P[3] = {p.x, p.y, p.z};
+        double u = -1, v = -1, S[3];
+        int ku = 0, kv = 0, status = 0;
+        gdx_PointNet net = nullptr;
+        ASSERT_EQ(gdx__ProjectPointNurbSurf(0, rec, P, -1, -1, -1, &ku, &kv, &net, &range, 8, 1e-10, 4e-6, &u, &v, S,
+                                            &status),
+                  0);
+        EXPECT_GT(status, 0) << p;
+        EXPECT_LT(Dist(p, S), Tol()) << p;
+        EXPECT_LT(Dist(RefPoint(d, u, v), p), Tol()) << p;
+    }
     mda_FreeMem(0, cache);
     mda_FreeMem(0, rec);
 }
