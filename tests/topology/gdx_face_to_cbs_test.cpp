@@ -20,6 +20,9 @@ using gdx_curve_test::Vec3;
 
 constexpr double kPi = 3.14159265358979323846;
 
+const std::vector<Vec3> kOuter = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
+const std::vector<Vec3> kHole = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}}; // clockwise
+
 class FaceToCBS : public topology_test::TopologyModel {
 protected:
     int Live()
@@ -132,6 +135,23 @@ protected:
         }
         return LoopOf(edges, senses);
     }
+    // The square kOuter on the plane whose side `odd` has an edge curve with only a
+    // parameter curve (model false) or only a model curve (model true).
+    db_ptr SquareMissing(db_ptr plane, size_t odd, bool model)
+    {
+        std::vector<db_ptr> edges;
+        for (size_t i = 0; i < 4; ++i) {
+            const Vec3 a = kOuter[i], b = kOuter[(i + 1) % 4];
+            const db_ptr parm = ParmLine(a.x, a.y, b.x, b.y);
+            const bool only_parm = i == odd && !model, only_model = i == odd && model;
+            db_ptr ec = 0;
+            EXPECT_EQ(gcr_EdgeCurve2(0, 0, only_parm ? 0 : Line(a, b), 1, &plane, only_model ? 0 : 1, &parm,
+                                     only_model ? 1 : 0, model_, &ec),
+                      0);
+            edges.push_back(Edge(ec, a, b));
+        }
+        return LoopOf(edges, {1, 1, 1, 1});
+    }
     db_ptr Convert(int flags, db_ptr face, int sense)
     {
         db_ptr cbs = 0;
@@ -192,8 +212,6 @@ protected:
     }
 };
 
-const std::vector<Vec3> kOuter = {{0, 0, 0}, {4, 0, 0}, {4, 3, 0}, {0, 3, 0}};
-const std::vector<Vec3> kHole = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}}; // clockwise
 
 // The corners of a polygon traversed the other way, from the same first corner.
 std::vector<Vec3> Reversed(const std::vector<Vec3> &p)
@@ -262,6 +280,45 @@ TEST_F(FaceToCBS, ClosedEdgeWithoutModelCurveGivesNoLoop)
     const std::vector<db_ptr> loops = Bounds(cbs, &rec);
     ASSERT_EQ(loops.size(), 1u);
     ExpectTraces(loops[0], rec.surf, kOuter);
+
+    // A side without a model curve is left out: the loop has a gap and is not closed.
+    const db_ptr gap_face = Face(plane, {SquareMissing(plane, 2, false)}, {1}, 1);
+    const std::vector<db_ptr> gap = Bounds(Convert(0, gap_face, 1), &rec);
+    ASSERT_EQ(gap.size(), 1u);
+    EXPECT_EQ(Members(gap[0]).size(), 3u);
+    EXPECT_EQ(Read<gdx_comp_edge_curve>(gap[0]).closed, 0);
+}
+
+// A sphere face used against its sense lies on a trimmed surface over a copy of the sphere;
+// the parameter curves follow the trimmed surface's parameters.
+TEST_F(FaceToCBS, ClosedSurfaceUsedAgainstItsSenseIsTrimmed)
+{
+    auto *sphere = AnalyticRecord<gdx_sphere>(GDX_SPHERE);
+    sphere->radius = 1.0;
+    const db_ptr sph = Store(sphere);
+    const double t = 2 * kPi, v = 0.5;
+    const db_ptr parm = ParmLine(0, v, t, v);
+    db_ptr ec = 0;
+    ASSERT_EQ(gcr_EdgeCurve2(0, 0, Arc(0, 0, std::sin(v), std::cos(v), 0, t), 1, &sph, 1, &parm, 0, model_, &ec), 0);
+    const Vec3 start = {std::cos(v), 0, std::sin(v)};
+    const db_ptr face = Face(sph, {LoopOf({Edge(ec, start, start)}, {1})}, {1}, 1);
+    const db_ptr cbs = Convert(0, face, 0);
+    gdx_curve_bounded_surf rec{};
+    const std::vector<db_ptr> loops = Bounds(cbs, &rec);
+    ASSERT_EQ(gdx_TypeCode(mda_GetEntityTF(rec.surf)), GDX_RECT_TRIM_SURF);
+    const auto rts = Read<gdx_rect_trim_surf>(rec.surf);
+    EXPECT_EQ(gdx_TypeCode(mda_GetEntityTF(rts.surface)), GDX_SPHERE);
+    EXPECT_NE(rts.surface, sph);
+    ASSERT_EQ(loops.size(), 1u);
+    const std::vector<Member> members = Members(loops[0]);
+    ASSERT_EQ(members.size(), 1u);
+    for (double s = 0; s <= 1.0; s += 0.0625) {
+        double m[3], q[3];
+        bool has_parm = false;
+        MemberPoints(members[0], rec.surf, s, m, q, &has_parm);
+        ASSERT_TRUE(has_parm);
+        EXPECT_LT(gdx_curve_test::Dist({m[0], m[1], m[2]}, {q[0], q[1], q[2]}), 1e-9) << s;
+    }
 }
 
 // A cylinder face between two circles with a seam edge used up and down: the second use
@@ -443,6 +500,20 @@ TEST_F(FaceToCBS, SingleEdgeCurvePerLoop)
             EXPECT_LT(gdx_curve_test::Dist({m[0], m[1], m[2]}, want), 1e-9) << l << " " << k;
             EXPECT_LT(gdx_curve_test::Dist({q[0], q[1], q[2]}, want), 1e-9) << l << " " << k;
         }
+    }
+
+    // A member without a parameter curve: no parameter composite, the model curve preferred.
+    const db_ptr partial = Face(plane, {SquareMissing(plane, 2, true)}, {1}, 1);
+    const std::vector<db_ptr> one = Bounds(Convert(GDX_FACE_CBS_SINGLE_EC, partial, 1), &rec);
+    ASSERT_EQ(one.size(), 1u);
+    const EdgeCurveInfo ec = EdgeCurve(Members(one[0])[0].edge_curve);
+    EXPECT_EQ(ec.parm, MDA_NULL_PTR);
+    EXPECT_EQ(ec.mod_pref_flag, 1);
+    for (int k = 0; k < 4; ++k) {
+        double m[3], q[3];
+        bool has_parm = true;
+        MemberPoints(Members(one[0])[0], rec.surf, k / 4.0, m, q, &has_parm);
+        EXPECT_LT(gdx_curve_test::Dist({m[0], m[1], m[2]}, kOuter[static_cast<size_t>(k)]), 1e-9) << k;
     }
 }
 
