@@ -414,6 +414,52 @@ TEST_F(SeamFace, SeamPairsAreRemoved)
     }
 }
 
+// A band of a cylinder in three loops, each a third of it between two lines up the band
+// that neighbouring loops use the other way: the lines pair off, and the arcs left chain
+// into the bottom and the top circle even though each circle's arcs come in the order
+// opposite to the chain's.
+TEST_F(FaceToCBS, SeamPairsLeaveChainsAcrossLoops)
+{
+    const db_ptr cyl = Cylinder(1.0, 2.0);
+    auto ec_of = [&](db_ptr mod) {
+        db_ptr ec = 0;
+        EXPECT_EQ(gcr_EdgeCurve2(0, 0, mod, 1, &cyl, 0, nullptr, 1, model_, &ec), 0);
+        return ec;
+    };
+    auto at = [](double a, double z) { return Vec3{std::cos(a), std::sin(a), z}; };
+    const double third = 2 * kPi / 3;
+    std::vector<db_ptr> lines;
+    for (int k = 0; k < 3; ++k)
+        lines.push_back(Edge(ec_of(Line(at(k * third, 0), at(k * third, 2))), at(k * third, 0), at(k * third, 2)));
+    std::vector<db_ptr> loops;
+    for (int k = 2; k >= 0; --k) {
+        const double a = k * third, b = (k + 1) * third;
+        const db_ptr bottom = Edge(ec_of(Arc(0, 0, 0, 1, a, b)), at(a, 0), at(b, 0));
+        const db_ptr top = Edge(ec_of(Arc(0, 0, 2, 1, a, b)), at(a, 2), at(b, 2));
+        loops.push_back(LoopOf({bottom, lines[static_cast<size_t>((k + 1) % 3)], top, lines[static_cast<size_t>(k)]},
+                               {1, 1, 0, 0}));
+    }
+    const db_ptr cbs = Convert(GDX_FACE_CBS_REMOVE_SEAMS, Face(cyl, loops, {1, 1, 1}, 0), 1);
+    gdx_curve_bounded_surf rec{};
+    const std::vector<db_ptr> bounds = Bounds(cbs, &rec);
+    ASSERT_EQ(bounds.size(), 2u);
+    for (size_t l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(Read<gdx_comp_edge_curve>(bounds[l]).closed, 1);
+        const std::vector<Member> members = Members(bounds[l]);
+        ASSERT_EQ(members.size(), 3u);
+        // Each member starts where the one before it ends, all at one height.
+        for (size_t i = 0; i < 3; ++i) {
+            double m0[3], m1[3], q[3];
+            bool has_parm = false;
+            MemberPoints(members[i], rec.surf, 1.0, m0, q, &has_parm);
+            MemberPoints(members[(i + 1) % 3], rec.surf, 0.0, m1, q, &has_parm);
+            EXPECT_LT(gdx_curve_test::Dist({m0[0], m0[1], m0[2]}, {m1[0], m1[1], m1[2]}), 1e-9) << i;
+            EXPECT_NEAR(m0[2], l == 0 ? 0.0 : 2.0, 1e-12);
+        }
+    }
+}
+
 // An unbounded cylinder face: a trimmed surface over the copy, fitted to the loops, which
 // every edge curve and its parameter curve now lie on.
 TEST_F(FaceToCBS, UnboundedCylinderGetsATrimmedSurfaceFittedToTheLoops)

@@ -286,19 +286,22 @@ TEST_F(SurfBounds, TrimmedConeStopsAtItsApex)
     const double apex = -1.0 / std::tan(angle);
     struct Case {
         const char *name;
+        double angle;
         double low, high; // loop heights
         double v0, v1;
     } cases[] = {
-        {"more above", -3.0, 2.0, apex, 2.5},
-        {"more below", -4.0, 0.0, -4.4, apex},
-        {"all above", 0.0, 2.0, -0.2, 2.2},
+        {"more above", angle, -3.0, 2.0, apex, 2.5},
+        {"more below", angle, -4.0, 0.0, -4.4, apex},
+        {"all above", angle, 0.0, 2.0, -0.2, 2.2},
+        {"half-angle 0: no apex", 0.0, -3.0, 2.0, -3.5, 2.5},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const db_ptr cone = Cone(1.0, angle, -1.0);
+        const db_ptr cone = Cone(1.0, c.angle, -1.0);
         const db_ptr rts = RectTrim(cone, 1, 1, 0, 2 * kPi, -1e300, 1e300);
-        const std::vector<db_ptr> loops = {ModelLoop(cone, {Circle(c.low, std::fabs(1 + c.low))}),
-                                           ModelLoop(cone, {Circle(c.high, std::fabs(1 + c.high))})};
+        auto radius = [&](double z) { return std::fabs(1 + z * std::tan(c.angle)); };
+        const std::vector<db_ptr> loops = {ModelLoop(cone, {Circle(c.low, radius(c.low))}),
+                                           ModelLoop(cone, {Circle(c.high, radius(c.high))})};
         ASSERT_EQ(gdx_UpdateSurfBoundsToLoops(0, rts, 2, loops.data()), 0);
         const auto r = Read<gdx_rect_trim_surf>(rts);
         EXPECT_NEAR(r.v0, c.v0, 1e-12);
