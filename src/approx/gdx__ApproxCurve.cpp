@@ -1,16 +1,39 @@
 // gdx__ApproxCurve - the curve-type dispatcher of the linear approximation, with
 // MODEL_SPACE_PNT_TOL lowered to 1% of the chord tolerance while it runs.
 #include "gdx_approx_private.h"
+#include "gdx_facet_private.h"
+#include "mda_lock.h"
 
 namespace {
 
-int CompEdgeCurve(gdx_ApproxWorkspace *ws)
+int CompEdgeCurve(int flags, gdx_ApproxWorkspace *ws, const gdx_comp_edge_curve *cec)
 {
     ws->max_deviation = 0.0;
     ws->u_closed = 0;
     ws->v_closed = 0;
-    // Composite edge curves are approximated through their surfaces (open and closed
-    // surface workers), which this build does not have yet.
+    if (flags & GDX_FACET_OPEN_SURF)
+        return gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &ws->max_deviation);
+    // The surface of the loop: the first surface use of its first member.
+    db_ptr surface = MDA_NULL_PTR;
+    if (cec->num_of_edge_curves > 0 && cec->surf_curves) {
+        void *record = nullptr;
+        mda_LockGuard lock;
+        if (const int status = lock.Lock(0, cec->surf_curves[0].edge_curve, &record))
+            return status;
+        const auto *ec = static_cast<const gdx_edge_curve *>(record);
+        if (ec->num_faces > 0 && ec->faces)
+            surface = ec->faces[0].surf;
+        if (const int status = lock.Release(0))
+            return status;
+    }
+    if (surface == MDA_NULL_PTR)
+        return gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &ws->max_deviation);
+    int u_closed = 0, v_closed = 0;
+    if (const int status = gdx_IsSurfaceClosed(0, surface, &u_closed, &v_closed))
+        return status;
+    if (!u_closed && !v_closed)
+        return gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &ws->max_deviation);
+    // Loops on surfaces closed in u or v are not built yet.
     return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
 }
 
@@ -42,7 +65,7 @@ int gdx__ApproxCurve(int flags, const void *curve)
     case GDX_TRIM_CURVE:
         return gdx__ApproxTrimCurveRec(flags, static_cast<const gdx_trim_curve *>(curve));
     case GDX_COMP_EDGE_CURVE:
-        return CompEdgeCurve(ws);
+        return CompEdgeCurve(flags, ws, static_cast<const gdx_comp_edge_curve *>(curve));
     default:
         return mpm_IssueMessage(0, GDX_ENTITYNOTCURVE, MPM_ERROR);
     }

@@ -234,7 +234,9 @@ constexpr int GDX_APPROX_MAX_CURVE_POINTS = 10000000;
 
 // The curve-type dispatcher on a locked record: the point-tolerance guard with the
 // workspace tolerance, then the type's approximator. GDX_ENTITYNOTCURVE (ERROR) for other
-// types; a composite edge curve resets max_deviation, u_closed and v_closed first.
+// types; a composite edge curve resets max_deviation, u_closed and v_closed first and
+// goes to gdx__ApproxOpenSurfCmpEdgCrv when its surface is closed in neither direction
+// (or with GDX_FACET_OPEN_SURF); on a closed surface GDX_ENTITYNOTSUPPORTED (ERROR).
 int gdx__ApproxCurve(int flags, const void *curve);
 // Locks the curve, gdx__ApproxCurve, unlocks it (not modified), then closes the chain,
 // also after a failed approximation. The approximation's status, or the lock's.

@@ -97,3 +97,137 @@ int gdx__ApproxProjLoopUnwrapSeam(int flags, int u_closed, int v_closed, int cro
 // PARM_SPACE_PNT_TOL (a failed evaluation keeps the old point). A run of fewer than two
 // points or without a line is left alone. The flags word is not read. 0.
 int gdx__ApproxProjLoopStraighten(int flags, db_ptr surface, int u_closed, int v_closed, int first, double tol);
+
+// ---- loop curves on open surfaces ----
+
+// Flags of the composite-edge-curve approximators: the loop is closed for facetting (its
+// last point takes the first point's parameters); the loop goes to the open-surface
+// approximator whatever the closure of its surface.
+constexpr int GDX_FACET_LOOP_CLOSED = 0x400;
+constexpr int GDX_FACET_OPEN_SURF = 0x800;
+
+// Appends one boundary loop (a composite edge curve on a surface closed in neither
+// direction: the surface of its first member's first surface use) to the chain being
+// written in the current workspace, as model points with their (u, v) normalised over
+// the surface's range, and leaves the chain open (chain_start at the loop's first point).
+// A member is drawn from its parameter curve (approximated in parameter space with the
+// parameter step of the workspace tolerance, then mapped and refined in model space) when
+// it has one and no preferred model curve (or the settings' edge_curve_flag is 0), else
+// from its model curve projected onto the surface. A member's start that meets the
+// previous end within MODEL_SPACE_PNT_TOL replaces it, except on a collapsed side. With
+// GDX_FACET_LOOP_CLOSED the last point takes the first point's parameters; a last point
+// on a collapsed side, or farther from the first point than MODEL_SPACE_PNT_TOL and the
+// workspace tolerance, is followed by a copy of the first point. *max_deviation: the
+// largest distance of a projected point from its model curve point (0 without model
+// paths). GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_EC_MISSING_PARM (ERROR)
+// when the first member has no surface use, GDX_EC_MISSING_MOD_CURVE (ERROR) for a member
+// with neither curve; the codes of locks, evaluations, approximations and projections
+// (but GDX_NOCONVERGE) unchanged, the points written so far kept. ZOX_CLEANUP_ERR when
+// the projection grid cannot be freed.
+int gdx__ApproxOpenSurfCmpEdgCrv(int flags, const gdx_comp_edge_curve *cec, double *max_deviation);
+
+// Appends the model curve's approximation to the current workspace with every point
+// replaced by its projection onto the surface in model number `model` (normalised (u, v)
+// stored; values within PARM_SPACE_PNT_TOL of 0 and 1 snapped), and closes it as a chain.
+// Each projection starts from the previous point's parameters (a search for the first
+// point and after a projection that did not converge, which is kept); a last point within
+// MODEL_SPACE_PNT_TOL of the first starts from the first point's and closes the loop,
+// whose ends then get the same parameters. A point on a collapsed side of the surface
+// takes the other parameter from its predecessor, and a copy of it with the successor's
+// is inserted, so that the pole is met once on each side. On a closed direction values
+// are kept on the side of the seam the loop runs on. *cache: the projection grid, made
+// by the first search and freed by the caller (mda_FreeMem). *max_deviation: the largest
+// projection distance. The flags word is not read. GDX_NOAPPROXDATA (ERROR) without a
+// workspace; the codes of the closure and pole queries, the approximation, projections
+// other than GDX_NOCONVERGE and the growth.
+int gdx__ApproxOpenSurfLoop(int flags, int model, db_ptr surface, gdx_rect_mesh **cache, db_ptr curve,
+                            double *max_deviation);
+
+// Appends the points of the parameter curve on the surface at the count ascending curve
+// parameters t (normalised with GDX_NORMALISED, which also reaches the curve evaluation)
+// and closes them as a chain (the chain count one above its value at entry). Each point's
+// (u, v) is clamped into the surface range and stored normalised. Under GDX_TOLERANCE the
+// interval between two parameters is halved until its chords lie within the workspace
+// tolerance of the surface curve; under GDX_NUM_OF_POINTS_PER_SEG it has ceil(length /
+// tolerance) pieces, at most u_pnts_per_seg - 1 (that many with a tolerance of 0), under
+// the other methods one; GDX_NUM_OF_POINTS writes its points unfiltered. The point filter
+// never merges points across a given parameter. GDX_NOAPPROXDATA (ERROR) without a
+// workspace; the codes of the range, the evaluations and the growth.
+int gdx__ApproxParmCurveOnSurf(int flags, db_ptr surface, db_ptr curve, const double t[], int count);
+
+// ---- boundary loops in the parameter square ----
+// The loops of one curve-bounded surface are kept joined: counts[k] points for loop k, the
+// loops one after another in xyz (3 doubles a point) and uv (2 doubles a point, normalised
+// over the base surface's range; in a closed direction a value w in (1, 2] stands for
+// w - 1 reached across the seam), total points in all. The arrays are malloc blocks owned
+// by the caller; the operations that insert points grow them (GDX_NOMEMORY, FATAL, with
+// the arrays still valid).
+
+// Approximates every bound of the curve-bounded surface (gdx__ApproxCurveEntity with
+// GDX_FACET_LOOP_CLOSED, in a nested workspace) into the joined arrays (*uv, *xyz,
+// *counts with at least one entry per bound, *total), with the number of loops stored,
+// the outer loop index (the seam loop on a closed surface, else -1), the seam flags (1
+// when a loop running around the u or v seam was stored), the box of the uv points and
+// its extent, and the largest deviation of the loop approximations. A bound of fewer than
+// two points is left out. On a surface closed in one direction the loops that run around
+// the seam are turned to begin at it and merged into one seam loop, each merged loop
+// joined to the one before along the seam; an odd number of them is joined to the
+// natural boundary by corner points. The outputs are cleared first and set only on
+// success. GDX_BADDATA (ERROR) for a record without its bounds, GDX_NOAPPROXDATA (ERROR)
+// without a workspace, GDX_ZEROAREASURFACE (ERROR) when the uv box has no extent in u or
+// v (also without points), GDX_NOMEMORY (FATAL); the codes of the closure test, the loop
+// approximations (GDX_ENTITYNOTSUPPORTED for loops on closed surfaces, not built yet) and
+// the seam helpers; on failure nothing is handed out and the nested workspace is popped.
+int gdx__FacetApproxParmLoops(int flags, const gdx_curve_bounded_surf *cbs, int *num_loops, int **counts,
+                              double **uv, double **xyz, int *total, int *outer, int *u_seam, int *v_seam,
+                              double uv_min[2], double uv_max[2], double uv_extent[2], double *deviation);
+
+// Stores the count points of the current workspace's loop (closed, parameters stored)
+// behind the joined arrays, which hold room for them. A loop that runs around no seam is
+// appended as it is (a new loop). One that runs around the u seam (else the v seam) is
+// written from its seam point (a value at 2, or the first point of a step of exactly 1)
+// round to it, without its repeated closing point; the first such loop becomes the seam
+// loop (*seam_loop, its seam flag set), every later one is merged behind the seam loop's
+// points (the loops stored after it move back). A loop without a seam point that has a
+// way back below 1 is not stored. A loop around both seams is turned at the u seam only.
+// The flags word is not read. GDX_NOAPPROXDATA (ERROR) without a workspace or
+// parameters; else 0.
+int gdx__FacetCopyLoopSeamWrap(int flags, int u_closed, int v_closed, int count, int *total, int counts[],
+                               double *xyz, double *uv, int *num_loops, int *seam_loop, int *u_seam, int *v_seam);
+
+// Fills the segment from point index to point index + 1 of loop `loop` with the interior
+// points of the surface's iso curve on it: along_u, the line of the points' u (direction
+// 0), else of their v, over the other coordinate; values above 1 are drawn one lower and
+// raised again. A segment without extent in the other coordinate fills the segment that
+// reaches point index instead. The loop's count and *total grow by the points inserted.
+// The codes of the nested workspace, the iso curve and the growth.
+int gdx__FacetLoopCloseAlongSeam(int flags, db_ptr surface, int along_u, int along_v, int index, int loop,
+                                 int *total, int counts[], double **xyz, double **uv);
+
+// With points and a seam flag set: a copy of the seam loop's first point is put behind its
+// last (the loops after it move back), and the segment between them filled along the seam
+// (along u when they share u, else along v).
+int gdx__FacetLoopInsertSlot(int flags, db_ptr surface, int u_flag, int v_flag, int seam_loop, int num_loops,
+                             int *total, int counts[], double **xyz, double **uv);
+
+// Joins the seam loop (running once around the u seam when u_flag, else the v seam) to
+// the natural boundary: behind the point where it comes back to the seam a corner on the
+// side v = 1 or 0 (u: on u = 1 or 0) and the point of its start on that side are inserted,
+// and the seam line between filled (gdx__FacetLoopCloseAlongSeam). A point repeated behind
+// the return point is dropped first. Nothing when the loop has no seam points. The codes
+// of the surface evaluation, the growth and the seam filling.
+int gdx__FacetLoopSeamInsert(int flags, db_ptr surface, int u_flag, int v_flag, int seam_loop, int num_loops,
+                             int *total, int counts[], double **xyz, double **uv);
+
+// With neither seam flag set: *outer := the first loop whose signed uv area exceeds
+// ZERO_TOL; a single loop of area above -PARM_SPACE_PNT_TOL is kept as it is. Otherwise
+// the outer loop would be built from the natural boundary of the surface, which is not
+// built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+int gdx__FacetChooseOuterLoop(int flags, db_ptr surface, int *u_flag, int *v_flag, int *outer, int *num_loops,
+                              int *total, int **counts, double **xyz, double **uv);
+
+// Inserts n points (xyz 3 doubles, uv 2 doubles each) at index at of the joined arrays,
+// which grow; *total grows by n. GDX_BADDATA (ERROR) for an index outside 0 .. *total,
+// GDX_NOMEMORY (FATAL).
+int gdx__FacetInsertLoopPoints(int at, int n, const double *xyz, const double *uv, int *total, double **xyz_all,
+                               double **uv_all);

@@ -15,7 +15,7 @@
 namespace {
 
 using gdx_curve_test::Vec3;
-using gdx_iso_test::Chain;
+using gdx_iso_test::NetChain;
 using gdx_iso_test::Exact;
 
 constexpr double kPi = std::numbers::pi;
@@ -172,8 +172,8 @@ TEST_F(AnalyticNets, LinesReachBothEndsOfTheRange)
             const auto chains = Chains();
             ASSERT_EQ(chains.size(), static_cast<std::size_t>(2 * lines));
             for (int d = 0; d < 2; ++d) {
-                const Chain &first = chains[static_cast<std::size_t>(d * lines)];
-                const Chain &last = chains[static_cast<std::size_t>(d * lines + lines - 1)];
+                const NetChain &first = chains[static_cast<std::size_t>(d * lines)];
+                const NetChain &last = chains[static_cast<std::size_t>(d * lines + lines - 1)];
                 EXPECT_EQ(first.parms.front()[d], 0.0);
                 EXPECT_NEAR(last.parms.front()[d], 1.0, 1e-15);
                 EXPECT_EQ(first.parms.back()[1 - d], 1.0);

@@ -16,7 +16,7 @@ namespace {
 using gdx_curve_test::Hom;
 using gdx_curve_test::Lcg;
 using gdx_curve_test::Vec3;
-using gdx_iso_test::Chain;
+using gdx_iso_test::NetChain;
 using gdx_surf_test::NurbDesc;
 using gdx_surf_test::RefPoint;
 
@@ -67,7 +67,7 @@ TEST_F(NurbIso, LinesStayWithinToleranceAndCarrySurfaceParameters)
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << " t " << c.t << " tol " << c.tol);
         OpenWorkspace(GDX_TOLERANCE, c.tol);
         ASSERT_EQ(gdx__ApproxNurbSurfIso(GDX_NORMALISED, rec, c.direction, c.t, c.s0, c.s1), 0);
-        const Chain chain = Chains().at(0);
+        const NetChain chain = Chains().at(0);
         ASSERT_GE(chain.points.size(), 2u);
         // The chords are the curve approximator's, accepted by its midpoint tests: the
         // curve between them may stray a little further than at the midpoints.
@@ -93,7 +93,7 @@ TEST_F(NurbIso, UnnormalisedRequestStoresNormalisedParameters)
     gdx_nurb_surf *rec = Nurb(d, ub, vb);
     OpenWorkspace(GDX_TOLERANCE, 1e-3);
     ASSERT_EQ(gdx__ApproxNurbSurfIso(0, rec, 1, 1.625, 1.1, 2.9), 0);
-    const Chain chain = Chains().at(0);
+    const NetChain chain = Chains().at(0);
     ASSERT_GE(chain.points.size(), 2u);
     EXPECT_NEAR(chain.parms.front()[0], 0.2, 1e-12);
     EXPECT_NEAR(chain.parms.back()[0], 0.8, 1e-12);
@@ -116,7 +116,7 @@ TEST_F(NurbIso, LineAppendedToAChainRewritesOnlyItsOwnParameters)
     ASSERT_EQ(gdx__ApproxAddPointParms(before, 1e-3, 0.125, 0.75, 0, 0, 1, 1), 0);
     ASSERT_EQ(gdx__ApproxAddPointParms(start, 1e-3, 0.25, 0.375, 0, 0, 1, 1), 0);
     ASSERT_EQ(gdx__ApproxNurbSurfIso(GDX_NORMALISED, rec, 1, 0.5, 0.0, 1.0), 0);
-    const Chain chain = Chains().at(0);
+    const NetChain chain = Chains().at(0);
     EXPECT_EQ(chain.parms[0][0], 0.125);
     EXPECT_EQ(chain.parms[0][1], 0.75);
     for (std::size_t i = 1; i < chain.parms.size(); ++i)

@@ -15,7 +15,7 @@ namespace {
 using gdx_curve_test::Hom;
 using gdx_curve_test::Lcg;
 using gdx_curve_test::Vec3;
-using gdx_iso_test::Chain;
+using gdx_iso_test::NetChain;
 using gdx_iso_test::IsoNetModel;
 using gdx_surf_test::NurbDesc;
 using gdx_surf_test::RefPoint;
@@ -88,7 +88,7 @@ TEST_F(SplineIso, LinesStayWithinToleranceOfTheSurface)
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << " t " << c.t << " tol " << c.tol);
         OpenWorkspace(GDX_TOLERANCE, c.tol);
         ASSERT_EQ(gdx__ApproxSplineSurfIso(GDX_NORMALISED, rec, c.direction, c.t, c.s0, c.s1), 0);
-        const Chain chain = Chains().at(0);
+        const NetChain chain = Chains().at(0);
         ASSERT_GE(chain.points.size(), 2u);
         EXPECT_LE(ChordError(chain, Exact(f, ub, vb)), c.tol * (1 + 1e-9));
         // Parameters normalised, the fixed one constant, the running one rising from s0
@@ -183,7 +183,7 @@ TEST_F(SplineIso, CountMethodPutsTheSameNumberOfPointsInEverySpan)
     OpenWorkspace(GDX_NUM_OF_POINTS_PER_SEG, 1e-3, 6);
     ASSERT_EQ(gdx_SetApproxTolerance(0.0), 0); // no collinear merge
     ASSERT_EQ(gdx__ApproxSplineSurfIso(GDX_NORMALISED, rec, 1, 0.5, 0.0, 1.0), 0);
-    const Chain chain = Chains().at(0);
+    const NetChain chain = Chains().at(0);
     ASSERT_EQ(chain.points.size(), 11u);
     // Five even steps in each span, the join at u = 0.5 / 2 shared.
     EXPECT_DOUBLE_EQ(chain.parms[5][0], 0.25);

@@ -13,7 +13,7 @@
 namespace {
 
 using gdx_curve_test::Vec3;
-using gdx_iso_test::Chain;
+using gdx_iso_test::NetChain;
 using gdx_iso_test::Exact;
 
 constexpr double kPi = std::numbers::pi;
@@ -38,7 +38,7 @@ protected:
         IsoNetModel::TearDown();
     }
     // Every chain within tol of the exact surface; returns the chains.
-    std::vector<Chain> CheckNet(const Exact &exact, double tol, std::size_t chains_expected)
+    std::vector<NetChain> CheckNet(const Exact &exact, double tol, std::size_t chains_expected)
     {
         const auto chains = Chains();
         EXPECT_EQ(chains.size(), chains_expected);

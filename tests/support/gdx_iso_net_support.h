@@ -18,7 +18,8 @@ namespace gdx_iso_test {
 
 using gdx_curve_test::Vec3;
 
-struct Chain {
+// One chain of a net: its points and, when recorded, normalised (u, v) parameters.
+struct NetChain {
     std::vector<Vec3> points;
     std::vector<std::array<double, 2>> parms; // normalised (u, v), when recorded
 };
@@ -66,16 +67,16 @@ protected:
     static gdx_ApproxWorkspace *Ws() { return gdx_ApproxWorkspaceStack; }
     // The closed chains of the current workspace, then the open rest (if any) as a last
     // chain.
-    static std::vector<Chain> Chains()
+    static std::vector<NetChain> Chains()
     {
-        std::vector<Chain> out;
+        std::vector<NetChain> out;
         const gdx_ApproxWorkspace *ws = Ws();
         int begin = 0;
         for (int c = 0; c <= ws->num_chains; ++c) {
             const int end = c < ws->num_chains ? ws->chain_ends[c] : ws->num_points;
             if (c == ws->num_chains && end == begin)
                 break;
-            Chain chain;
+            NetChain chain;
             for (int i = begin; i < end; ++i) {
                 chain.points.push_back({ws->points[i][0], ws->points[i][1], ws->points[i][2]});
                 if (ws->parms)
@@ -89,7 +90,7 @@ protected:
     // Checks every vertex against the exact surface at its stored parameters, and returns
     // the largest distance of the exact curve between neighbouring vertices (parameters
     // interpolated, `samples` per chord) from their chord.
-    static double ChordError(const Chain &chain, const Exact &exact, int samples = 64)
+    static double ChordError(const NetChain &chain, const Exact &exact, int samples = 64)
     {
         double worst = 0.0;
         for (std::size_t i = 0; i < chain.points.size(); ++i) {
