@@ -1,9 +1,18 @@
-# Two commands for a new user:
+# Commands for a new user:
+#   make run    - optimised library and sample host in build/release, one bundled example
+#                 tessellated into an OBJ file (EXAMPLE=examples/<name>.txt picks another)
 #   make test   - sanitizer build in build/test, every test with CTest
 #   make bench  - optimised build in build/release, every benchmark
 JOBS ?= $(shell nproc)
+EXAMPLE ?= examples/bicubic_hole.txt
+OBJ ?= build/$(notdir $(basename $(EXAMPLE))).obj
 
-.PHONY: test bench release clean
+.PHONY: run test bench release clean
+
+run:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZOLQA_BENCH=ON -DZOLQA_TESTS=OFF
+	cmake --build build/release -j$(JOBS) --target zolqa_tess
+	build/release/zolqa_tess $(EXAMPLE) $(OBJ)
 
 test:
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZOLQA_SANITIZE=ON

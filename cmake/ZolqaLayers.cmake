@@ -57,6 +57,11 @@ function(zolqa_bundle)
   target_include_directories(zolqa_core PUBLIC ${ZOLQA_INCLUDE_DIRS})
   add_library(zolqa SHARED ${objs})
   target_include_directories(zolqa PUBLIC ${CMAKE_SOURCE_DIR}/include)
-  set_target_properties(zolqa PROPERTIES CXX_VISIBILITY_PRESET hidden)
-  target_link_options(zolqa PRIVATE -Wl,--no-undefined)
+  # A host sees the factory and the four 3-vector functions (ZOLQA_EXPORT in
+  # include/zolqa/zolqa.h) and nothing else: the version script keeps every other
+  # symbol, the C++ run-time's inline ones included, local to the library.
+  set_target_properties(zolqa PROPERTIES CXX_VISIBILITY_PRESET hidden
+                        LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/zolqa_exports.map)
+  target_link_options(zolqa PRIVATE -Wl,--no-undefined
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/zolqa_exports.map)
 endfunction()

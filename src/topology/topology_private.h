@@ -183,6 +183,103 @@ int gcc__CCOClosedSenseOrder(int flags, CCO *chain, double tol, int *closed);
 // 1 when the chain is straight, 0 when not (or empty); a code of gdx_IsCurveLinear.
 int gcc__IsCCOLinear(int flags, double tol, const CCO *chain);
 
+// ---- closing parameter loops in the parameter box ----
+// All chains are parameter chains, points (u, v, 0). The box is the surface's range
+// {u0, u1, v0, v1}. Its sides: 1 u = u0, 2 v = v1, 3 u = u1, 4 v = v0; its corners,
+// clockwise: 0 (u0, v1), 1 (u1, v1), 2 (u1, v0), 3 (u0, v0). A line cell has no curve and
+// no edge curve, sense 1 and cec_sense 1; closing pieces are one-cell chains of line
+// cells, owner 0.
+
+// The closed parameter loops of the chains: pole cells that cover their side only partly
+// dropped, seam cells moved to the seam side that fits their loop, the chains that end
+// on the box closed along it, joined, and the loops that were closed already appended.
+// out stays empty when there is nothing to close (a single closed chain, or no chain
+// ending on the box). GCC_EMPTY_CCO for an empty list; GCC_CCO_INTERNAL_DISCONT (ERROR)
+// for a chain with one end on the box, an interior chain whose ends do not meet, or a
+// result loop that does not close; the codes of the steps.
+int gcc__CCOListToUVClosedCCOList(int flags, CCO_LIST *in, db_ptr surface, double tol, CCO_LIST *out);
+
+// Options of gcc__CCORemoveSeamPoleCells (exact values; any other drops nothing).
+constexpr int GCC_DROP_SEAM_FULL = 1;
+constexpr int GCC_DROP_POLE_FULL = 2;
+constexpr int GCC_DROP_SEAM_POLE_FULL = 4;
+constexpr int GCC_DROP_SEAM_POLE_PARTIAL = 8;
+constexpr int GCC_DROP_SEAM_PARTIAL = 16;
+constexpr int GCC_DROP_POLE_PARTIAL = 32;
+
+// The chains of in without the seam or pole cells that the option selects: a reduced
+// chain is split into its continuous runs, and when anything changed (*changed 1) out is
+// joined with tol. GCC_INVALID_OPTION (no bit of 0x3f), GCC_EMPTY_CCO (empty list).
+int gcc__CCOListRemoveSeamPole(int option, CCO_LIST *in, db_ptr surface, double tol, CCO_LIST *out, int *changed);
+// One chain without the selected cells: *reduced 1 and out the kept cells in order
+// (owner of the chain) when some but not all were dropped; else *reduced 0 and out
+// empty. GCC_INVALID_OPTION, GCC_EMPTY_CCO.
+int gcc__CCORemoveSeamPoleCells(int option, CCO *chain, db_ptr surface, double tol, CCO *out, int *reduced);
+// The box side on which the cell's segment start - end lies (0 none), *full 1 when it
+// runs corner to corner; for a straight cell on a side, *seam 1 when the surface is
+// closed across that side, else *pole 1 when the side collapses to a point. A line cell
+// counts as straight.
+int gcc__CellSeamPoleTest(int flags, const CCO_CELL *cell, db_ptr surface, double tol, int *side, int *seam,
+                          int *pole, int *full);
+// Seam cells whose direction does not fit their loop moved to the other seam side
+// (gdx__ShiftSeamParmCurve), new end points, and the chains re-formed; *changed 1 when a
+// cell moved. GCC_EMPTY_CCO.
+int gcc__CCOListShiftSeamCurves(int flags, CCO_LIST *list, db_ptr surface, double tol, int *changed);
+// Sorts the chains by their ends: both on the box (and apart) to crossing, neither to
+// loops, one to stray. GCC_EMPTY_CCO; GCC_PARM_OUT_OF_BOUNDS (ERROR) for an end more than
+// tol outside the box.
+int gcc__CCOListClassifyBounds(int flags, const double box[4], CCO_LIST *list, double tol, CCO_LIST *crossing,
+                               CCO_LIST *loops, CCO_LIST *stray);
+// The closing pieces along the box for the crossing chains, the loops deciding the side
+// of a single crossing chain. GCC_EMPTY_CCO for no crossing chain; GCC_NOMEMORY (FATAL).
+int gcc__CCOListCloseOnBounds(int flags, const double box[4], CCO_LIST *crossing, CCO_LIST *loops, double tol,
+                              CCO_LIST *pieces);
+// *reverse 1 when the single crossing chain is closed from its end to its start rather
+// than the other way. GCC_EMPTY_CCO (FATAL) for an empty chain.
+int gcc__CCOUVDetermineStart(int flags, const double box[4], CCO *chain, CCO_LIST *others, double tol,
+                             int *reverse);
+// Both ends of every chain (2 * count points) clockwise round the box from (u0, v0), up
+// the side u = u0, rotated so that the pairs (0, 1), (2, 3), ... are the gaps to close.
+// GCC_EMPTY_CCO; GCC_CCO_INTERNAL_DISCONT for an end that is not on the box.
+int gcc__CCOCollectEnds(int flags, const double box[4], CCO_LIST *list, double tol, double (*points)[3]);
+// For each pair p = points[k], q = points[k + 1] (k even) the line chains along the box
+// clockwise from p to q, each stored from its later to its earlier point, appended to
+// pieces; nothing for a pair within tol. GCC_CCO_INTERNAL_DISCONT for an odd n.
+int gcc__CCOCloseAlongBox(int flags, const double (*points)[3], int n, const double box[4], double tol,
+                          CCO_LIST *pieces);
+// The next corner clockwise from a point on the box. 0.
+int gcc__BoxSide(int flags, const double point[3], const double box[4], double tol, int *corner);
+// The one-cell line chain from one point to another (owner 0). GCC_NOMEMORY (FATAL).
+int gcc__LineCell(int flags, const double from[3], const double to[3], CCO *out);
+
+// ---- closed parameter loops into curve-bounded pieces ----
+
+// One new curve-bounded surface on the base surface per group of closed parameter
+// loops (an outer loop counter-clockwise and its holes clockwise); *pieces a std::malloc
+// array of *count handles that the caller frees (null with count 0 when the surface has
+// an implicit outer boundary or its loops need no closing). The codes of the steps; the
+// pieces made so far are deleted when a later one fails.
+int gdx__CBSCloseParmLoops(int flags, db_ptr cbs, double tol, db_ptr **pieces, int *count);
+// The largest parameter gap between consecutive parameter curves of the loops (a gap
+// above limit counts only up to the nearest side of the range); a gap whose ends lie
+// model_tol or more apart on the surface is not counted and sets *status 2 (else 1).
+int gdx__CBSMaxParmLoopGap(int flags, db_ptr cbs, double limit, double model_tol, double *gap, int *status);
+// Gives every cell without a curve a two-point polyline from its start to its end and a
+// new edge curve on the surface (given, or the first surface of the first chain's first
+// edge curve): mode 1 the polyline is the model curve (mod_pref_flag 1), mode 2 the
+// parameter curve (mod_pref_flag 0). GCC_INVALID_OPTION (mode), GCC_NOPARENT (ERROR) for
+// a chain without edge curves when no surface is given.
+int gcc__CCOListFillMissingCurves(int mode, db_ptr surface, CCO_LIST *list);
+// The loops in groups, each an outer loop (counter-clockwise) followed by its holes
+// (clockwise): *groups a std::malloc array of *count lists (copies) that the caller frees
+// with gcc__CCOListFree and std::free. GCC_EMPTY_CCO (ERROR) for an empty list.
+int gcc__CCOListGroupLoops(int flags, CCO_LIST *list, CCO_LIST **groups, int *count);
+// The nest table {group count; per group: member count, outer loop, holes}, 2 count + 1
+// entries of the caller. A loop inside an even number of others is an outer loop, one
+// inside an odd number a hole of the innermost outer loop around it; every loop is in
+// exactly one group; groups in the order of their first loop.
+int gcc__CCOListNestLoops(int flags, CCO_LIST *list, int *table);
+
 // ---- deletion of parameter curves ----
 // Deletes the parameter curves of the edge curve's entries on the surface (surface null:
 // every entry): each loses the edge curve's back-reference, the entry is cleared and the
@@ -255,3 +352,86 @@ int gdx__FaceLoopToCEC(int flags, db_ptr loop, int sense, db_ptr face_surf, db_p
 // every member has one on face_surf (else none, and the model curve is preferred).
 int gdx__FaceLoopToCurves(int flags, db_ptr loop, int sense, db_ptr face_surf, db_ptr cbs_surf, int model,
                           void *out);
+
+// ---- parameter curves of edge curves ----
+
+// Seam correction: a straight parameter curve lying on a side of the parameter rectangle
+// of a surface closed across that side (u min or u max when closed in u, v min or v max
+// when closed in v, within PARM_SPACE_PNT_TOL; straight within 10 x PARM_SPACE_PNT_TOL)
+// whose direction fits a loop of the other orientation than loop_sense (non-zero: the
+// loop runs counter-clockwise, so along u min with decreasing v, along u max with
+// increasing v, along v min with increasing u, along v max with decreasing u) is moved
+// in place by the period onto the opposite side. *moved 1 when it was moved, else 0.
+// Surfaces closed in neither direction leave the curve alone. The codes of the queries
+// and of the transformation; GDX_BADDATA (ERROR) for a missing *moved. flags is not read.
+int gdx__ShiftSeamParmCurve(int flags, db_ptr parm_curve, db_ptr surface, int loop_sense, int *moved);
+
+// Flags of gdx__ECGenerateParmCurve.
+constexpr int GDX_ECGEN_DEGREE_LIMITED_PLANE = 0x10; // the projection's exact plane road only within the fit degree
+constexpr int GDX_ECGEN_CLEAR_MOD_PREF = 0x100000;   // mod_pref_flag becomes 0 afterwards
+
+// Makes the first missing parameter curve of the edge curve on surface (one entry per
+// call: a seam edge curve needs two calls) by projecting its model curve onto the
+// surface within tol (limit refit passes, fit degree): one projected curve becomes the
+// entry's parameter curve, several a composite curve of them; it is reversed when sense
+// is 0 (it runs the way the use runs) and each projected curve gets the seam correction
+// for loop_sense. Entries that all have their curves leave the edge curve unchanged
+// (status 0). GDX_EC_NEED_MODEL_TO_GEN_PARM (no model curve), GDX_EC_SURF_NOT_FOUND_GEN_PARM
+// (no entry on surface), ERROR. The curve projection onto surfaces is not built yet: a
+// missing curve gives GDX_ENTITYNOTSUPPORTED (ERROR) and nothing is made.
+int gdx__ECGenerateParmCurve(int flags, db_ptr surface, char sense, int loop_sense, double tol, int limit, int degree,
+                             db_ptr edge_curve);
+
+// Status of gdx__ECSplitCCParmCurves (no message code): the surface was turned about its
+// axis and every face on it got new parameter curves; the caller starts over.
+constexpr int GDX_EC_SPLIT_SURF_TURNED = 4;
+// The turn of the surface away from a degenerate piece, radians.
+constexpr double GDX_EC_SPLIT_TURN = -0.523598775;
+
+// New edge curves, one per piece of the first composite parameter curve of the edge
+// curve that maps onto at least PARM_SPACE_PNT_TOL of its model curve: each has the
+// matching sub-curve of the model curve, the piece as its parameter curve on that entry's
+// surface, and on every other surface the matching sub-curve of that entry's parameter
+// curve (a composite one there is deleted, and null in the new and the old edge curve).
+// *count and *new_edge_curves (std::malloc, the caller frees; null with 0) receive them,
+// in the order of the pieces; the split edge curve is otherwise left as it was. A
+// degenerate piece on a surface of revolution turns the surface by GDX_EC_SPLIT_TURN,
+// regenerates the parameter curves of every face on it and returns
+// GDX_EC_SPLIT_SURF_TURNED without edge curves; on any other surface the piece is dropped.
+// Turns nested more than 12 deep give GDX_NOTCORRECTED (ERROR). GDX_NOMEMORY (FATAL), the
+// codes of the steps. flags is not read.
+int gdx__ECSplitCCParmCurves(int flags, db_ptr edge_curve, int *count, db_ptr **new_edge_curves);
+
+// Flag of gdx__CECAddEC: replace the entry at index (else insert a new one there).
+constexpr int GDX_CEC_REPLACE = 0x1;
+// Puts an edge curve with its sense into a composite edge curve at index: replacing the
+// entry (the old edge curve loses the reference and is deleted unless something else
+// still references it) or inserting it before the entry at index (index = count
+// appends). GDX_INVALID_INDEX (ERROR) for an index outside the entries; the codes of the
+// lock, the references and the memory.
+int gdx__CECAddEC(int flags, db_ptr comp_edge_curve, db_ptr edge_curve, char sense, int index);
+
+// Flags of gdx__DeleteEntityRefs.
+constexpr int GDX_REFS_DELETE = 0x1; // detach from every parent, then delete the entity tree
+constexpr int GDX_REFS_DETACH = 0x2; // detach from every parent only
+// Every field of every parent that holds the entity is set to null (the back-references
+// go with them). A null handle gives 0. GDX_INVALID_OPTION (ERROR) without either flag,
+// GDX_INVALIDMODEL (ERROR) outside a GDX model; the codes of the parents' lookup, the
+// replacement and the deletion.
+int gdx__DeleteEntityRefs(int flags, db_ptr entity);
+
+// The intervals of a model curve that the n intervals breaks[0 .. n] of a parameter curve
+// on surface map onto: the surface points of the parameter curve at the breaks projected
+// onto the model curve, each interval in ascending order; on a closed curve or surface an
+// interval whose middle maps outside it runs through the curve's seam to the end of its
+// range, and one whose ends and middle map within 1e-5 of one point is the whole range.
+// *out (std::malloc, n + 1 doubles, the caller frees): interval k is [out[k], out[k + 1]]
+// as written last. GDX_NOMEMORY (FATAL), GDX_BADDATA (ERROR) for n < 1; the codes of the
+// queries and projections (a projection that did not settle gives its best point).
+int gdx__MapParmRangeToModelCurve(int flags, db_ptr parm_curve, db_ptr model_curve, db_ptr surface, int n,
+                                  const double *breaks, double **out);
+// The same the other way: the model curve's points at the breaks projected onto the
+// surface and their (u, v) onto the parameter curve (with MODEL_SPACE_PNT_TOL 1e-4 times
+// its value for that projection).
+int gdx__MapModelRangeToParmCurve(int flags, db_ptr model_curve, db_ptr parm_curve, db_ptr surface, int n,
+                                  const double *breaks, double **out);

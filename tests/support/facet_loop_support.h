@@ -213,8 +213,9 @@ protected:
     {
         const int chains = Ws()->num_chains;
         Chain c = Appended([&] { return gdx__ApproxCurveEntity(flags, loop); });
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(Ws()->num_chains, chains + 1) << "one chain per loop";
+        }
         return c;
     }
 };

@@ -353,7 +353,7 @@ TEST_F(ParmLoops, SeamLoopsAreClosedAlongTheSeamAndJoinedToTheBoundary)
     int uc = 0, vc = 0;
     ASSERT_EQ(gdx_IsSurfaceClosed(0, sphere, &uc, &vc), 0);
     ASSERT_EQ(uc, 1);
-    auto on_sphereinder = [](const double *p, UV q) {
+    auto on_sphere = [](const double *p, UV q) {
         const double a = 2 * kPi * q[0], b = kPi * (q[1] - 0.5);
         return std::hypot(p[0] - 1.5 * std::cos(b) * std::cos(a),
                           std::hypot(p[1] - 1.5 * std::cos(b) * std::sin(a), p[2] - 1.5 * std::sin(b)));
@@ -389,8 +389,9 @@ TEST_F(ParmLoops, SeamLoopsAreClosedAlongTheSeamAndJoinedToTheBoundary)
         for (int i = 0; i < n; ++i) {
             loop.uv.push_back(j.At(i));
             loop.p.push_back({j.xyz[3 * i], j.xyz[3 * i + 1], j.xyz[3 * i + 2]});
-            if (i >= 5)
-                EXPECT_LE(on_sphereinder(j.xyz + 3 * i, j.At(i)), 1e-12) << i;
+            if (i >= 5) {
+                EXPECT_LE(on_sphere(j.xyz + 3 * i, j.At(i)), 1e-12) << i;
+            }
         }
         loop.uv.push_back(j.At(0));
         loop.p.push_back(loop.p.front());
