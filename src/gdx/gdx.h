@@ -815,15 +815,17 @@ int gdx__SurfaceCurvatures(int flags, const double direction[2], gdx_SurfDerivs 
 
 // ---- surface bounds from loops ----
 
-// Refits the bounds of a surface to the extent of n composite edge curves (sampled
-// along their members): a plane gets the covering rectangle (center, ref_vec, u_parm,
-// v_parm), a cylinder or cone the axial extent (center moved along the axis, top_parm;
-// a cone's radius follows), a rectangular trimmed surface over a plane, cylinder or cone
-// its trim rectangle widened by a tenth on each side (a cone keeps the side of its apex
-// with more of the loops). Extruded surfaces, and trimmed surfaces over them measured
-// in model space, need the projection onto the generatrix and are refused with
-// GDX_ENTITYNOTSUPPORTED for now. Other surfaces GDX_ENTITYNOTSUPPORTED, non-surfaces
-// GDX_ENTITYNOTSURFACE (ERROR). The surface is unlocked as modified on success.
+// Refits the bounds of a surface to the extent of n composite edge curves (the box of
+// their members' model curves, approximated with 4 x degree points per segment; a member
+// without one by samples of its surface uses): a plane gets the covering rectangle
+// (center, ref_vec, u_parm, v_parm), a cylinder or cone the axial extent of the box's
+// corners (center moved along the axis, top_parm, ref_vec across the axis; a cone's
+// radius follows), an extruded surface the extent along extrude_vec from the generatrix
+// (the generatrix moved to its start, v_parm), a rectangular trimmed surface over one of
+// these its trim rectangle (gdx__UpdateRTSBounds). NURB, spline, ruled, revolved, sphere,
+// torus and offset surfaces GDX_ENTITYNOTSUPPORTED, non-surfaces GDX_ENTITYNOTSURFACE,
+// no loops GDX_BADDATA (ERROR). The surface is unlocked as modified on success; nothing
+// of it is written on failure.
 int gdx_UpdateSurfBoundsToLoops(int flags, db_ptr surface, int n, const db_ptr *loops);
 
 // ---- model curves of parameter curves ----
@@ -972,3 +974,26 @@ int gdx_CBSSplitCCParmCurves(int flags, db_ptr cbs);
 // handle, which stays valid for the caller. Nothing when implicit_outer is 0. What was
 // made is deleted on failure. flags is not read.
 int gdx_CBSRemoveImplicit(int flags, db_ptr cbs);
+
+// ---- faces into curve-bounded surfaces ----
+
+// Flags of gdx_ConvertFaceToCBS (with GDX_STORE, 0x1: *out is a db_ptr * and receives the
+// stored result; without it a gdx_curve_bounded_surf ** receives the unstored record).
+constexpr int GDX_FACE_CBS_SINGLE_EC = 0x400;       // one edge curve per loop over composite curves
+constexpr int GDX_FACE_CBS_REMOVE_SEAMS = 0x8000;   // drop pairs of opposite uses of one seam
+constexpr int GDX_FACE_CBS_REVERSE_V = 0x10000000; // a face used against its surface's sense reverses it in v
+
+// A curve-bounded surface from a face used with sense (1 as the face lies, 0 reversed):
+// a stored copy of the face's surface (a closed analytic surface used against its sense
+// within a rectangular trimmed surface over its whole range), one composite edge curve
+// per loop over new edge curves on it, open_surf and first_is_outer from the face. With
+// GDX_FACE_CBS_REMOVE_SEAMS uses of one edge curve in opposite senses are dropped: when
+// nothing else is left the result has no bounds and an implicit outer boundary,
+// otherwise the rest is chained into new loops (kept only when every one closes). An
+// unbounded plane, cylinder, cone or extruded surface is wrapped in a rectangular trimmed
+// surface fitted to the loops (the outer loop when the face names one), which the edge
+// curves and their parameter curves then lie on; a surface without a reference direction
+// or a trimmed surface with infinite bounds has its own bounds fitted. Everything made is
+// deleted on failure. GDX_BADDATA (no out), GDX_INVALIDENTITYTYPE (not a face), NOMEMORY,
+// the codes of the steps; a failed unlock ZOX_CLEANUP_ERR.
+int gdx_ConvertFaceToCBS(int flags, db_ptr face, int sense, int model, void *out);

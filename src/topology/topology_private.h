@@ -20,11 +20,18 @@ constexpr int GDX_EC_REVERSED = 0x10;  // the edge curve taken reversed: its mod
 // lock and evaluation codes are returned.
 int gdx__EvalEdgeCurve(int flags, db_ptr edge_curve, double t, double point[3]);
 
-// The axis box {xmin, ymin, zmin, xmax, ymax, zmax} of points sampled along the members
-// of the n composite edge curves: model-space points (gdx__EvalEdgeCurve), or with
-// parm_space the (u, v, 0) points of each member's first parameter curve. extend 0
-// starts the box afresh. Codes of the locks and evaluations.
-int gdx__LoopsSampleBox(int n, const db_ptr *loops, int parm_space, double box[6]);
+// The rectangle of a rectangular trimmed surface record over a plane, cylinder, cone or
+// extruded surface, fitted to the extent of n composite edge curves along the base's
+// bounded directions and widened by a tenth on each side: measured in the parameter space
+// of the loops' first surface uses when the first member of the first loop prefers its
+// parameter curve, in model space otherwise (feet on the base's lines: a plane's ref_vec
+// and axis x ref_vec, a cylinder's or cone's axis, an extruded surface's extrusion from
+// the generatrix). A plane base gets u0, u1 and v0, v1, the others v0, v1; a cone whose
+// widened range would pass its apex keeps the side with more of the loops, ending at the
+// apex. GDX_ENTITYNOTSURFACE (ERROR) for any other base; the codes of the boxes and
+// projections; a failed unlock ZOX_CLEANUP_ERR. flags is not read; the record is written
+// only on success.
+int gdx__UpdateRTSBounds(int flags, gdx_rect_trim_surf *rec, int n, const db_ptr *loops);
 
 // ---- model curves of parameter curves ----
 
@@ -325,6 +332,26 @@ int gdx__ParmNearSurfBound(int flags, db_ptr surface, int flag, const double poi
 // Turns a stored surface in place by angle about the axis (right-handed).
 int gdx__RotateSurfAboutAxis(int flags, const double axis_pnt[3], const double axis_dir[3], double angle,
                              db_ptr surface);
+
+// ---- faces into curve-bounded surfaces ----
+// Each builds from a face loop (loop handle, or the locked loop record) used with sense
+// (1: the loop's own order, 0: reversed) on the face's surface face_surf a composite edge
+// curve whose edge curves lie on cbs_surf (copies of the edge curves' model and parameter
+// curves, reversed for sense 0). flags GDX_STORE: *out is a db_ptr * and the result is
+// stored; else a gdx_comp_edge_curve ** that receives the unstored record. A loop without
+// edges, or of one closed edge without a model curve, gives a null result and 0. What was
+// made is deleted on failure.
+// One edge curve per edge with a model curve (gdx__LoopToCompEdgeCurve through
+// gdx__FaceLoopToCEC); a loop that lost an edge without a model curve is closed only
+// when its model curves still meet all round.
+int gdx__LoopToCompEdgeCurve(int flags, const gdx_loop *loop, int sense, db_ptr face_surf, db_ptr cbs_surf,
+                             int model, void *out);
+int gdx__FaceLoopToCEC(int flags, db_ptr loop, int sense, db_ptr face_surf, db_ptr cbs_surf, int model, void *out);
+// One edge curve for the whole loop: its model curve a composite of the model-curve copies
+// (a single copy alone), its parameter curve a composite of the parameter curves when
+// every member has one on face_surf (else none, and the model curve is preferred).
+int gdx__FaceLoopToCurves(int flags, db_ptr loop, int sense, db_ptr face_surf, db_ptr cbs_surf, int model,
+                          void *out);
 
 // ---- parameter curves of edge curves ----
 

@@ -622,7 +622,7 @@ protected:
 TEST_F(DriverTopology, ShellsAndSolidsWithoutResults)
 {
     const double pts[2][3] = {{0, 0, 0}, {1, 0, 0}};
-    db_ptr stand_in = MDA_NULL_PTR; // faces cannot be approximated yet: any handle will do
+    db_ptr stand_in = MDA_NULL_PTR; // a polyline where a face should be: refused as no face
     ASSERT_EQ(gcr_Polyline2(0, MDA_NULL_PTR, 2, pts, model_, &stand_in), 0);
     struct Case {
         const char *name;
@@ -634,8 +634,8 @@ TEST_F(DriverTopology, ShellsAndSolidsWithoutResults)
         {"empty shell", Shell({}), 0},
         {"empty solid", Solid({}), 0},
         // Every face failed: that is no success, even though each is only skipped.
-        {"shell whose faces all fail", failing, GDX_ENTITYNOTSUPPORTED},
-        {"solid of such a shell", Solid({Shell({}), failing}), GDX_ENTITYNOTSUPPORTED},
+        {"shell whose faces all fail", failing, GDX_INVALIDENTITYTYPE},
+        {"solid of such a shell", Solid({Shell({}), failing}), GDX_INVALIDENTITYTYPE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,7 +1,11 @@
 // gdx__CurveApproxBox - the axis box of an approximation of a curve, or of the model-space
 // or parameter-space curves of a composite edge curve.
+#include "eam.h"
+#include "gdx_approx.h"
+#include "gdx_approx_private.h"
 #include "gdx_props_private.h"
 #include "mda_lock.h"
+#include "mth.h"
 
 namespace {
 int EdgeCurveBoxes(int method, const gdx_comp_edge_curve *rec, double tol, int count, int extend, double box[6])
@@ -31,14 +35,41 @@ int EdgeCurveBoxes(int method, const gdx_comp_edge_curve *rec, double tol, int c
     }
     return 0;
 }
+// Any other curve: the box of its linear approximation in a workspace of its own.
+int CurveBox(int method, db_ptr curve, double tol, int count, int extend, double box[6])
+{
+    eam_Desc desc{};
+    gdx__ApproxListSpec(0, &desc);
+    if (int status = gdx_NewApproxWorkspace(GDX_APPROX_NESTED, 500, 300, 0, &desc))
+        return status;
+    gdx__ApproxWorkspaceGuard workspace;
+    if (int status = gdx_SetApproxMethod(method))
+        return status;
+    int status = 0;
+    if (method == GDX_TOLERANCE || method == GDX_NUM_OF_POINTS_PER_SEG)
+        status = gdx_SetApproxTolerance(tol);
+    if (status == 0 && (method == GDX_NUM_OF_POINTS || method == GDX_NUM_OF_POINTS_OR_LINEAR))
+        status = gdx_SetApproxNumPnts(count);
+    if (status == 0 && method == GDX_NUM_OF_POINTS_PER_SEG)
+        status = gdx_SetApproxPntsPerSeg(count);
+    if (status == 0)
+        status = gdx_SetApproxAuxFlag(0);
+    if (status == 0)
+        status = gdx__ApproxCurveEntity(0, curve);
+    if (status != 0)
+        return status;
+    const gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
+    if (ws->num_points < 1)
+        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
+    mth_UpdateBox(extend, 3, ws->num_points, &ws->points[0][0], box, box + 3);
+    return 0;
+}
 } // namespace
 
 int gdx__CurveApproxBox(int method, db_ptr curve, double tol, int count, int extend, double box[6])
 {
     if (gdx_TypeCode(mda_GetEntityTF(curve)) != GDX_COMP_EDGE_CURVE || mda_GetEntityTF(curve) == MDA_NO_TYPE)
-        // A curve is boxed through the curve approximation, which this build does not
-        // have yet.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return CurveBox(method & ~GDX_APPROX_BOX_PARM_CURVES, curve, tol, count, extend, box);
     void *record = nullptr;
     mda_LockGuard lock;
     if (int status = lock.Lock(0, curve, &record))

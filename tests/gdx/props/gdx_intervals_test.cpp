@@ -179,9 +179,25 @@ TEST_F(Intervals, DegenerateCurvesAndApproximationBoxes)
     const db_ptr circle = Arc(0, 0, 0, 10, 0, 6.283185307179586);
     EXPECT_EQ(gdx__IsCurveDegenerate(0, circle, 1, &degenerate), 0);
     EXPECT_EQ(degenerate, 0);
-    // A box of an approximation is refused while there is no curve approximation.
+    // The box of the circle's approximation: its points lie on the circle, within the
+    // chord tolerance of its extremes.
     double box[6] = {0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(gdx__CurveApproxBox(GDX_TOLERANCE, circle, 0.01, 0, 0, box), GDX_ENTITYNOTSUPPORTED);
+    ASSERT_EQ(gdx__CurveApproxBox(GDX_TOLERANCE, circle, 0.01, 0, 0, box), 0);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_GE(box[k], -10 - 1e-9);
+        EXPECT_LE(box[k], -10 + 0.01);
+        EXPECT_LE(box[k + 3], 10 + 1e-9);
+        EXPECT_GE(box[k + 3], 10 - 0.01);
+    }
+    EXPECT_NEAR(box[2], 0.0, 1e-12);
+    EXPECT_NEAR(box[5], 0.0, 1e-12);
+    // A further curve widens the box passed in.
+    const db_ptr line = Nurb3(1, {0, 0, 1, 1}, {{20, 0, 5}, {21, 0, 5}});
+    const double circle_min_x = box[0];
+    ASSERT_EQ(gdx__CurveApproxBox(GDX_NUM_OF_POINTS, line, 0.0, 5, 1, box), 0);
+    EXPECT_EQ(box[0], circle_min_x);
+    EXPECT_NEAR(box[3], 21.0, 1e-12);
+    EXPECT_NEAR(box[5], 5.0, 1e-12);
 }
 
 } // namespace
