@@ -1,5 +1,7 @@
 // gdx__ApproxSurface - the surface-type dispatcher of the linear approximation.
 #include "gdx_approx_private.h"
+#include "gdx_facet_private.h"
+#include "gdx_private.h"
 
 namespace {
 // A surface type whose approximator is not part of the library yet.
@@ -38,9 +40,15 @@ int gdx__ApproxSurface(int flags, void *surface)
         return gdx__ApproxRevSurf(flags, static_cast<const gdx_rev_surf *>(surface));
     case GDX_EXT_SURF:
         return gdx__ApproxExtSurf(flags, static_cast<const gdx_ext_surf *>(surface));
+    case GDX_CURVE_BOUNDED_SURF: {
+        double deviation = 0.0;
+        const int status = gdx__ApproxCBS(flags, static_cast<const gdx_curve_bounded_surf *>(surface), &deviation);
+        if (status == 0 && deviation > gdx_Tolerances->MODEL_SPACE_PNT_TOL && ws->settings && ws->settings->warnings)
+            mpm_IssueMessage(0, GDX_CURVENOTONSURF, MPM_WARNING, deviation);
+        return status;
+    }
     case GDX_OFFSET_SURF:
     case GDX_RECT_TRIM_SURF:
-    case GDX_CURVE_BOUNDED_SURF:
         return not_supported();
     default:
         return mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);

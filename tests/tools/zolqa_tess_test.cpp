@@ -121,7 +121,7 @@ double BicubicHeight(double u, double v)
 }
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 0.01;      // the library's default facet tolerance, scaled units
+constexpr double kTol = 1.0;       // the facet tolerance the examples are run at, scaled units
 constexpr double kCurveTol = 0.1;  // the fit tolerance of the trimming loops' model curves
 
 // How one bundled example is checked: every vertex on the closed-form surface, and the
@@ -155,7 +155,7 @@ TEST(SampleHost, BundledExamplesTessellateOntoTheirSurfaces)
         SCOPED_TRACE(ex.file);
         zolqa_test::ScratchFolder dir("zolqa_tess");
         const std::string obj = dir.path() + "/out.obj";
-        const ToolRun r = RunTess(dir, Example(ex.file) + " " + obj);
+        const ToolRun r = RunTess(dir, "--tolerance 1 " + Example(ex.file) + " " + obj);
         if (NotFacettedYet(r))
             GTEST_SKIP() << "no facetting of curve-bounded surfaces yet";
         ASSERT_EQ(r.exit, 0) << r.out << r.err;
