@@ -76,8 +76,8 @@ void zolqa_IntPair(const double *element, int32_t *first, int32_t *second);
 // give, before anything is read beyond what those counts cover: counts and orders
 // positive and consistent, curve dimensions 2 or 3 and surface dimensions 3 or 4, every
 // knot vector non-decreasing with a domain of positive length, every value finite, every
-// weight positive, the array exactly as long as the layout. 0 and the layout, or
-// ZOLQA_BAD_INPUT with a one-line reason written to why (size at least 160).
+// weight a positive normal number, the array exactly as long as the layout. 0 and the
+// layout, or ZOLQA_BAD_INPUT with a one-line reason written to why (size at least 160).
 int zolqa_CheckInputArray(const double *data, uint32_t elements, zolqa_InputLayout *layout, char *why);
 
 // The loop counts (2P ints, into a block of L + 1) and the C trim-curve descriptors of

@@ -1,6 +1,8 @@
 // host_tessellate_test - the tessellation request: its status table, the refused arrays, the surface and trimming curves it builds, and the triangles of a polygon shell.
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -216,8 +218,8 @@ TEST_F(Tessellation, MalformedArraysAreRefusedBeforeAnyHostMemory)
         {"infinite net value", [inf](InputArray &a) { a.elements[60] = inf; }},
         {"net value overflowing when scaled", [](InputArray &a) { a.elements[61] = 1e306; }},
     };
-    for (const Case &c : cases) {
-        InputArray input = Pack(BilinearSquare());
+    const auto refused = [this](const TrimmedSurface &fixture, const Case &c) {
+        InputArray input = Pack(fixture);
         input.Variant();
         c.change(input);
         input.array.pvData = input.elements.data();
@@ -231,7 +233,49 @@ TEST_F(Tessellation, MalformedArraysAreRefusedBeforeAnyHostMemory)
         EXPECT_EQ(host_.lines[0].rfind("CZolQa::tessellate: malformed array: ", 0), 0u) << host_.lines[0];
         EXPECT_EQ(list_, nullptr);
         EXPECT_EQ(count_, 0);
+    };
+    for (const Case &c : cases)
+        refused(BilinearSquare(), c);
+
+    // Weights of a rational surface and of a rational trimming curve must be positive
+    // normal numbers: a subnormal one (its reciprocal overflows) once made the model-curve
+    // fit of the top edge of a rational cylinder run for seconds on infinite samples.
+    TrimmedSurface rational = BilinearSquare();
+    rational.curves[0] = TrimCurve{2, 3, {0, 0, 1, 1}, {0, 0, 1, 1, 0, 1}};
+    rational.dim = 4;
+    rational.net = {0, 0, 0, 1, 1, 0, 0, 2, 0, 1, 0, 2, 1, 1, 1, 1};
+    InputArray accepted = Pack(rational);
+    zolqa_InputLayout layout{};
+    char why[160];
+    ASSERT_EQ(zolqa_CheckInputArray(accepted.elements.data(), static_cast<uint32_t>(accepted.elements.size()), &layout,
+                                    why),
+              0)
+        << why;
+    // The second weight of trimming curve 0, after the counts, 4 curve headers and 16 knots;
+    // the last weight of the net is the array's last element.
+    constexpr std::size_t curve_weight = 1 + 1 + 2 * 4 + 16 + 5;
+    ASSERT_EQ(accepted.elements[curve_weight], 1.0);
+    const std::pair<const char *, double> weights[] = {
+        {"zero", 0.0},
+        {"negative zero", -0.0},
+        {"negative", -1.0},
+        {"smallest subnormal", std::numeric_limits<double>::denorm_min()},
+        {"subnormal 1e-310", 1e-310},
+        {"half the smallest normal", std::numeric_limits<double>::min() / 2},
+        {"NaN", nan},
+        {"infinite", inf},
+    };
+    for (const auto &[label, w] : weights) {
+        const std::string curve = std::string("curve weight ") + label, surface = std::string("surface weight ") + label;
+        refused(rational, {curve.c_str(), [w](InputArray &a) { a.elements[curve_weight] = w; }});
+        refused(rational, {surface.c_str(), [w](InputArray &a) { a.elements.back() = w; }});
     }
+    // The smallest normal weight is a weight like any other.
+    accepted.elements[curve_weight] = accepted.elements.back() = std::numeric_limits<double>::min();
+    EXPECT_EQ(zolqa_CheckInputArray(accepted.elements.data(), static_cast<uint32_t>(accepted.elements.size()), &layout,
+                                    why),
+              0)
+        << why;
     EXPECT_EQ(Entities(), 0);
 }
 

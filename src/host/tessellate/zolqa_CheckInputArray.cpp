@@ -53,6 +53,14 @@ bool knots_fit(const double *k, int32_t count, int32_t order)
     return k[count - order] > k[order - 1];
 }
 
+// A weight: positive, finite and normal. Most subnormal weights have no finite reciprocal
+// and all of them lose precision in every product, so the rational evaluation that divides
+// by them (and every fit to the points it gives) would work on infinities and noise.
+bool weight_fits(double w)
+{
+    return std::isnormal(w) && w > 0.0;
+}
+
 // Largest control point count of one curve or net: its homogeneous block (4 doubles a
 // point) must stay well inside the memory blocks' 32-bit sizes.
 constexpr uint64_t kMaxPoints = (INT32_MAX / 2) / (4 * sizeof(double));
@@ -151,8 +159,8 @@ int zolqa_CheckInputArray(const double *data, uint32_t elements, zolqa_InputLayo
             }
             if (dim == 3)
                 for (int32_t i = 0; i < n; ++i)
-                    if (!(p[3 * i + 2] > 0.0)) {
-                        r.Fail("curve %lld: weight of point %lld not positive", k, i);
+                    if (!weight_fits(p[3 * i + 2])) {
+                        r.Fail("curve %lld: weight of point %lld is not a positive normal number", k, i);
                         return refused();
                     }
             knot_at += static_cast<uint64_t>(order + n);
@@ -205,8 +213,8 @@ int zolqa_CheckInputArray(const double *data, uint32_t elements, zolqa_InputLayo
     for (uint64_t i = 0; i < points; ++i) {
         const double *p = net + i * width;
         const double w = s == 4 ? p[3] : 1.0;
-        if (!(w > 0.0) || !std::isfinite(w)) {
-            r.Fail("surface weight of point %lld not positive", static_cast<long long>(i));
+        if (!weight_fits(w)) {
+            r.Fail("surface weight of point %lld is not a positive normal number", static_cast<long long>(i));
             return refused();
         }
         // The scaled homogeneous values must stay finite too.
