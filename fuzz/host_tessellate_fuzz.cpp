@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -33,32 +34,28 @@ public:
         void *block = std::calloc(static_cast<size_t>(count), static_cast<size_t>(size));
         if (block != nullptr) {
             ++granted;
-            blocks.push_back(block);
-            sizes.push_back(static_cast<size_t>(count) * size);
+            blocks.emplace(block, static_cast<size_t>(count) * size);
         }
         return block;
     }
+    // Looked up by address: a call may hand back tens of thousands of triangles.
     bool Owns(const void *p, size_t size) const
     {
-        for (size_t i = 0; i < blocks.size(); ++i)
-            if (blocks[i] == p && sizes[i] >= size)
-                return true;
-        return false;
+        const auto b = blocks.find(p);
+        return b != blocks.end() && b->second >= size;
     }
     void Reset()
     {
-        for (void *b : blocks)
-            std::free(b);
+        for (const auto &[b, size] : blocks)
+            std::free(const_cast<void *>(b));
         blocks.clear();
-        sizes.clear();
         requests = granted = 0;
         fail_after = -1;
     }
 
     int requests = 0, granted = 0;
     int fail_after = -1; // refuse every request after this many granted ones (-1: never)
-    std::vector<void *> blocks;
-    std::vector<size_t> sizes;
+    std::unordered_map<const void *, size_t> blocks; // block -> its size
 };
 
 CountingHost host;
@@ -204,7 +201,10 @@ void Dump(const std::vector<Element> &elements, const std::vector<char> &pair, d
 void Tessellate(FuzzedDataProvider &in, const std::vector<Element> &elements, const std::vector<char> &pair)
 {
     const int reverse = in.ConsumeBool() ? 1 : 0;
-    static const double tolerances[] = {0.01, 0.5, 5.0, 50.0};
+    // The examples are about 1000 units across once scaled: at a hundred-thousandth of that
+    // (the library's default tolerance) the bicubic one gives 3.5 million triangles, which
+    // says nothing about refusals and takes a minute under the sanitizers.
+    static const double tolerances[] = {0.5, 5.0, 50.0, 500.0};
     const double tolerance = tolerances[in.ConsumeIntegralInRange<int>(0, 3)];
     zolqa->setTolerance(tolerance);
     Dump(elements, pair, tolerance, reverse);
