@@ -53,7 +53,9 @@ CZolQa *Interface()
 }
 
 const char *const kExamples[] = {"bicubic_hole.txt", "plane_holes.txt", "rational_cylinder.txt"};
-const double kTolerances[] = {1.0, 0.1, 0.01};
+// The examples are about 1000 units across once scaled; at the library's default of 0.01
+// the bicubic one gives 3.5 million triangles, too many for the deviation's sampling.
+const double kTolerances[] = {10.0, 1.0, 0.1};
 
 std::vector<Element> Load(const char *name)
 {

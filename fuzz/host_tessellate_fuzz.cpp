@@ -203,8 +203,9 @@ void Tessellate(FuzzedDataProvider &in, const std::vector<Element> &elements, co
     const int reverse = in.ConsumeBool() ? 1 : 0;
     // The examples are about 1000 units across once scaled: at a hundred-thousandth of that
     // (the library's default tolerance) the bicubic one gives 3.5 million triangles, which
-    // says nothing about refusals and takes a minute under the sanitizers.
-    static const double tolerances[] = {0.5, 5.0, 50.0, 500.0};
+    // says nothing about refusals and takes a minute under the sanitizers; at 2 it gives
+    // 18,000 in a fraction of a second.
+    static const double tolerances[] = {2.0, 5.0, 50.0, 500.0};
     const double tolerance = tolerances[in.ConsumeIntegralInRange<int>(0, 3)];
     zolqa->setTolerance(tolerance);
     Dump(elements, pair, tolerance, reverse);
