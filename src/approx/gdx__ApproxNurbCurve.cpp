@@ -19,19 +19,6 @@ struct CurvePoint {
     }
 };
 
-bool RecordOk(const gdx_nurb_curve *rec)
-{
-    if (rec == nullptr || rec->degree < 1 || rec->degree > GDX_MAX_DEG || rec->knots == nullptr ||
-        rec->ctrl_pts == nullptr)
-        return false;
-    const int order = rec->degree + 1;
-    const int K = rec->num_of_knots;
-    if (K < 2 * order || K != rec->num_of_ctrl_pts + order || !gdx__HoldsDoubles(rec->knots, K))
-        return false;
-    const double a = rec->bounds[0], b = rec->bounds[1];
-    return a == a && b == b && a <= b && rec->knots[rec->degree] < rec->knots[K - order];
-}
-
 } // namespace
 
 int gdx__ChordMidpointOk(const gdx_nurb_curve *rec, int eval_flags, double t0, double t1, const double P0[3],
@@ -53,7 +40,7 @@ int gdx__ApproxNurbCurve(int /*flags*/, const gdx_nurb_curve *rec)
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     if (!ws)
         return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
-    if (!RecordOk(rec))
+    if (!gdx__NurbRecordOk(rec))
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
     const double *U = rec->knots;
     const int K = rec->num_of_knots;

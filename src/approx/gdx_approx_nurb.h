@@ -4,6 +4,7 @@
 // with straight jumps where the evaluated curve breaks at a knot.
 #pragma once
 
+#include <algorithm>
 #include <span>
 
 #include "gdx_approx_chord.h"
@@ -48,6 +49,22 @@ inline std::size_t gdx__NurbInnerKnots(const gdx_nurb_curve *rec, double a, doub
     return n;
 }
 
+// Whether a NURB record can be walked: degree 1 .. GDX_MAX_DEG, its knot and control
+// arrays present and consistent, a finite forward range and a knot domain of non-zero
+// length.
+inline bool gdx__NurbRecordOk(const gdx_nurb_curve *rec)
+{
+    if (rec == nullptr || rec->degree < 1 || rec->degree > GDX_MAX_DEG || rec->knots == nullptr ||
+        rec->ctrl_pts == nullptr)
+        return false;
+    const int order = rec->degree + 1;
+    const int K = rec->num_of_knots;
+    if (K < 2 * order || K != rec->num_of_ctrl_pts + order || !gdx__HoldsDoubles(rec->knots, K))
+        return false;
+    const double a = rec->bounds[0], b = rec->bounds[1];
+    return a == a && b == b && a <= b && rec->knots[rec->degree] < rec->knots[K - order];
+}
+
 // Whether the walk goes on from the right-hand limit after this knot.
 inline bool gdx__NurbBreaksAt(const gdx__NurbWalk &walk, const gdx__NurbInnerKnot &knot)
 {
@@ -65,13 +82,13 @@ inline void gdx__NurbWarnJump(const gdx__NurbInnerKnot &knot, const double left[
 
 // Degree 1: the points at the distinct knots, as left-hand limits; a knot where the
 // curve breaks adds its right-hand limit after the left one (an offset: when the limits
-// lie apart by more than ZERO_TOL).
+// lie apart by more than the workspace tolerance, or ZERO_TOL when that is larger).
 template <class Eval>
 int gdx__NurbKnotPoints(Eval &eval, const gdx__NurbWalk &walk, std::span<const gdx__NurbInnerKnot> inner)
 {
     gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
     const double tol = ws->tolerance;
-    const double zero = gdx__Tol(&gdx_TolRecord::ZERO_TOL);
+    const double apart = std::max(tol, gdx__Tol(&gdx_TolRecord::ZERO_TOL));
     const double *r = walk.range, *s = walk.store;
     double p[3];
     if (int status = eval(r[0], 0, p))
@@ -88,7 +105,7 @@ int gdx__NurbKnotPoints(Eval &eval, const gdx__NurbWalk &walk, std::span<const g
             if (int status = eval(k.value, 0, p))
                 return status;
             gdx__NurbWarnJump(k, left, p);
-            if (k.discontinuous || gdx__ChordDistSq(left, p) > zero * zero)
+            if (k.discontinuous || gdx__ChordDistSq(left, p) > apart * apart)
                 if (int status = gdx__ApproxAddCurvePoint(p, tol, k.value, s[0], s[1]))
                     return status;
         }
