@@ -153,6 +153,9 @@ struct gdx__SeamFrame {
     double lo[2], hi[2], period[2], jump[2];
     int closed[2];
 };
+// Fills the frame from the surface's range and closure, with the given jump thresholds.
+// 0 or the code of the range or closure query.
+int gdx__GetSeamFrame(db_ptr surface, double u_jump, double v_jump, gdx__SeamFrame *frame);
 // Called for each cut of a two-point run at the uv point c, the fraction s of the old
 // run: fills the curve data of the shortened run cur and of the new run added after it
 // (uv already written). 0 or a code that stops the split.
