@@ -676,7 +676,7 @@ TEST_F(Tessellation, RepeatedRequestsLeaveModelMessagesAndHeapFlat)
     for (const TrimCurve &c : zolqa_test::TrimRectangle(0.3, 0.3, 0.6, 0.6))
         s.curves.push_back(c);
     InputArray input = Pack(s);
-    z_->setTolerance(5.0); // a coarse facetting: this test is about what stays behind
+    z_->setTolerance(50.0); // a coarse facetting (about 500 triangles): this test is about what stays behind
     const auto one_call = [&] {
         const int before = count_;
         const int status = Tessellate(input);
