@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gcv.h"
+#include "gcv_private.h"
 #include "gdx_model_curve_support.h"
 
 namespace {
@@ -335,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0, 2.0, 0, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"extruded_cut", [](SubSurfaceTest &t) { return t.Ext(t.Profile(2, 5), {0.2, 1, 0}, 3); }, 0.2, 0.7,
                   0.5, 2.5, 1, Map::Straight, GDX_EXT_SURF, kExact},
+        // Its generatrix runs over [u0, u1] and v starts at 0, yet u is normalised over it.
+        PieceCase{"extruded_cut_from_the_start", [](SubSurfaceTest &t) { return t.Ext(t.Profile(), {0.2, 1, 0}, 3); },
+                  0.2, 0.7, 0.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"extruded_unbounded", [](SubSurfaceTest &t) { return t.Ext(t.Profile(2, 5), {0.2, 1, 0}, -1); },
                   2.5, 4.0, -1.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"ruled_whole_v", [](SubSurfaceTest &t) { return t.Ruled(0, t.RailA(), t.RailB()); }, 0.2, 0.8, 0.0,
@@ -378,6 +382,25 @@ TEST_F(SubSurfaceTest, PlanePieceIsBilinearOverTheRectangle)
     EXPECT_EQ(U, (std::vector<double>{0.5, 0.5, 3.0, 3.0}));
     EXPECT_EQ(V, (std::vector<double>{1.0, 1.0, 2.5, 2.5}));
     mda_Unlock(0, piece);
+}
+
+TEST_F(SubSurfaceTest, ExtractorsHandTheirPieceBackLockedWhenAsked)
+{
+    const db_ptr plane = Plane(4, 3), nurb = NurbSurf(Dome()), cylinder = Cylinder(2, 5);
+    int flag = -1;
+    db_ptr piece[3] = {MDA_NULL_PTR, MDA_NULL_PTR, MDA_NULL_PTR};
+    ASSERT_EQ(gdx__ExtractSubPlaneSurf(GDX_CONV_KEEP_LOCK, plane, model_, 0.5, 3.0, 1.0, 2.5, &flag, &piece[0]), 0);
+    ASSERT_EQ(gdx__ExtractSubNurbSurf(GDX_CONV_KEEP_LOCK, nurb, model_, 0.2, 0.7, 0.1, 0.9, &flag, &piece[1]), 0);
+    ASSERT_EQ(gdx__ExtractSubConeCylSurf(GDX_CONV_KEEP_LOCK, cylinder, model_, 0.3, 2.0, 1.0, 4.0, &flag, &piece[2]),
+              0);
+    for (db_ptr p : piece) {
+        EXPECT_EQ(LockCount(p), 1u);
+        mda_Unlock(0, p);
+    }
+    EXPECT_EQ(LockCount(plane) + LockCount(nurb) + LockCount(cylinder), 0u);
+    // Without the flag nothing stays locked.
+    ASSERT_EQ(gdx__ExtractSubPlaneSurf(0, plane, model_, 0.5, 3.0, 1.0, 2.5, &flag, &piece[0]), 0);
+    EXPECT_EQ(LockCount(piece[0]), 0u);
 }
 
 TEST_F(SubSurfaceTest, OffsetOfOffsetBecomesOneOffsetBySummedDistance)
