@@ -41,6 +41,7 @@ public:
     using SurfModel::RectTrim;
     using SurfModel::Torus;
     using CurveModel::Polyline;
+    using CurveModel::Spline;
     int Entities()
     {
         g_count = 0;
@@ -129,6 +130,19 @@ public:
     {
         return Nurb(2, {k0, k0, k0, 0.5 * (k0 + k1), k1, k1, k1},
                     {{0, 2, 1, 1}, {1.2, 2.6, 1.5, 1}, {2.2, 1.8, 1.2, 1}, {3.1, 2.2, 0.9, 1}}, false);
+    }
+    // A full circle of radius r about (0, 0, z) as a closed rational quadratic.
+    db_ptr CircleCurve(double r, double z)
+    {
+        std::vector<Hom> pts;
+        for (const auto &c : Circle(r))
+            pts.push_back({c[2] * c[0], c[2] * c[1], c[2] * z, c[2]});
+        const db_ptr h = Nurb(2, CircleKnots(), pts, true);
+        void *rec = nullptr;
+        EXPECT_EQ(mda_Lock(0, h, &rec), 0);
+        static_cast<gdx_nurb_curve *>(rec)->closed = 1;
+        mda_Unlock(MDA_UNLOCK_MODIFIED, h);
+        return h;
     }
     // Quarter-circle rational quadratic control points of a full circle of radius r in
     // the plane (x, y) with weights, as (x, y, w).
@@ -339,6 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Its generatrix runs over [u0, u1] and v starts at 0, yet u is normalised over it.
         PieceCase{"extruded_cut_from_the_start", [](SubSurfaceTest &t) { return t.Ext(t.Profile(), {0.2, 1, 0}, 3); },
                   0.2, 0.7, 0.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
+        // The generatrix is cut through its seam, not reversed.
+        PieceCase{"extruded_across_seam",
+                  [](SubSurfaceTest &t) { return t.Ext(t.CircleCurve(2, 0), {0.2, 0.3, 1}, 3); }, 0.7, 0.2, 0.5, 2.5, 1,
+                  Map::Straight, GDX_EXT_SURF, kExact},
+        PieceCase{"ruled_across_seam",
+                  [](SubSurfaceTest &t) { return t.Ruled(0, t.CircleCurve(2, 0), t.CircleCurve(1, 2)); }, 0.7, 0.2, 0.0,
+                  1.0, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"extruded_unbounded", [](SubSurfaceTest &t) { return t.Ext(t.Profile(2, 5), {0.2, 1, 0}, -1); },
                   2.5, 4.0, -1.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"ruled_whole_v", [](SubSurfaceTest &t) { return t.Ruled(0, t.RailA(), t.RailB()); }, 0.2, 0.8, 0.0,
@@ -348,6 +369,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v", [](SubSurfaceTest &t) { return t.Ruled(0, t.RailA(2, 5), t.RailB(2, 5)); }, 0.2,
                   0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
+        PieceCase{"ruled_cut_v_spline_rail",
+                  [](SubSurfaceTest &t) {
+                      return t.Ruled(0, t.RailA(), t.Spline(3, {0.0, 2.0}, {{0, 1.5, 0, 0, 2, 0.25, 0, 0, 1, 0, 0.1, 0}}));
+                  },
+                  0.2, 0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v_end_flag", [](SubSurfaceTest &t) { return t.Ruled(1, t.RailA(2, 5), t.RailB()); }, 0.2,
                   0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v_rational_rail",
