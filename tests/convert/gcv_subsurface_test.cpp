@@ -18,6 +18,7 @@ using namespace gdx_model_curve_test;
 using gdx_surf_test::NurbDesc;
 using gdx_curve_test::LastCode;
 using gdx_curve_test::LockCount;
+using gdx_curve_test::LastSeverity;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -615,5 +616,27 @@ INSTANTIATE_TEST_SUITE_P(Counts, RefitRailTest,
                                          RailCase{"thirteen_points_least_squares", 23.5, 3, 4, GDX_NURB_GENERAL},
                                          RailCase{"all_within_tolerance_is_a_point", 400.0, 1, 2, GDX_NURB_POINT}),
                          [](const testing::TestParamInfo<RailCase> &i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+void *NoMemory(std::size_t) { return nullptr; }
+
+TEST_F(SubSurfaceTest, SampledRailsWithoutWorkMemoryLeaveNothingBehind)
+{
+    const db_ptr ruled = Ruled(0, Polyline({{0, 0, 0}, {3, 0, 0}}), Polyline({{0, 1, 0}, {3, 1, 0}}));
+    const int before = Entities();
+    gdx__HeapAlloc = NoMemory;
+    int flag = -1;
+    db_ptr piece = MDA_NULL_PTR;
+    const int status = gdx__ExtractSubSurface(0, ruled, model_, 0.0, 1.0, 0.25, 0.75, 1e-3, &flag, &piece);
+    gdx__HeapAlloc = std::malloc;
+    EXPECT_EQ(status, GDX_NOMEMORY);
+    EXPECT_EQ(LastSeverity(), MPM_FATAL);
+    EXPECT_EQ(piece, MDA_NULL_PTR);
+    EXPECT_EQ(Entities(), before);
+    EXPECT_EQ(LockCount(ruled), 0u);
+}
 
 } // namespace
