@@ -413,8 +413,10 @@ private:
 // the call.
 int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
 // The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
-// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
-// types.
+// then the approximator of the record's type; a rectangular trimmed surface is
+// approximated as its piece made stand-alone (gdx_ConvertRTSToSurface with 10 times the
+// current MODEL_SPACE_PNT_TOL), deleted afterwards (a failed unlock or deletion
+// ZOX_CLEANUP_ERR). GDX_ENTITYNOTSURFACE (ERROR) for other types.
 int gdx__ApproxSurface(int flags, void *surface);
 // The face, shell and solid branches of the driver.
 int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
