@@ -48,6 +48,7 @@ int gdx__ApproxSurface(int flags, void *surface)
         return status;
     }
     case GDX_OFFSET_SURF:
+        return gdx__ApproxOffsetSurf(flags, static_cast<const gdx_offset_surf *>(surface));
     case GDX_RECT_TRIM_SURF:
         return not_supported();
     default:

@@ -126,3 +126,33 @@ int gdx__IsoRailParms(db_ptr first, bool mirror_first, db_ptr second, std::vecto
 // last values; a list of fewer than two values keeps them inside [0, 1] instead.
 // GDX_NOMEMORY (FATAL).
 int gdx__IsoListWalk(const std::vector<double> &list, double start, double end, std::vector<double> *visited);
+
+// ---- offset surfaces ----
+// The offset iso-curve workers: the request above on the locked base record of an
+// offset surface, d the signed offset distance. The ruled, revolved and extruded
+// workers take normalised values always; the plane, NURB and spline workers read
+// GDX_NORMALISED. GDX_NOAPPROXDATA without a workspace; GDX_NOCONVERGE (ERROR) from a
+// subdivision whose piece can no longer be halved (points appended so far stay).
+int gdx__ApproxOffPlaneIsoCurve(int flags, const gdx_plane *rec, double d, int direction, double value,
+                                double start, double end);
+int gdx__ApproxOffRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, double d, int direction, double value,
+                                    double start, double end);
+int gdx__ApproxOffRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, double d, int direction, double value,
+                                  double start, double end);
+int gdx__ApproxOffExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, double d, int direction, double value,
+                                  double start, double end);
+// NURB: span by span, with the left-hand side at knots of full multiplicity; a jump of
+// the offset surface there above the tolerance adds GDX_UDISCONTINUOUS (curve along u) or
+// GDX_VDISCONTINUOUS (WARNING) and a straight segment across it. Direction 0 runs along
+// v, any other value along u.
+int gdx__ApproxOffNurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, double d, int direction, double value,
+                                   double start, double end);
+// Spline: patch by patch as gdx__ApproxSplineSurfIso; GDX_PARMOUTOFRANGE (ERROR) when no
+// patch completes the request. Direction 0 runs along v, any other value along u.
+int gdx__ApproxOffSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, double d, int direction, double value,
+                                     double start, double end);
+// The offset iso curve inside one spline patch after its first point, in local
+// parameters; u_base, v_base the patch's break points, the ranges the surface's.
+int gdx__ApproxOffsetPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double d,
+                              double t, double start, double end, double u_base, double v_base,
+                              const double u_range[2], const double v_range[2]);

@@ -1,0 +1,10 @@
+// gdx__ApproxOffsetRevSurf - the iso-line net of an offset rev surface. Its lines come
+// from the planar offset of the generating curve, which this build cannot approximate yet.
+#include "gdx_approx_private.h"
+
+int gdx__ApproxOffsetRevSurf(int, const gdx_rev_surf *, double)
+{
+    if (gdx_ApproxWorkspaceStack == nullptr)
+        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
+    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+}
