@@ -156,3 +156,14 @@ int gdx__ApproxOffSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, doub
 int gdx__ApproxOffsetPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double d,
                               double t, double start, double end, double u_base, double v_base,
                               const double u_range[2], const double v_range[2]);
+// The unit normal q of the plane in which the generating curve of a revolved or extruded
+// base is offset: unit(T x N) of the generatrix tangent T and the surface normal N at the
+// generatrix start (or at the first of a few further parameters where both exist), so
+// that C + d (q x unit T) lies on the side of S + d N. GDX_DEGEN_PARM (ERROR) when no
+// such parameter is found; the evaluations' codes.
+int gdx__OffsetSweptPlaneNormal(const void *surface, db_ptr gen_curve, double q[3]);
+// The normalised parameters of the planar offset of gen_curve (normal q, distance d,
+// over its whole range) approximated in a nested workspace, popped on every path; with
+// drop_close a parameter within ZERO_TOL of the one kept before it is left out.
+int gdx__OffsetGenCurveParms(db_ptr gen_curve, const double q[3], double d, bool drop_close,
+                             std::vector<double> *parms);

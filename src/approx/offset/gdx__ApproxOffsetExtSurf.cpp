@@ -1,10 +1,11 @@
-// gdx__ApproxOffsetExtSurf - the iso-line net of an offset ext surface. Its lines come
-// from the planar offset of the generating curve, which this build cannot approximate yet.
-#include "gdx_approx_private.h"
+// gdx__ApproxOffsetExtSurf - the iso-line net of an offset extruded surface: lines along
+// the extrusion, and the planar offset of the generating curve moved along it.
+#include "gdx__ApproxOffsetLines.h"
 
-int gdx__ApproxOffsetExtSurf(int, const gdx_ext_surf *, double)
+int gdx__ApproxOffsetExtSurf(int flags, const gdx_ext_surf *rec, double d)
 {
-    if (gdx_ApproxWorkspaceStack == nullptr)
-        return mpm_IssueMessage(0, GDX_NOAPPROXDATA, MPM_ERROR);
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    (void)flags;
+    return gdx__ApproxOffsetNetLines([&](int direction, double t) {
+        return gdx__ApproxOffExtSurfIsoCurve(0, rec, d, direction, t, 0.0, 1.0);
+    });
 }

@@ -5,6 +5,7 @@
 // with a pole, a NURB base that jumps at a knot, the meshes, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -70,6 +71,8 @@ Exact OffsetOf(db_ptr base, double d)
 
 class OffsetSurfApprox : public IsoNetModel {
 protected:
+    using CurveModel = gdx_curve_test::CurveModel;
+protected:
     // A bicubic bump over [0, 2] x [0, 2], with an interior u knot; rational when asked.
     db_ptr Bump(bool rational)
     {
@@ -123,6 +126,28 @@ protected:
         rec->second_curve = second;
         return Store(rec);
     }
+    // About the z axis through the origin.
+    db_ptr Rev(double a0, double a1, db_ptr gen)
+    {
+        auto *rec = NewRecord<gdx_rev_surf>(GDX_REV_SURF);
+        rec->revolve_vec[2] = 1.0;
+        rec->start_angle = a0;
+        rec->end_angle = a1;
+        rec->gen_curve = gen;
+        return Store(rec);
+    }
+    db_ptr Ext(Vec3 vec, db_ptr gen, double v_parm)
+    {
+        auto *rec = NewRecord<gdx_ext_surf>(GDX_EXT_SURF);
+        rec->extrude_vec[0] = vec.x;
+        rec->extrude_vec[1] = vec.y;
+        rec->extrude_vec[2] = vec.z;
+        rec->gen_curve = gen;
+        rec->v_parm = v_parm;
+        return Store(rec);
+    }
+    // A quadratic arch in the xy plane.
+    db_ptr Arch() { return CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1.5, 0, 1}, {2, 0, 0, 1}}, false); }
     db_ptr Sphere(double r)
     {
         auto *rec = AnalyticRecord<gdx_sphere>(GDX_SPHERE);
@@ -167,6 +192,8 @@ TEST_F(OffsetSurfApprox, IsoCurvesLieOnTheOffsetWithinTolerance)
     } cases[] = {
         {"plane", Plane(2, 3)},         {"nurb", Bump(false)}, {"rational nurb", Bump(true)},
         {"spline", SplineBump()},       {"ruled", Saddle()},
+        {"revolved", Rev(0.2, 2.5, CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {2, 0, 0.5, 1}, {1.5, 0, 1.5, 1}}, false))},
+        {"extruded", Ext({0, 0, 0.75}, Arch(), 1.0)},
     };
     for (const Case &c : cases)
         for (double d : {0.25, -0.4})
@@ -193,7 +220,7 @@ TEST_F(OffsetSurfApprox, IsoCurvesLieOnTheOffsetWithinTolerance)
 // Offsets of offsets are offsets at the summed distance.
 TEST_F(OffsetSurfApprox, OffsetOfOffsetAddsTheDistances)
 {
-    for (db_ptr base : {Plane(2, 3), Bump(true), SplineBump(), Saddle()}) {
+    for (db_ptr base : {Plane(2, 3), Bump(true), SplineBump(), Saddle(), Ext({0, 0, 1}, Arch(), 0.0)}) {
         OpenWorkspace(GDX_TOLERANCE, 1e-3);
         const NetChain nested = Iso(OffsetSurf(OffsetSurf(OffsetSurf(base, 0.1), 0.2), -0.6), 0, 0.6);
         const NetChain single = Iso(OffsetSurf(base, -0.3), 0, 0.6);
@@ -209,7 +236,8 @@ TEST_F(OffsetSurfApprox, OffsetOfOffsetAddsTheDistances)
 // with chain_start back at its entry value.
 TEST_F(OffsetSurfApprox, NetsLieOnTheOffset)
 {
-    for (db_ptr base : {Bump(false), SplineBump(), Saddle()}) {
+    for (db_ptr base : {Bump(false), SplineBump(), Saddle(), Rev(0, 2, Line({1, 0, 0}, {2, 0, 1})),
+                        Ext({0, 0, 1}, Arch(), 0.0)}) {
         OpenWorkspace(GDX_TOLERANCE, 1e-3, 10, 3, 4);
         const db_ptr off = OffsetSurf(OffsetSurf(base, 0.2), 0.1);
         void *rec = nullptr;
@@ -415,6 +443,33 @@ TEST_F(OffsetSurfApprox, NurbNetCountMethods)
     ASSERT_EQ(gdx_SetApproxNumPnts(7), 0);
     ASSERT_EQ(gdx__ApproxSurfaceEntity(0, OffsetSurf(base, 0.2)), 0);
     check({0, 0, 7, 7, 7});
+    gdx_FreeApproxWorkspace();
+}
+
+// Circles of an offset revolved surface: under TOLERANCE sqrt(0.293 r / tol) points per
+// quarter turn of the offset radius r (at least 4); per segment by the whole sweep, for
+// any part of it.
+TEST_F(OffsetSurfApprox, RevolvedCircleCounts)
+{
+    const double quarter = 3.141592653589793 / 2;
+    // A cylinder of radius 0.75 offset outwards or inwards.
+    for (double d : {0.25, 1.25, -0.7}) {
+        const db_ptr base = Rev(0.0, quarter, Line({0.75, 0, 0}, {0.75, 0, 1}));
+        const Vec3 n = FdNormal(base, 0.5, 0.0);
+        const double r = std::fabs(0.75 + d * n.x); // the normal at angle 0 is +-x
+        OpenWorkspace(GDX_TOLERANCE, 1e-3);
+        const NetChain circle = Iso(OffsetSurf(base, d), 0, 0.5);
+        const int want = std::max(4, static_cast<int>(std::sqrt(0.293 * r / 1e-3) + 1.0));
+        EXPECT_EQ(static_cast<int>(circle.points.size()), want) << d;
+        for (const Vec3 &p : circle.points)
+            EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-12);
+        // The count rule's sagitta is r (pi / 4 / sqrt(0.293 r / tol))^2 / 2, up to 1.05 tol.
+        EXPECT_LE(ChordError(circle, OffsetOf(base, d)), 1.15e-3);
+        gdx_FreeApproxWorkspace();
+    }
+    const db_ptr half = OffsetSurf(Rev(0.0, 2 * quarter, Line({1, 0, 0}, {1, 0, 1})), 0.2);
+    OpenWorkspace(GDX_NUM_OF_POINTS_PER_SEG, 1e-3, 10);
+    EXPECT_EQ(Iso(half, 0, 0.5, 0.2, 0.4).points.size(), 19u);
     gdx_FreeApproxWorkspace();
 }
 
