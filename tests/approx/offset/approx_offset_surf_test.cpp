@@ -372,6 +372,35 @@ TEST_F(OffsetSurfApprox, NurbPoleTakesTheLimitNormal)
     for (const Vec3 &p : pole.points)
         EXPECT_LE(Dist(p, exact(0.5, 0.0)), 1e-9);
     gdx_FreeApproxWorkspace();
+
+    // A spline patch (V, U V, 1 - V^2) with its pole at V = 0: the normal there is taken
+    // from just inside the patch, within the tolerance of the limit.
+    const db_ptr spline = SplineSurf(1, 2, {0, 1}, {0, 1}, [](int, int, int i, int j) {
+        if (i == 0 && j == 0)
+            return Vec3{0, 0, 1};
+        if (i == 0 && j == 1)
+            return Vec3{1, 0, 0};
+        if (i == 1 && j == 1)
+            return Vec3{0, 1, 0};
+        if (i == 0 && j == 2)
+            return Vec3{0, 0, -1};
+        return Vec3{0, 0, 0};
+    });
+    const Vec3 slimit = FdNormal(spline, 0.5, 1e-4);
+    ASSERT_GT(std::fabs(slimit.z), 0.999);
+    const Exact sexact = [&](double u, double v) {
+        return v == 0.0 ? Axpy(apex, off * (slimit.z > 0 ? 1 : -1), {0, 0, 1}) : OffsetOf(spline, off)(u, v);
+    };
+    OpenWorkspace(GDX_TOLERANCE, 1e-3);
+    const NetChain sline = Iso(OffsetSurf(spline, off), 0, 0.5);
+    EXPECT_EQ(sline.parms.front()[1], 0.0);
+    EXPECT_LE(Dist(sline.points.front(), sexact(0.5, 0.0)), 1e-6);
+    ASSERT_GT(sline.points.size(), 2u);
+    NetChain rest = sline;
+    rest.points.erase(rest.points.begin());
+    rest.parms.erase(rest.parms.begin());
+    EXPECT_LE(ChordError(rest, sexact), 1.25e-3);
+    gdx_FreeApproxWorkspace();
 }
 
 // A knot of full multiplicity where the base jumps: one warning, and the line goes on from
@@ -473,6 +502,35 @@ TEST_F(OffsetSurfApprox, RevolvedCircleCounts)
     gdx_FreeApproxWorkspace();
 }
 
+// Through the driver: an offset surface becomes a polygon shell whose points lie on the
+// offset at their parameters, with the tolerance's point rule undone afterwards.
+TEST_F(OffsetSurfApprox, DriverGivesPolygonShells)
+{
+    const db_ptr base = Bump(false);
+    gdx_LinearApproxParms p;
+    ASSERT_EQ(gdx_LinearApproxDefaults(0, &p), 0);
+    p.tolerance = 1e-3;
+    p.mesh_flag = 1;
+    p.uv_data = 1;
+    const double point_tol = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+    int count = 0;
+    void **results = nullptr;
+    ASSERT_EQ(gdx_LinearApprox(GDX_LINAPPROX_POLYGONS, &p, OffsetSurf(base, 0.3), model_, &count, &results), 0);
+    ASSERT_EQ(count, 1);
+    const auto *shell = static_cast<const gdx_poly_shell *>(results[0]);
+    ASSERT_GT(shell->num_polygons, 0);
+    ASSERT_NE(shell->parms, nullptr);
+    const Exact exact = OffsetOf(base, 0.3);
+    for (int i = 0; i < shell->num_points; ++i)
+        EXPECT_LE(Dist({shell->points[i][0], shell->points[i][1], shell->points[i][2]},
+                       exact(shell->parms[i][0], shell->parms[i][1])),
+                  1e-9)
+            << i;
+    EXPECT_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, point_tol);
+    EXPECT_EQ(gdx_ApproxWorkspaceStack, nullptr);
+    gdx__ApproxFreeResults(GDX_LINAPPROX_POLYGONS, count, results);
+}
+
 // The refusals: bases without offset workers, a radius that the offset removes, a spline
 // value outside its patches, a subdivision that cannot converge, a degenerate normal, and
 // no workspace.
@@ -499,6 +557,7 @@ TEST_F(OffsetSurfApprox, ErrorPaths)
     EXPECT_EQ(gdx__ApproxSurfaceEntity(0, OffsetSurf(sphere, -1.0)), GDX_BADDATA);
     EXPECT_EQ(gdx__ApproxSurfaceEntity(0, OffsetSurf(Torus(3, 0.5), -0.7)), GDX_BADDATA);
     EXPECT_EQ(gdx__ApproxSurfIsoCurve(0, OffsetSurf(SplineBump(), 0.1), 0, 5.0, 0, 1), GDX_PARMOUTOFRANGE);
+    EXPECT_EQ(gdx__ApproxSurfaceEntity(0, OffsetSurf(Plane(-1, 1), 0.1)), GDX_UNBOUNDEDPLANE);
 
     // A convergence limit above every piece: the first failing chord cannot be halved.
     {
