@@ -38,7 +38,8 @@ struct OffNurbLine {
     int Append(const double point[3], double s) const
     {
         const gdx_ApproxWorkspace *ws = gdx_ApproxWorkspaceStack;
-        if (ws->num_points > ws->chain_start && std::memcmp(ws->points[ws->num_points - 1], point, 3 * sizeof(double)) == 0)
+        if (ws->num_points > ws->chain_start &&
+            std::memcmp(ws->points[ws->num_points - 1], point, 3 * sizeof(double)) == 0)
             return 0;
         double u, v;
         UV(s, &u, &v);

@@ -147,7 +147,15 @@ protected:
         return Store(rec);
     }
     // A quadratic arch in the xy plane.
-    db_ptr Arch() { return CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1.5, 0, 1}, {2, 0, 0, 1}}, false); }
+    db_ptr Arch()
+    {
+        return CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{0, 0, 0, 1}, {1, 1.5, 0, 1}, {2, 0, 0, 1}}, false);
+    }
+    // A quadratic generatrix in the xz plane, off the z axis.
+    db_ptr Meridian()
+    {
+        return CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {2, 0, 0.5, 1}, {1.5, 0, 1.5, 1}}, false);
+    }
     db_ptr Sphere(double r)
     {
         auto *rec = AnalyticRecord<gdx_sphere>(GDX_SPHERE);
@@ -192,7 +200,7 @@ TEST_F(OffsetSurfApprox, IsoCurvesLieOnTheOffsetWithinTolerance)
     } cases[] = {
         {"plane", Plane(2, 3)},         {"nurb", Bump(false)}, {"rational nurb", Bump(true)},
         {"spline", SplineBump()},       {"ruled", Saddle()},
-        {"revolved", Rev(0.2, 2.5, CurveModel::Nurb(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {2, 0, 0.5, 1}, {1.5, 0, 1.5, 1}}, false))},
+        {"revolved", Rev(0.2, 2.5, Meridian())},
         {"extruded", Ext({0, 0, 0.75}, Arch(), 1.0)},
     };
     for (const Case &c : cases)
