@@ -262,6 +262,13 @@ TEST_F(OffsetSurfApprox, NetsLieOnTheOffset)
             EXPECT_LE(ChordError(chains[c], OffsetOf(base, 0.3)), 1.2e-3) << c;
         }
         gdx_FreeApproxWorkspace();
+
+        // Sampled lines: the vertices only (ChordError checks them).
+        OpenWorkspace(GDX_NUM_OF_POINTS, 1e-3, 7, 3, 4);
+        ASSERT_EQ(gdx__ApproxSurfaceEntity(0, off), 0);
+        for (const NetChain &chain : Chains())
+            ChordError(chain, OffsetOf(base, 0.3));
+        gdx_FreeApproxWorkspace();
     }
 }
 
