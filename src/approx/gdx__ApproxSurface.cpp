@@ -5,11 +5,6 @@
 #include "gdx_private.h"
 
 namespace {
-// A surface type whose approximator is not part of the library yet.
-int not_supported()
-{
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
-}
 // A rectangular trimmed surface: its piece made stand-alone, approximated, deleted.
 int approx_trimmed(int flags, const gdx_rect_trim_surf *rec)
 {
@@ -69,7 +64,7 @@ int gdx__ApproxSurface(int flags, void *surface)
         return status;
     }
     case GDX_OFFSET_SURF:
-        return not_supported();
+        return gdx__ApproxOffsetSurf(flags, static_cast<const gdx_offset_surf *>(surface));
     case GDX_RECT_TRIM_SURF:
         return approx_trimmed(flags, static_cast<const gdx_rect_trim_surf *>(surface));
     default:
