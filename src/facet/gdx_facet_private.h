@@ -271,7 +271,9 @@ int gdx__ApproxParmCurveOnSurf(int flags, db_ptr surface, db_ptr curve, const do
 // two points is left out. On a surface closed in one direction the loops that run around
 // the seam are turned to begin at it and merged into one seam loop, each merged loop
 // joined to the one before along the seam; an odd number of them is joined to the
-// natural boundary by corner points. The outputs are cleared first and set only on
+// natural boundary by corner points. On a surface closed in both directions the outer
+// loop is chosen by its area, or built, once all bounds are in (gdx__FacetChooseOuterLoop,
+// which may replace the arrays). The outputs are cleared first and set only on
 // success. GDX_BADDATA (ERROR) for a record without its bounds, GDX_NOAPPROXDATA (ERROR)
 // without a workspace, GDX_ZEROAREASURFACE (ERROR) when the uv box has no extent in u or
 // v (also without points), GDX_NOMEMORY (FATAL); the codes of the closure test, the loop
@@ -320,8 +322,8 @@ int gdx__FacetLoopSeamInsert(int flags, db_ptr surface, int u_flag, int v_flag, 
 
 // With neither seam flag set: *outer := the first loop whose signed uv area exceeds
 // ZERO_TOL; a single loop of area above -PARM_SPACE_PNT_TOL is kept as it is. Otherwise
-// the outer loop would be built from the natural boundary of the surface, which is not
-// built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+// the outer loop is built from the sides and seams of the parameter square
+// (gdx__FacetBuildOuterBoundary), which may grow or replace the arrays; its codes.
 int gdx__FacetChooseOuterLoop(int flags, db_ptr surface, int *u_flag, int *v_flag, int *outer, int *num_loops,
                               int *total, int **counts, double **xyz, double **uv);
 
@@ -330,3 +332,35 @@ int gdx__FacetChooseOuterLoop(int flags, db_ptr surface, int *u_flag, int *v_fla
 // GDX_NOMEMORY (FATAL).
 int gdx__FacetInsertLoopPoints(int at, int n, const double *xyz, const double *uv, int *total, double **xyz_all,
                                double **uv_all);
+
+// ---- outer boundaries on surfaces closed in both directions ----
+
+// Builds the outer loop of a surface closed in u and in v whose loops enclose no positive
+// area, in the joined arrays (*sizes, *xyz, *uv, *loop_count, *total). When no loop point
+// reaches the seam lines u = 1 or v = 1 the four sides of the parameter square, drawn as
+// iso lines counter-clockwise from (0, 0), are appended as a new loop (*outer_index = the
+// old loop count). Otherwise the loop is assembled from pieces of the seam lines and of
+// the loops that cross them (gdx__FacetOuterAcrossSeams): the arrays are replaced, the
+// outer loop first (*outer_index = 0). The iso lines are drawn behind the current
+// workspace's points, which stay as they were, as do its counts and point type. On every
+// exit the three block pointers are the current ones. The flags word is not read.
+// GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_BADDATA (ERROR) for a surface not
+// closed both ways or loops whose seam crossings cannot be paired, GDX_NOMEMORY (FATAL);
+// the codes of the closure query and the iso lines.
+int gdx__FacetBuildOuterBoundary(int flags, db_ptr surface, int *loop_count, int *outer_index, int *total,
+                                 int **sizes, double **xyz, double **uv);
+
+// The seam-crossing road of gdx__FacetBuildOuterBoundary: the workspace is open with
+// point type GDX_POINTS_AND_PARMS; saved_points and saved_chains are its counts, put back
+// after each iso line. The loops used up in the outer loop are dropped; the others
+// follow it in their old order. On failure the blocks are left as they were.
+int gdx__FacetOuterAcrossSeams(db_ptr surface, int saved_points, int saved_chains, int *loop_count,
+                               int *outer_index, int *total, int **sizes, double **xyz, double **uv);
+
+// The run of loop points that contains point index and lies on the seam line of
+// coordinate c (0 u, 1 v) through it (c exactly 0.0: slot 0, exactly 1.0: slot 1; other
+// values do nothing): lo[slot], hi[slot] := the other coordinate at the run's two ends,
+// folded back below 1 (or, on neither side above 1, a value at 0 or 1 turned to the other
+// seam value), in ascending order. uv holds the loop's n points, the walks wrap round it.
+// The flags word is not read. Always 0.
+int gdx__UVLoopSeamNeighbours(int flags, const double (*uv)[2], int n, int index, int c, double lo[2], double hi[2]);

@@ -218,7 +218,7 @@ TEST_F(ParmLoops, TheOuterLoopIsTheFirstCounterClockwiseOne)
         {"hole first", {cw, ccw}, 0, 1},
         {"outer first", {ccw, cw}, 0, 0},
         {"a single loop nearly flat", {sliver}, 0, -1},
-        {"holes only", {cw, cw}, GDX_ENTITYNOTSUPPORTED, -1},
+        {"holes only, on a surface not closed both ways", {cw, cw}, GDX_BADDATA, -1},
     };
     const db_ptr surface = Surf(Bicubic());
     for (const Case &c : cases) {
