@@ -229,6 +229,58 @@ TEST_F(OuterBoundary, LoopsReachingTheSeamsAreCutOutOfTheSquare)
     }
 }
 
+// Through the boundary pass on the torus (parameters 0 .. 2 pi both ways): the outer loop
+// is chosen once all bounds are in, so a hole that comes first does not get the sides of
+// the square while a real outer loop follows.
+TEST_F(OuterBoundary, TheBoundaryPassChoosesTheOuterLoopOnceAllBoundsAreIn)
+{
+    struct Case {
+        const char *what;
+        std::vector<db_ptr> bounds;
+        int loops, outer;
+        double outer_area; // in the normalised square
+    } cases[] = {
+        {"a hole before the outer loop",
+         {ParmLoop(torus_, {UvCircle({1.9, 1.9}, 0.6, false)}), ParmLoop(torus_, UvRect({0.6, 0.6}, {5.6, 5.6}))}, 2, 1,
+         std::pow(5.0 / (2 * kPi), 2)},
+        {"holes only",
+         {ParmLoop(torus_, {UvCircle({1.9, 1.9}, 0.6, false)}), ParmLoop(torus_, {UvCircle({4.2, 4.0}, 0.5, false)})},
+         3, 2, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db_ptr cbs = 0;
+        ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, torus_, 0, 1, static_cast<int>(c.bounds.size()), c.bounds.data(),
+                                        model_, &cbs),
+                  0);
+        void *record = nullptr;
+        ASSERT_EQ(mda_Lock(0, cbs, &record), 0);
+        int n = 0, total = 0, outer = -2, us = -1, vs = -1;
+        int *counts = nullptr;
+        double *uv = nullptr, *xyz = nullptr, lo[2], hi[2], ext[2], dev = 0;
+        ASSERT_EQ(gdx__FacetApproxParmLoops(0, static_cast<const gdx_curve_bounded_surf *>(record), &n, &counts, &uv,
+                                            &xyz, &total, &outer, &us, &vs, lo, hi, ext, &dev),
+                  0);
+        EXPECT_EQ(mda_Unlock(0, cbs), 0);
+        EXPECT_EQ(n, c.loops);
+        EXPECT_EQ(outer, c.outer);
+        int offset = 0, sum = 0;
+        for (int k = 0; k < n; ++k) {
+            if (k < outer)
+                offset += counts[k];
+            sum += counts[k];
+        }
+        EXPECT_EQ(sum, total);
+        std::vector<UV> loop;
+        for (int i = offset; i < offset + counts[outer]; ++i)
+            loop.push_back({uv[2 * i], uv[2 * i + 1]});
+        EXPECT_NEAR(Area(loop), c.outer_area, 1e-9);
+        std::free(counts);
+        std::free(uv);
+        std::free(xyz);
+    }
+}
+
 TEST_F(OuterBoundary, Refusals)
 {
     {
