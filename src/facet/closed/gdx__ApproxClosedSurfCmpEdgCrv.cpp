@@ -516,6 +516,43 @@ int CleanUp(Loop &L, const gdx_comp_edge_curve *cec, const int closed[2], double
     return 0;
 }
 
+// Every point of the loop on a collapsed side gets the one model point of that pole
+// (the side's point at its start), so that the pole is one point and not several a
+// rounding error apart.
+int OnePointPerPole(Loop &L, db_ptr surface)
+{
+    int poles = 0;
+    if (const int status = gdx_GetSurfacePoles(0, surface, &poles))
+        return status;
+    if (poles == 0)
+        return 0;
+    struct Side {
+        int bit, slot;
+        double value, at[2];
+    };
+    const Side sides[4] = {{GDX_POLE_V0, 1, 0.0, {0.0, 0.0}},
+                           {GDX_POLE_U1, 0, 1.0, {1.0, 0.0}},
+                           {GDX_POLE_V1, 1, 1.0, {0.0, 1.0}},
+                           {GDX_POLE_U0, 0, 0.0, {0.0, 0.0}}};
+    for (const Side &side : sides) {
+        if (!(poles & side.bit))
+            continue;
+        bool have = false;
+        double pole[3];
+        for (int k = L.first; k <= L.Last(); ++k) {
+            if (L.B(k, side.slot) != side.value)
+                continue;
+            if (!have) {
+                if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, side.at[0], side.at[1], pole))
+                    return status;
+                have = true;
+            }
+            std::memcpy(L.ws->points[k], pole, sizeof pole);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec, int *u_wrap, int *v_wrap,
@@ -575,6 +612,8 @@ int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec
     Loop L{ws, start};
     int *wrap[2] = {u_wrap, v_wrap};
     status = CleanUp(L, cec, closed, s, !model_route, wrap);
+    if (status == 0)
+        status = OnePointPerPole(L, surface);
     ws->aux_flag = aux;
     ws->num_chains = chains;
     ws->chain_start = start;

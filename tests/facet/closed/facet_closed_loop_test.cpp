@@ -184,6 +184,9 @@ TEST_F(ClosedLoops, ParameterLoopsOffAndAcrossTheSeam)
              {P(0.8, 0.2), P(1, 0.2), P(0, 0.2), P(0.15, 0.2), P(0.15, 0.7), P(0, 0.7), P(1, 0.7), P(0.8, 0.7),
               P(0.8, 0.2)},
              0.35 * 0.5},
+            {"along the seam, on its far side", {P(0, 0.2), P(0.3, 0.2), P(0.3, 0.6), P(0, 0.6), P(0, 0.2)}, 0.3 * 0.4},
+            {"along the seam, on its near side", {P(0.7, 0.2), P(1, 0.2), P(1, 0.6), P(0.7, 0.6), P(0.7, 0.2)},
+             0.3 * 0.4},
         };
         for (const Case &k : cases) {
             SCOPED_TRACE(s.name + ", " + k.what);
@@ -257,6 +260,174 @@ TEST_F(ClosedLoops, ParameterBandsRunAroundWithOneSeamJump)
                 for (std::size_t q = 0; q < chain.size(); q += std::max<std::size_t>(1, chain.size() / 12))
                     std::printf("%zu: %.17g %.17g\n", q, chain.uv[q][0], chain.uv[q][1]);
         }
+    }
+}
+
+// The pole v = 1 of the sphere reached by a meridian, followed along the collapsed side
+// and left by another meridian: both pole points are the one model point of the pole.
+TEST_F(ClosedLoops, AParameterLoopOverAPoleMeetsItAtOnePoint)
+{
+    const Closed s = Ball();
+    ASSERT_NO_FATAL_FAILURE(Confirm(s));
+    Tolerance(1e-3);
+    const gdx_iso_test::Chain chain =
+        ApproxLoop(Polygon(s, {{0.2, 0.5}, {0.4, 0.5}, {0.4, 1.0}, {0.2, 1.0}, {0.2, 0.5}}));
+    ASSERT_EQ(chain.status, 0);
+    EXPECT_EQ(Ws()->u_closed, 0);
+    const Shape shape = Inspect(s, chain);
+    EXPECT_LE(shape.off_surface, 1e-9);
+    EXPECT_LT(shape.worst_step, 0.5);
+    EXPECT_NEAR(Area(chain), 0.2 * 0.5, 1e-9);
+    std::vector<Vec3> at_pole;
+    for (std::size_t k = 0; k < chain.size(); ++k)
+        if (chain.uv[k][1] == 1.0)
+            at_pole.push_back(chain.p[k]);
+    ASSERT_GE(at_pole.size(), 2u);
+    for (const Vec3 &p : at_pole) {
+        EXPECT_EQ(p.x, at_pole[0].x);
+        EXPECT_EQ(p.y, at_pole[0].y);
+        EXPECT_EQ(p.z, at_pole[0].z);
+    }
+}
+
+// Model curves: circular arcs as rational quadratic NURB curves (centre c, axes e1 and e2,
+// radius r, angles a0 to a1) and straight lines, on the surfaces they trim.
+class ClosedModelLoops : public ClosedLoops {
+protected:
+    db_ptr ArcCurve(Vec3 c, Vec3 e1, Vec3 e2, double r, double a0, double a1)
+    {
+        const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(a1 - a0) / (kPi / 2) - 1e-9)));
+        const double step = (a1 - a0) / n, w = std::cos(step / 2);
+        auto at = [&](double a, double rr) {
+            return Vec3{c.x + rr * (std::cos(a) * e1.x + std::sin(a) * e2.x),
+                        c.y + rr * (std::cos(a) * e1.y + std::sin(a) * e2.y),
+                        c.z + rr * (std::cos(a) * e1.z + std::sin(a) * e2.z)};
+        };
+        std::vector<Hom> pts;
+        std::vector<double> knots{0, 0, 0};
+        for (int k = 0; k < n; ++k) {
+            const double a = a0 + k * step;
+            if (k == 0) {
+                const Vec3 p = at(a, r);
+                pts.push_back({p.x, p.y, p.z, 1});
+            }
+            const Vec3 m = at(a + step / 2, r / w), e = at(a + step, r);
+            pts.push_back({w * m.x, w * m.y, w * m.z, w});
+            pts.push_back({e.x, e.y, e.z, 1});
+            if (k + 1 < n) {
+                knots.push_back(static_cast<double>(k + 1) / n);
+                knots.push_back(static_cast<double>(k + 1) / n);
+            }
+        }
+        knots.insert(knots.end(), {1, 1, 1});
+        return Nurb(2, knots, pts, true);
+    }
+    db_ptr Edges(db_ptr surface, const std::vector<db_ptr> &curves, std::vector<int> senses = {})
+    {
+        std::vector<db_ptr> edges;
+        for (db_ptr curve : curves)
+            edges.push_back(ModelEdge(surface, curve));
+        return Loop(edges, senses);
+    }
+    // The cylinder's rectangle between the angles a0 < a1 and the heights z0 < z1,
+    // counter-clockwise in (u, v).
+    db_ptr CylRect(db_ptr cyl, double a0, double a1, double z0, double z1)
+    {
+        const Vec3 x{1, 0, 0}, y{0, 1, 0};
+        auto rim = [](double a, double z) { return Vec3{2 * std::cos(a), 2 * std::sin(a), z}; };
+        return Edges(cyl,
+                     {ArcCurve({0, 0, z0}, x, y, 2, a0, a1), CurveModel::Line(rim(a1, z0), rim(a1, z1)),
+                      ArcCurve({0, 0, z1}, x, y, 2, a0, a1), CurveModel::Line(rim(a0, z1), rim(a0, z0))},
+                     {1, 1, 0, 1});
+    }
+};
+
+TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
+{
+    const Closed cyl = Cyl(), ball = Ball(), ring = Ring();
+    const Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    const double h = 1.5 * std::sin(kPi / 4), rho = 1.5 * std::cos(kPi / 4);
+    auto torus_u = [&](double u, double v0, double v1) { // around the axis at tube angle u
+        return ArcCurve({0, 0, std::sin(u)}, x, {0, -1, 0}, 3 + std::cos(u), v0, v1);
+    };
+    auto torus_v = [&](double v, double u0, double u1) { // around the tube at angle v
+        const Vec3 e{std::cos(v), -std::sin(v), 0};
+        return ArcCurve({3 * e.x, 3 * e.y, 0}, e, z, 1, u0, u1);
+    };
+    auto meridian = [&](double u, double a0, double a1) {
+        return ArcCurve({0, 0, 0}, {std::cos(u), std::sin(u), 0}, z, 1.5, a0, a1);
+    };
+    struct Case {
+        std::string what;
+        const Closed *s;
+        db_ptr loop;
+        int wrap_dir; // -1: runs around nothing
+        double area;  // of the parameter polygon, when it runs around nothing
+    };
+    const double two = kTwoPi;
+    const Case cases[] = {
+        {"cylinder, off the seam", &cyl, CylRect(cyl.surface, 1, 2, 0.5, 1.5), -1, (1 / two) * (1 / 3.0)},
+        {"cylinder, across the seam", &cyl, CylRect(cyl.surface, -0.6, 0.8, 0.5, 1.5), -1, (1.4 / two) * (1 / 3.0)},
+        {"cylinder, along the seam on its far side", &cyl, CylRect(cyl.surface, 0, 1, 0.5, 1.5), -1,
+         (1 / two) * (1 / 3.0)},
+        {"cylinder, along the seam on its near side", &cyl, CylRect(cyl.surface, two - 1, two, 0.5, 1.5), -1,
+         (1 / two) * (1 / 3.0)},
+        {"cylinder, a circle from the seam", &cyl, Edges(cyl.surface, {ArcCurve({0, 0, 1}, x, y, 2, 0, two)}), 0, 0},
+        {"cylinder, a circle from the back", &cyl, Edges(cyl.surface, {ArcCurve({0, 0, 1}, x, y, 2, kPi, 3 * kPi)}),
+         0, 0},
+        {"cylinder, two half circles", &cyl,
+         Edges(cyl.surface, {ArcCurve({0, 0, 1}, x, y, 2, 0.5, 0.5 + kPi), ArcCurve({0, 0, 1}, x, y, 2, 0.5 + kPi,
+                                                                                    0.5 + two)}),
+         0, 0},
+        {"sphere, a circle of latitude", &ball, Edges(ball.surface, {ArcCurve({0, 0, h}, x, y, rho, 0.3, 0.3 + two)}),
+         0, 0},
+        {"torus, across the seam around the axis", &ring,
+         Edges(ring.surface,
+               {torus_v(-0.3, 0.5, 1.2), torus_u(1.2, -0.3, 0.4), torus_v(0.4, 0.5, 1.2), torus_u(0.5, -0.3, 0.4)},
+               {1, 1, 0, 0}),
+         -1, (0.7 / two) * (0.7 / two)},
+        {"sphere, over the pole", &ball,
+         Edges(ball.surface, {meridian(0.3, 0, kPi / 2), meridian(1.2, kPi / 2, 0), ArcCurve({0, 0, 0}, x, y, 1.5, 0.3, 1.2)},
+               {1, 1, 0}),
+         -1, -(0.9 / two) * 0.5},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Tolerance(1e-3);
+        const gdx_iso_test::Chain chain = ApproxLoop(k.loop);
+        ASSERT_EQ(chain.status, 0);
+        ASSERT_GE(chain.size(), 4u);
+        EXPECT_EQ(Ws()->u_closed, k.wrap_dir == 0 ? 1 : 0);
+        EXPECT_EQ(Ws()->v_closed, k.wrap_dir == 1 ? 1 : 0);
+        EXPECT_LE(Ws()->max_deviation, 1e-6);
+        const Shape shape = Inspect(*k.s, chain);
+        EXPECT_TRUE(shape.in_range);
+        EXPECT_EQ(shape.jumps[0], k.wrap_dir == 0 ? 1 : 0);
+        EXPECT_EQ(shape.jumps[1], k.wrap_dir == 1 ? 1 : 0);
+        EXPECT_LT(shape.worst_step, 0.5);
+        EXPECT_LE(shape.off_surface, 2e-5);
+        if (k.wrap_dir < 0) {
+            EXPECT_NEAR(Area(chain), k.area, 1e-4);
+            EXPECT_EQ(chain.uv.front(), chain.uv.back());
+        }
+        // A pole is one model point, met at the parameters of both its neighbours.
+        std::vector<std::size_t> at_pole;
+        for (std::size_t q = 0; q < chain.size(); ++q)
+            if (k.s == &ball && chain.uv[q][1] == 1.0)
+                at_pole.push_back(q);
+        for (std::size_t q : at_pole) {
+            EXPECT_EQ(chain.p[q].x, chain.p[at_pole[0]].x);
+            EXPECT_EQ(chain.p[q].y, chain.p[at_pole[0]].y);
+            EXPECT_EQ(chain.p[q].z, chain.p[at_pole[0]].z);
+        }
+        if (k.what == "sphere, over the pole") {
+            ASSERT_EQ(at_pole.size(), 2u);
+            EXPECT_NEAR(chain.uv[at_pole[0]][0], 0.3 / two, 1e-6);
+            EXPECT_NEAR(chain.uv[at_pole[1]][0], 1.2 / two, 1e-6);
+        }
+        if (HasFailure())
+            for (std::size_t q = 0; q < chain.size(); q += std::max<std::size_t>(1, chain.size() / 16))
+                std::printf("%zu: %.17g %.17g\n", q, chain.uv[q][0], chain.uv[q][1]);
     }
 }
 
