@@ -553,6 +553,26 @@ int OnePointPerPole(Loop &L, db_ptr surface)
     return 0;
 }
 
+// A loop running around the surface that begins with its seam jump (1.0, then 2.0 at the
+// same model point) and runs down to 1.0 again is turned by one point to begin on the
+// side it leaves from: 2.0 down to 1.0 and the jump back to 2.0. The boundary pass joins
+// a seam loop to the one before it along the seam line of the side it begins on.
+void BeginOnTheSideLeft(Loop &L, const int closed[2], int *wrap[2])
+{
+    gdx_ApproxWorkspace *ws = L.ws;
+    for (int c = 0; c < 2; ++c) {
+        const int f = L.first, l = L.Last();
+        if (!closed[c] || !*wrap[c] || l - f < 3)
+            continue;
+        if (!(L.B(f, c) == 1.0 && L.B(f + 1, c) == 2.0 && L.B(l, c) == 1.0 && L.B(f, 1 - c) == L.B(f + 1, 1 - c) &&
+              mth_Distance(3, ws->points[f], ws->points[f + 1]) <= gdx_Tolerances->ZERO_TOL))
+            continue;
+        L.Remove(f);
+        L.Append(f);
+        return;
+    }
+}
+
 } // namespace
 
 int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec, int *u_wrap, int *v_wrap,
@@ -612,8 +632,10 @@ int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec
     Loop L{ws, start};
     int *wrap[2] = {u_wrap, v_wrap};
     status = CleanUp(L, cec, closed, s, !model_route, wrap);
-    if (status == 0)
+    if (status == 0) {
+        BeginOnTheSideLeft(L, closed, wrap);
         status = OnePointPerPole(L, surface);
+    }
     ws->aux_flag = aux;
     ws->num_chains = chains;
     ws->chain_start = start;

@@ -256,9 +256,6 @@ TEST_F(ClosedLoops, ParameterBandsRunAroundWithOneSeamJump)
             }
             EXPECT_EQ(hi - lo, 1.0) << "one period";
             EXPECT_TRUE(chain.uv.front()[c] == lo || chain.uv.front()[c] == hi) << "begins at the seam";
-            if (HasFailure())
-                for (std::size_t q = 0; q < chain.size(); q += std::max<std::size_t>(1, chain.size() / 12))
-                    std::printf("%zu: %.17g %.17g\n", q, chain.uv[q][0], chain.uv[q][1]);
         }
     }
 }
@@ -425,10 +422,129 @@ TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
             EXPECT_NEAR(chain.uv[at_pole[0]][0], 0.3 / two, 1e-6);
             EXPECT_NEAR(chain.uv[at_pole[1]][0], 1.2 / two, 1e-6);
         }
-        if (HasFailure())
-            for (std::size_t q = 0; q < chain.size(); q += std::max<std::size_t>(1, chain.size() / 16))
-                std::printf("%zu: %.17g %.17g\n", q, chain.uv[q][0], chain.uv[q][1]);
     }
+}
+
+// A cylinder trimmed to the band between two circles, both given from the seam round to
+// it (parameter curves) or as closed model circles, with a hole: the boundary pass merges
+// the two circles into one seam loop that encloses the band's area.
+TEST_F(ClosedModelLoops, TwoCirclesAroundACylinderBecomeOneSeamLoopOfTheBand)
+{
+    const Closed s = Cyl();
+    const Vec3 x{1, 0, 0}, y{0, 1, 0};
+    const db_ptr hole = Polygon(s, {{0.4, 0.4}, {0.4, 0.5}, {0.6, 0.5}, {0.6, 0.4}, {0.4, 0.4}});
+    struct Case {
+        std::string what;
+        std::vector<db_ptr> loops;
+    };
+    const Case cases[] = {
+        {"parameter circles", {Polygon(s, {{0, 0.2}, {1, 0.2}}), Polygon(s, {{1, 0.7}, {0, 0.7}}), hole}},
+        {"model circles",
+         {Edges(s.surface, {ArcCurve({0, 0, 0.6}, x, y, 2, 0, kTwoPi)}),
+          Edges(s.surface, {ArcCurve({0, 0, 2.1}, x, y, 2, 0, kTwoPi)}, {0}), hole}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        Tolerance(1e-3);
+        db_ptr cbs = 0;
+        ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, s.surface, 0, 1, static_cast<int>(k.loops.size()), k.loops.data(), model_,
+                                        &cbs),
+                  0);
+        void *record = nullptr;
+        ASSERT_EQ(mda_Lock(0, cbs, &record), 0);
+        int num_loops = 0, total = 0, outer = -1, u_seam = 0, v_seam = 0;
+        int *counts = nullptr;
+        double *uv = nullptr, *xyz = nullptr, lo[2], hi[2], extent[2], deviation = 0;
+        const int status = gdx__FacetApproxParmLoops(0, static_cast<const gdx_curve_bounded_surf *>(record),
+                                                     &num_loops, &counts, &uv, &xyz, &total, &outer, &u_seam,
+                                                     &v_seam, lo, hi, extent, &deviation);
+        EXPECT_EQ(mda_Unlock(0, cbs), 0);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(num_loops, 2);
+        EXPECT_EQ(outer, 0);
+        EXPECT_EQ(u_seam, 1);
+        EXPECT_EQ(v_seam, 0);
+        // Each loop's polygon closed from its last point to its first.
+        int offset = 0;
+        for (int m = 0; m < num_loops; ++m) {
+            double area = 0.0;
+            for (int i = 0; i < counts[m]; ++i) {
+                const double *p = uv + 2 * (offset + i), *q = uv + 2 * (offset + (i + 1) % counts[m]);
+                area += p[0] * q[1] - q[0] * p[1];
+                const double *m3 = xyz + 3 * (offset + i);
+                EXPECT_LE(Dist({m3[0], m3[1], m3[2]}, s.At({p[0], p[1]})), 2e-5) << "loop " << m << " point " << i;
+            }
+            EXPECT_NEAR(std::fabs(area / 2), m == 0 ? 0.5 : 0.02, 1e-4) << "loop " << m;
+            offset += counts[m];
+        }
+        EXPECT_EQ(offset, total);
+        std::free(counts);
+        std::free(uv);
+        std::free(xyz);
+    }
+}
+
+// A second loop written behind another chain of the workspace comes out the same, and the
+// chain before it is left alone.
+TEST_F(ClosedModelLoops, ALoopBehindAnotherChainIsWrittenAsIfItWereTheFirst)
+{
+    const Closed s = Cyl();
+    Tolerance(1e-3);
+    const db_ptr loops[] = {CylRect(s.surface, -0.6, 0.8, 0.5, 1.5),
+                            Polygon(s, {{0.8, 0.2}, {1, 0.2}, {0, 0.2}, {0.15, 0.2}, {0.15, 0.7}, {0, 0.7},
+                                        {1, 0.7}, {0.8, 0.7}, {0.8, 0.2}})};
+    for (const db_ptr loop : loops) {
+        const gdx_iso_test::Chain first = ApproxLoop(loop);
+        ASSERT_EQ(first.status, 0);
+        const int before = Ws()->num_points;
+        std::vector<double> kept(&Ws()->parms[0][0], &Ws()->parms[0][0] + 2 * before);
+        const gdx_iso_test::Chain second = ApproxLoop(loop);
+        ASSERT_EQ(second.status, 0);
+        EXPECT_EQ(second.uv, first.uv);
+        EXPECT_EQ(std::vector<double>(&Ws()->parms[0][0], &Ws()->parms[0][0] + 2 * before), kept);
+    }
+}
+
+// Refusals: no workspace, a member without the curve its route needs, no parameter
+// points; the workspace's aux flag and point type are put back.
+TEST_F(ClosedModelLoops, Refusals)
+{
+    const Closed s = Cyl();
+    const Vec3 x{1, 0, 0}, y{0, 1, 0};
+    const db_ptr arc = ArcCurve({0, 0, 1}, x, y, 2, 0, kPi);
+    const db_ptr parm_first =
+        Loop({Line(s, {0.5, 1.0 / 3}, {0, 1.0 / 3}), ModelEdge(s.surface, ArcCurve({0, 0, 1}, x, y, 2, kPi, 0))});
+    const db_ptr model_first = Loop({ModelEdge(s.surface, arc), Line(s, {0.5, 1.0 / 3}, {1, 1.0 / 3})});
+    struct Case {
+        const char *what;
+        db_ptr loop;
+        int code;
+    };
+    const Case cases[] = {{"a model member on the parameter route", parm_first, GDX_EC_MISSING_PARM},
+                          {"a parameter member on the model route", model_first, GDX_EC_MISSING_MOD_CURVE}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(gdx_SetApproxAuxFlag(1), 0);
+        const int point_type = Ws()->point_type;
+        EXPECT_EQ(ApproxLoop(k.loop).status, k.code);
+        EXPECT_EQ(Ws()->aux_flag, 1);
+        EXPECT_EQ(Ws()->point_type, point_type);
+    }
+    int uw = 0, vw = 0;
+    double uv[2] = {0, 0}, t = 0;
+    int ends = 1;
+    db_ptr member = arc;
+    EXPECT_EQ(gdx__ApproxParmPointsOnClosedSurf(GDX_NORMALISED, s.surface, &uv, &ends, &member, &t, 0, &uw, &vw),
+              GDX_BADDATA);
+    void *record = nullptr;
+    ASSERT_EQ(mda_Lock(0, model_first, &record), 0);
+    while (gdx_ApproxWorkspaceStack)
+        gdx_FreeApproxWorkspace();
+    double dev = 0;
+    const auto *cec = static_cast<const gdx_comp_edge_curve *>(record);
+    EXPECT_EQ(gdx__ApproxClosedSurfCmpEdgCrv(0, cec, &uw, &vw, &dev), GDX_NOAPPROXDATA);
+    EXPECT_EQ(gdx__ApproxProjSurfLoopCurve(0, s.surface, cec, &uw, &vw, &dev), GDX_NOAPPROXDATA);
+    EXPECT_EQ(mda_Unlock(0, model_first), 0);
 }
 
 } // namespace
