@@ -425,30 +425,41 @@ TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
     }
 }
 
-// A cylinder trimmed to the band between two circles, both given from the seam round to
-// it (parameter curves) or as closed model circles, with a hole: the boundary pass merges
-// the two circles into one seam loop that encloses the band's area.
-TEST_F(ClosedModelLoops, TwoCirclesAroundACylinderBecomeOneSeamLoopOfTheBand)
+// Loops that run around a closed surface through the boundary pass: a cylinder trimmed
+// to the band between two circles (given from the seam round to it as parameter curves,
+// or as closed model circles) with a hole becomes one seam loop that encloses the band's
+// area; a single circle on the sphere is joined to the natural boundary through the pole
+// side it faces, enclosing the cap above it or the zone below.
+TEST_F(ClosedModelLoops, LoopsAroundTheSurfaceBecomeOneSeamLoopOfTheTrimmedArea)
 {
-    const Closed s = Cyl();
+    const Closed cyl = Cyl(), ball = Ball();
     const Vec3 x{1, 0, 0}, y{0, 1, 0};
-    const db_ptr hole = Polygon(s, {{0.4, 0.4}, {0.4, 0.5}, {0.6, 0.5}, {0.6, 0.4}, {0.4, 0.4}});
+    const db_ptr hole = Polygon(cyl, {{0.4, 0.4}, {0.4, 0.5}, {0.6, 0.5}, {0.6, 0.4}, {0.4, 0.4}});
+    const double h = 1.5 * std::sin(kPi / 4), rho = 1.5 * std::cos(kPi / 4);
     struct Case {
         std::string what;
+        const Closed *s;
         std::vector<db_ptr> loops;
+        std::vector<double> areas; // of the stored loops, the seam loop first
     };
     const Case cases[] = {
-        {"parameter circles", {Polygon(s, {{0, 0.2}, {1, 0.2}}), Polygon(s, {{1, 0.7}, {0, 0.7}}), hole}},
-        {"model circles",
-         {Edges(s.surface, {ArcCurve({0, 0, 0.6}, x, y, 2, 0, kTwoPi)}),
-          Edges(s.surface, {ArcCurve({0, 0, 2.1}, x, y, 2, 0, kTwoPi)}, {0}), hole}},
+        {"cylinder, parameter circles", &cyl,
+         {Polygon(cyl, {{0, 0.2}, {1, 0.2}}), Polygon(cyl, {{1, 0.7}, {0, 0.7}}), hole}, {0.5, 0.02}},
+        {"cylinder, model circles", &cyl,
+         {Edges(cyl.surface, {ArcCurve({0, 0, 0.6}, x, y, 2, 0, kTwoPi)}),
+          Edges(cyl.surface, {ArcCurve({0, 0, 2.1}, x, y, 2, 0, kTwoPi)}, {0}), hole},
+         {0.5, 0.02}},
+        {"sphere, the cap above a parameter circle", &ball, {Polygon(ball, {{0, 0.75}, {1, 0.75}})}, {0.25}},
+        {"sphere, the zone below a parameter circle", &ball, {Polygon(ball, {{1, 0.75}, {0, 0.75}})}, {0.75}},
+        {"sphere, the cap above a model circle", &ball,
+         {Edges(ball.surface, {ArcCurve({0, 0, h}, x, y, rho, 0, kTwoPi)})}, {0.25}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         Tolerance(1e-3);
         db_ptr cbs = 0;
-        ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, s.surface, 0, 1, static_cast<int>(k.loops.size()), k.loops.data(), model_,
-                                        &cbs),
+        ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, k.s->surface, 0, 1, static_cast<int>(k.loops.size()), k.loops.data(),
+                                        model_, &cbs),
                   0);
         void *record = nullptr;
         ASSERT_EQ(mda_Lock(0, cbs, &record), 0);
@@ -460,7 +471,7 @@ TEST_F(ClosedModelLoops, TwoCirclesAroundACylinderBecomeOneSeamLoopOfTheBand)
                                                      &v_seam, lo, hi, extent, &deviation);
         EXPECT_EQ(mda_Unlock(0, cbs), 0);
         ASSERT_EQ(status, 0);
-        EXPECT_EQ(num_loops, 2);
+        ASSERT_EQ(num_loops, static_cast<int>(k.areas.size()));
         EXPECT_EQ(outer, 0);
         EXPECT_EQ(u_seam, 1);
         EXPECT_EQ(v_seam, 0);
@@ -472,9 +483,9 @@ TEST_F(ClosedModelLoops, TwoCirclesAroundACylinderBecomeOneSeamLoopOfTheBand)
                 const double *p = uv + 2 * (offset + i), *q = uv + 2 * (offset + (i + 1) % counts[m]);
                 area += p[0] * q[1] - q[0] * p[1];
                 const double *m3 = xyz + 3 * (offset + i);
-                EXPECT_LE(Dist({m3[0], m3[1], m3[2]}, s.At({p[0], p[1]})), 2e-5) << "loop " << m << " point " << i;
+                EXPECT_LE(Dist({m3[0], m3[1], m3[2]}, k.s->At({p[0], p[1]})), 2e-5) << "loop " << m << " point " << i;
             }
-            EXPECT_NEAR(std::fabs(area / 2), m == 0 ? 0.5 : 0.02, 1e-4) << "loop " << m;
+            EXPECT_NEAR(std::fabs(area / 2), k.areas[static_cast<size_t>(m)], 1e-4) << "loop " << m;
             offset += counts[m];
         }
         EXPECT_EQ(offset, total);
