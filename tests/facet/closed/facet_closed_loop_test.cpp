@@ -211,6 +211,41 @@ TEST_F(ClosedLoops, ParameterLoopsOffAndAcrossTheSeam)
     }
 }
 
+// A rectangle of the torus around the corner where both seams meet, drawn as its four
+// pieces, by the tolerance and by the count methods: continuous in both directions, the
+// trimmed area, points on the surface.
+TEST_F(ClosedLoops, ParameterLoopAcrossBothSeamsByEveryMethod)
+{
+    const Closed s = Ring();
+    const std::vector<UV> pts{{0.9, 0.8}, {1, 0.8}, {0, 0.8}, {0.1, 0.8}, {0.1, 1},   {0.1, 0},  {0.1, 0.2},
+                              {0, 0.2},   {1, 0.2}, {0.9, 0.2}, {0.9, 0}, {0.9, 1}, {0.9, 0.8}};
+    const db_ptr loop = Polygon(s, pts);
+    struct Case {
+        const char *what;
+        int method, n;
+    };
+    const Case cases[] = {{"tolerance", GDX_TOLERANCE, 0},
+                          {"points per segment", GDX_NUM_OF_POINTS_PER_SEG, 4},
+                          {"number of points", GDX_NUM_OF_POINTS, 5}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.method == GDX_TOLERANCE)
+            Tolerance(1e-3);
+        else
+            Count(k.method, k.n);
+        const gdx_iso_test::Chain chain = ApproxLoop(loop);
+        ASSERT_EQ(chain.status, 0);
+        EXPECT_EQ(Ws()->u_closed, 0);
+        EXPECT_EQ(Ws()->v_closed, 0);
+        const Shape shape = Inspect(s, chain);
+        EXPECT_TRUE(shape.in_range);
+        EXPECT_EQ(shape.jumps[0] + shape.jumps[1], 0);
+        EXPECT_LT(shape.worst_step, 0.5);
+        EXPECT_LE(shape.off_surface, 1e-9);
+        EXPECT_NEAR(Area(chain), 0.2 * 0.4, 1e-9);
+    }
+}
+
 // A band around the surface, drawn from one side of the seam round to the other: the
 // loop runs around in the closed direction, begins at its seam point and covers one
 // period of the doubled interval with one seam jump.
@@ -341,7 +376,7 @@ protected:
 
 TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
 {
-    const Closed cyl = Cyl(), ball = Ball(), ring = Ring();
+    const Closed cyl = Cyl(), ball = Ball(), ring = Ring(), vase = Vase();
     const Vec3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
     const double h = 1.5 * std::sin(kPi / 4), rho = 1.5 * std::cos(kPi / 4);
     auto torus_u = [&](double u, double v0, double v1) { // around the axis at tube angle u
@@ -383,6 +418,13 @@ TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
                {torus_v(-0.3, 0.5, 1.2), torus_u(1.2, -0.3, 0.4), torus_v(0.4, 0.5, 1.2), torus_u(0.5, -0.3, 0.4)},
                {1, 1, 0, 0}),
          -1, (0.7 / two) * (0.7 / two)},
+        {"torus, across both seams", &ring,
+         Edges(ring.surface,
+               {torus_v(-0.3, -0.4, 0.5), torus_u(0.5, -0.3, 0.4), torus_v(0.4, -0.4, 0.5), torus_u(-0.4, -0.3, 0.4)},
+               {1, 1, 0, 0}),
+         -1, (0.9 / two) * (0.7 / two)},
+        {"revolved NURB profile, a circle of latitude", &vase,
+         Edges(vase.surface, {ArcCurve({0, 0, 1}, x, y, 1.5, 0.2, 0.2 + two)}), 1, 0},
         {"sphere, over the pole", &ball,
          Edges(ball.surface, {meridian(0.3, 0, kPi / 2), meridian(1.2, kPi / 2, 0), ArcCurve({0, 0, 0}, x, y, 1.5, 0.3, 1.2)},
                {1, 1, 0}),
