@@ -246,6 +246,28 @@ TEST_F(ClosedLoops, ParameterLoopAcrossBothSeamsByEveryMethod)
     }
 }
 
+// A loop of one edge curve whose parameter curve is a composite of the pieces on either
+// side of the seam: its members are taken one by one, as separate edge curves would be.
+TEST_F(ClosedLoops, ACompositeParameterCurveIsTakenMemberByMember)
+{
+    const Closed s = Cyl();
+    const std::vector<UV> pts{{0.8, 0.2}, {1, 0.2},   {0, 0.2},   {0.15, 0.2}, {0.15, 0.7},
+                              {0, 0.7},   {1, 0.7},   {0.8, 0.7}, {0.8, 0.2}};
+    std::vector<db_ptr> lines;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        if (k != 1 && k != 5)
+            lines.push_back(UvLine({pts[k][0] * kTwoPi, pts[k][1] * 3}, {pts[k + 1][0] * kTwoPi, pts[k + 1][1] * 3}));
+    const db_ptr loop = Loop({ParmEdge(s.surface, Composite(lines))});
+    Tolerance(1e-3);
+    const gdx_iso_test::Chain chain = ApproxLoop(loop);
+    ASSERT_EQ(chain.status, 0);
+    EXPECT_EQ(Ws()->u_closed, 0);
+    const Shape shape = Inspect(s, chain);
+    EXPECT_LT(shape.worst_step, 0.5);
+    EXPECT_LE(shape.off_surface, 1e-9);
+    EXPECT_NEAR(Area(chain), 0.35 * 0.5, 1e-9);
+}
+
 // A band around the surface, drawn from one side of the seam round to the other: the
 // loop runs around in the closed direction, begins at its seam point and covers one
 // period of the doubled interval with one seam jump.
