@@ -471,6 +471,14 @@ TEST_F(ClosedModelLoops, ModelLoopsOffAndAcrossTheSeamAndAroundIt)
             EXPECT_NEAR(Area(chain), k.area, 1e-4);
             EXPECT_EQ(chain.uv.front(), chain.uv.back());
         }
+        // Each arc that crosses the seam between two of its points gets a point on the
+        // seam line itself.
+        if (k.what == "cylinder, across the seam") {
+            int on_seam = 0;
+            for (const auto &q : chain.uv)
+                on_seam += q[0] == 1.0 ? 1 : 0;
+            EXPECT_GE(on_seam, 2);
+        }
         // A pole is one model point, met at the parameters of both its neighbours.
         std::vector<std::size_t> at_pole;
         for (std::size_t q = 0; q < chain.size(); ++q)
