@@ -230,7 +230,9 @@ struct Loop {
     double UvDist(int a, int b) const { return mth_Distance(2, ws->parms[a], ws->parms[b]); }
 };
 
-// The seam crossings of a loop in direction c (step 11.2).
+// The seam crossings of a closed loop in direction c: its points exactly on the seam
+// between neighbours on either side, and a start on the seam that the loop's end returns
+// to from the other side.
 int CountCrossings(Loop &L, int c)
 {
     const int f = L.first, l = L.Last();
@@ -258,7 +260,7 @@ int CountCrossings(Loop &L, int c)
 }
 
 // A loop that crosses the seam in direction c once: rotated to begin at its seam point,
-// lifted onto one period of the doubled interval, with a seam jump (step 11.4).
+// lifted onto one period of the doubled interval, with a seam jump.
 int RotateSingleCrossing(Loop &L, int c, int *wrap)
 {
     if (const int status = L.Room())
@@ -315,8 +317,9 @@ int RotateSingleCrossing(Loop &L, int c, int *wrap)
     return 0;
 }
 
-// Steps 11 to 17 of the loop's clean-up; ran_closing tells whether the parameter route's
-// closing ran (and H its crossing count).
+// The loop's clean-up: closing (parameter route only), seam crossings and rotations, seam
+// pairs at the ends, the box rules, ends on the two sides of the seam and seam jumps that
+// belong to no wrap.
 int CleanUp(Loop &L, const gdx_comp_edge_curve *cec, const int closed[2], double s, bool parm_route, int *wrap[2])
 {
     gdx_ApproxWorkspace *ws = L.ws;
