@@ -381,8 +381,9 @@ int gdx__UVLoopSeamNeighbours(int flags, const double (*uv)[2], int n, int index
 // its first member prefers its model curve (and the settings' edge_curve_flag is set) or
 // has no parameter curve: then from the model curves projected onto the surface
 // (gdx__ApproxProjSurfLoopCurve). The loop is then closed, turned to begin at its seam
-// point when it runs once around the surface, and cleared of seam jumps that belong to
-// no wrap. *u_wrap, *v_wrap: the wrap flags; *max_deviation: the largest projection
+// point on the side it leaves from when it runs once around the surface, and cleared of
+// seam jumps that belong to no wrap; every point on a collapsed side is the pole's one
+// model point. *u_wrap, *v_wrap: the wrap flags; *max_deviation: the largest projection
 // distance (0 on the parameter route). The flags word is not read. GDX_NOAPPROXDATA
 // (ERROR) without a workspace, GDX_BADDATA (ERROR) for a loop without members,
 // GDX_EC_MISSING_PARM (ERROR) when a member has no surface use or, on the parameter

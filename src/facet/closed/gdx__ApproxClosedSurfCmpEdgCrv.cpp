@@ -230,7 +230,9 @@ struct Loop {
     double UvDist(int a, int b) const { return mth_Distance(2, ws->parms[a], ws->parms[b]); }
 };
 
-// The seam crossings of a loop in direction c (step 11.2).
+// The seam crossings of a closed loop in direction c: its points exactly on the seam
+// between neighbours on either side, and a start on the seam that the loop's end returns
+// to from the other side.
 int CountCrossings(Loop &L, int c)
 {
     const int f = L.first, l = L.Last();
@@ -258,7 +260,7 @@ int CountCrossings(Loop &L, int c)
 }
 
 // A loop that crosses the seam in direction c once: rotated to begin at its seam point,
-// lifted onto one period of the doubled interval, with a seam jump (step 11.4).
+// lifted onto one period of the doubled interval, with a seam jump.
 int RotateSingleCrossing(Loop &L, int c, int *wrap)
 {
     if (const int status = L.Room())
@@ -315,8 +317,9 @@ int RotateSingleCrossing(Loop &L, int c, int *wrap)
     return 0;
 }
 
-// Steps 11 to 17 of the loop's clean-up; ran_closing tells whether the parameter route's
-// closing ran (and H its crossing count).
+// The loop's clean-up: closing (parameter route only), seam crossings and rotations, seam
+// pairs at the ends, the box rules, ends on the two sides of the seam and seam jumps that
+// belong to no wrap.
 int CleanUp(Loop &L, const gdx_comp_edge_curve *cec, const int closed[2], double s, bool parm_route, int *wrap[2])
 {
     gdx_ApproxWorkspace *ws = L.ws;
@@ -516,6 +519,63 @@ int CleanUp(Loop &L, const gdx_comp_edge_curve *cec, const int closed[2], double
     return 0;
 }
 
+// Every point of the loop on a collapsed side gets the one model point of that pole
+// (the side's point at its start), so that the pole is one point and not several a
+// rounding error apart.
+int OnePointPerPole(Loop &L, db_ptr surface)
+{
+    int poles = 0;
+    if (const int status = gdx_GetSurfacePoles(0, surface, &poles))
+        return status;
+    if (poles == 0)
+        return 0;
+    struct Side {
+        int bit, slot;
+        double value, at[2];
+    };
+    const Side sides[4] = {{GDX_POLE_V0, 1, 0.0, {0.0, 0.0}},
+                           {GDX_POLE_U1, 0, 1.0, {1.0, 0.0}},
+                           {GDX_POLE_V1, 1, 1.0, {0.0, 1.0}},
+                           {GDX_POLE_U0, 0, 0.0, {0.0, 0.0}}};
+    for (const Side &side : sides) {
+        if (!(poles & side.bit))
+            continue;
+        bool have = false;
+        double pole[3];
+        for (int k = L.first; k <= L.Last(); ++k) {
+            if (L.B(k, side.slot) != side.value)
+                continue;
+            if (!have) {
+                if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, side.at[0], side.at[1], pole))
+                    return status;
+                have = true;
+            }
+            std::memcpy(L.ws->points[k], pole, sizeof pole);
+        }
+    }
+    return 0;
+}
+
+// A loop running around the surface that begins with its seam jump (1.0, then 2.0 at the
+// same model point) and runs down to 1.0 again is turned by one point to begin on the
+// side it leaves from: 2.0 down to 1.0 and the jump back to 2.0. The boundary pass joins
+// a seam loop to the one before it along the seam line of the side it begins on.
+void BeginOnTheSideLeft(Loop &L, const int closed[2], int *wrap[2])
+{
+    gdx_ApproxWorkspace *ws = L.ws;
+    for (int c = 0; c < 2; ++c) {
+        const int f = L.first, l = L.Last();
+        if (!closed[c] || !*wrap[c] || l - f < 3)
+            continue;
+        if (!(L.B(f, c) == 1.0 && L.B(f + 1, c) == 2.0 && L.B(l, c) == 1.0 && L.B(f, 1 - c) == L.B(f + 1, 1 - c) &&
+              mth_Distance(3, ws->points[f], ws->points[f + 1]) <= gdx_Tolerances->ZERO_TOL))
+            continue;
+        L.Remove(f);
+        L.Append(f);
+        return;
+    }
+}
+
 } // namespace
 
 int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec, int *u_wrap, int *v_wrap,
@@ -575,6 +635,10 @@ int gdx__ApproxClosedSurfCmpEdgCrv(int /*flags*/, const gdx_comp_edge_curve *cec
     Loop L{ws, start};
     int *wrap[2] = {u_wrap, v_wrap};
     status = CleanUp(L, cec, closed, s, !model_route, wrap);
+    if (status == 0) {
+        BeginOnTheSideLeft(L, closed, wrap);
+        status = OnePointPerPole(L, surface);
+    }
     ws->aux_flag = aux;
     ws->num_chains = chains;
     ws->chain_start = start;

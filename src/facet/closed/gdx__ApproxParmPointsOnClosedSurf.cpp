@@ -36,7 +36,8 @@ struct Dir {
     int w = 0;
 };
 
-// The current value of one direction for input step a -> b (step 3.2 of the walk).
+// The current value of one direction for the input step a -> b, brought back onto the
+// unit interval.
 void Current(Dir &d, double a, double b, double it)
 {
     d.c = b;

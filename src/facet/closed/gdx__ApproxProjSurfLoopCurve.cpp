@@ -148,7 +148,9 @@ double Snap(double x, double w)
     return x;
 }
 
-// Step 13.5: the poles. The newest point is n.
+// A pole: a point on a collapsed side takes the undefined coordinate from its predecessor,
+// and the point after it is preceded by a copy of the pole's model point with its own
+// coordinate. The newest point is *n; 1 when it lies on a pole just reached.
 int Poles(Walk &W, int *n)
 {
     gdx_ApproxWorkspace *ws = W.ws;
@@ -193,7 +195,7 @@ int Poles(Walk &W, int *n)
     return 0;
 }
 
-// Step 13.11: a seam point on the seam line between the previous point and the newest.
+// A seam point on the seam line between the previous point and the newest.
 int SeamPoint(Walk &W, int c, int n)
 {
     gdx_ApproxWorkspace *ws = W.ws;
@@ -234,8 +236,9 @@ int SeamPoint(Walk &W, int c, int n)
     return 0;
 }
 
-// One buffered polyline point X projected and added as the newest point (steps 13.1 to
-// 13.15). last_edge and last_point tell whether it is the loop's last point.
+// One buffered polyline point X projected and added as the newest point, with the
+// closing, junction, pole and seam rules; last_point tells whether it is the loop's last
+// point.
 int AddPoint(Walk &W, const double X[3], int i, int k, bool last_point, const std::vector<int> &ec_start,
              int *ec_cross, int *ec_last)
 {
@@ -383,7 +386,8 @@ int AddPoint(Walk &W, const double X[3], int i, int k, bool last_point, const st
     return 0;
 }
 
-// Step 16: an edge curve's run r .. last that crosses the seam once.
+// An edge curve's run r .. last that crosses the seam once: when it is straight in the
+// parameter square it is put one period down and turned to begin at its crossing.
 int SingleCrossingRun(Walk &W, int r, int lc, const double F[3], const double L[3])
 {
     gdx_ApproxWorkspace *ws = W.ws;
@@ -489,7 +493,8 @@ int SingleCrossingRun(Walk &W, int r, int lc, const double F[3], const double L[
     return 0;
 }
 
-// The single-crossing rotation of step 21 in direction b.
+// A closed loop crossing the seam once in direction b: lifted onto one period and turned
+// to begin at its seam point, with a seam jump.
 int SingleCrossingRotation(Walk &W, int b)
 {
     gdx_ApproxWorkspace *ws = W.ws;
@@ -546,7 +551,8 @@ int SingleCrossingRotation(Walk &W, int b)
     return 0;
 }
 
-// Steps 18 to 22: the loop's end.
+// The loop's end: straight-run ends, crossings at the closing point, the seam closing
+// and the final closing.
 int EndOfLoop(Walk &W, int r, int edges)
 {
     gdx_ApproxWorkspace *ws = W.ws;
