@@ -75,7 +75,11 @@ void HostClosed::CheckCases(bool waiting)
         InputArray input = Pack(HostSurface(c));
         zolqa_Triangle *list = nullptr;
         int count = 0;
-        ASSERT_EQ(z_->tessellate(input.Variant(), 0, &list, &count), ZOLQA_OK);
+        const int status = z_->tessellate(input.Variant(), 0, &list, &count);
+        if (status != ZOLQA_OK) {
+            ADD_FAILURE() << "status " << status;
+            continue;
+        }
         std::vector<Tri> tris;
         double worst_normal = 0.0;
         for (const zolqa_Triangle *t = list; t; t = t->next) {

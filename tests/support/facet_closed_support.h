@@ -394,7 +394,8 @@ inline std::vector<ClosedCase> ClosedCases()
 {
     const double s2 = std::sqrt(2.0);
     const double R = 3.0, r = 1.0;
-    const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band";
+    const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band (and the "
+                         "host's orientation rule turns the trim curve that starts across the seam round)";
     const char *poles = "the loops leave out the corners of the pole sides and the mesh thins out into slivers at "
                         "the poles";
     const char *torus_mesh = "the mesh of a domain closed both ways: deviation and normals far off the tolerance";

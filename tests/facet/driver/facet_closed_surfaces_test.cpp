@@ -78,7 +78,10 @@ void ClosedSurfaces::CheckCases(bool waiting)
             const double tol = rel * c.surface.size;
             SCOPED_TRACE(tol);
             std::vector<Tri> tris;
-            ASSERT_EQ(Facet(cbs, tol, &tris), 0);
+            if (const int status = Facet(cbs, tol, &tris)) {
+                ADD_FAILURE() << "status " << status;
+                break;
+            }
             EXPECT_EQ(gdx_ApproxWorkspaceStack, nullptr);
             const MeshReport m = CheckMesh(tris, c.surface, c.loops, tol);
             EXPECT_GT(m.triangles, 0);
