@@ -238,3 +238,44 @@ int gdx_ExtractSubIsoCurve(int flags, db_ptr surface, int model, double value, d
 // GDX_ENTITYNOTSUPPORTED (ERROR) for the surface types whose workers are not built,
 // GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of gdx_NurbSurfIsoCurve.
 int gdx_ExtractIsoCurve(int flags, db_ptr surface, int model, double value, double tol, int limit, void **result);
+
+// ---- NURB surfaces of revolution and extrusion ----
+//
+// Builders of NURB surfaces swept from a NURB curve record, which they never change. The
+// curve direction takes the curve's degree, control points, knots, closed and periodic
+// flags and bounds; the direction across (the sweep) runs over [0, 1]. Without
+// GDX_CONV_REV_GEN_ALONG_V (GDX_CONV_EXT_GEN_ALONG_V for gdx__ExtrudeNurbCurve) the curve
+// runs along u, with it along v. With GDX_CONV_STORE the surface is stored and out is a
+// db_ptr *, otherwise out is a gdx_nurb_surf ** receiving the unstored record. Nothing
+// is kept on failure.
+
+// The exact surface of revolution of the curve about the axis through point along
+// direction (right-handed) from angle a0 to a1 (radians): form 6, rational, degree 2
+// across with E = 1 ... 4 rational quadratic arcs (one per quarter turn begun), 2 E + 1
+// control points; a sweep within 1e-5 of a full turn closes the direction across, its
+// last row repeating the first. GDX_BADDATA (returned, not issued) unless
+// 0 < a1 - a0 <= 2 pi + 1e-5 and the direction is not zero; the allocator's codes.
+int gdx__RevolveNurbCurve(int flags, int model, const double point[3], const double direction[3],
+                          const gdx_nurb_curve *curve, double a0, double a1, void *out);
+// A polynomial approximation of degree 2 ... 4 across of the revolution of the curve by
+// sweep (0 < sweep <= 2 pi) from the curve's position, within about tol: each control
+// point's circle is sampled and fitted by least squares with fixed uniform knots, the
+// counts read from gdx__ArcApproxCounts for the largest radius. Form 0, rational as the
+// curve (each row across carrying its control point's weight), closed across when the
+// sweep is exactly 2 pi; origin the curve's. GDX_BADDATA (returned, not issued) for a
+// degree or sweep out of range or a curve on the axis (within MODEL_SPACE_PNT_TOL);
+// GDX_NOMEMORY (FATAL); the codes of the fit and of the allocator.
+int gdx__RevolveNurbCurvePolynomial(int flags, int model, const double point[3], const double direction[3],
+                                    const gdx_nurb_curve *curve, double sweep, int degree, double tol, void *out);
+// The sample and control point counts of the least-squares polynomial approximation of
+// degree 2 ... 4 of a unit circular arc of the sweep (0 < sweep <= 2 pi) within tol,
+// interpolated between the tabulated tolerance and sweep marks: control points at least
+// degree + 1, samples at least control points + 5. GDX_BADDATA (returned, not issued)
+// out of range, the counts not written. flags is not read.
+int gdx__ArcApproxCounts(int flags, int degree, double sweep, double tol, int *samples, int *ctrl_pts);
+// The surface of extrusion of the curve by vector: form 7, degree 1 across (knots
+// 0 0 1 1), the curve along u (row 0) and its copy moved by vector (row 1), rational as
+// the curve. The origin is left to the caller. The allocator's codes.
+int gdx__ExtrudeToNurbSurf(int flags, int model, const double vector[3], const gdx_nurb_curve *curve, void *out);
+// The same, with GDX_CONV_EXT_GEN_ALONG_V the curve along v; the origin is the curve's.
+int gdx__ExtrudeNurbCurve(int flags, int model, const double vector[3], const gdx_nurb_curve *curve, void *out);
