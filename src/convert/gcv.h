@@ -221,22 +221,32 @@ int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, cons
 // ---- iso-parameter curves ----
 //
 // GDX_CONV_ISO_ALONG_V holds u at the value and runs the curve along v; without it v is
-// held and the curve runs along u. So far the NURB surface's iso curves are extracted;
-// straight iso lines (planes; rulings of ruled, extruded, cylindrical and conical
-// surfaces) come as polylines.
+// held and the curve runs along u. Iso curves come in their natural type: straight lines
+// as polylines (one point where they collapse: poles, apexes, points on an axis), circles
+// as arcs whose angle is the surface parameter, the generatrix of a swept surface moved
+// into place, a NURB curve of a NURB surface, a spline curve of a spline surface, a fitted
+// cubic on offset surfaces and between rational rails of ruled surfaces.
 
 // The stored curve of the surface at the fixed value from the running parameter start to
-// end (reversed when end < start): a straight iso line is a polyline of two points (one
-// when they lie within MODEL_SPACE_PNT_TOL); a NURB surface's is the sub-curve of its iso
-// curve. Other surfaces GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the range, the
-// evaluations, the extraction and the reversal; a failed release of the surface or of
-// the whole iso curve ZOX_CLEANUP_ERR.
+// end (reversed when end < start), whatever GDX_CONV_STORE says: a straight iso line is
+// a polyline of two points (one when they lie within MODEL_SPACE_PNT_TOL); a curve that
+// keeps the surface parameter is the sub-curve of the whole iso curve; on ruled surfaces
+// along u and on offset surfaces the piece between the projections of the surface points
+// (the whole iso curve for the whole range; a one-point polyline for a piece shorter than
+// PARM_SPACE_PNT_TOL); a rectangular trimmed surface through its base (a closed base by a
+// trim of its iso curve in the trim's sense). An offset surface unbounded in the running
+// direction is fitted over [start, end] alone. tol is the fit tolerance of offset
+// surfaces. GDX_INVALID_PARM_RANGE (ERROR) for a trimmed surface unbounded in the running
+// direction; the codes of the range, the evaluations, the extraction, the projections,
+// the trim conversion and the reversal; a failed release of the surface or of the whole
+// iso curve ZOX_CLEANUP_ERR. Nothing is left stored on failure.
 int gdx_ExtractSubIsoCurve(int flags, db_ptr surface, int model, double value, double start, double end, double tol,
                            int limit, db_ptr *curve);
 // The whole iso curve of a stored surface at the value (locked for the call); with
-// GDX_CONV_STORE *result receives the handle (a db_ptr), else the unstored record.
-// GDX_ENTITYNOTSUPPORTED (ERROR) for the surface types whose workers are not built,
-// GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of gdx_NurbSurfIsoCurve.
+// GDX_CONV_STORE *result receives the handle (a db_ptr), else the unstored record. A
+// rectangular trimmed surface takes the value as a parameter of its base and cuts the
+// base's iso curve to its trim bounds, reversed where its sense runs backwards.
+// GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of the per-type workers.
 int gdx_ExtractIsoCurve(int flags, db_ptr surface, int model, double value, double tol, int limit, void **result);
 
 // ---- NURB surfaces of revolution and extrusion ----

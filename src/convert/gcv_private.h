@@ -382,3 +382,56 @@ private:
     mda_LockGuard lock_;
     std::vector<db_ptr> temps_;
 };
+
+// ---- iso-parameter curves: per-type workers and their helpers ----
+//
+// Workers of gdx__ExtractIsoCurve, all (flags, surface record, model, value, result):
+// GDX_CONV_ISO_ALONG_V holds u at the value, else v; with GDX_CONV_STORE the result is
+// stored and *result receives its handle (as a db_ptr), otherwise the unstored record.
+// Curves built here carry the surface's origin. The iso curve keeps the surface
+// parameter of its running direction as its own parameter, except along u on ruled and
+// offset surfaces. Nothing is left stored on failure.
+int gdx__ExtractSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, int model, double value, void **result);
+int gdx__ExtractRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, int model, double value, void **result);
+int gdx__ExtractRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int model, double value, void **result);
+int gdx__ExtractExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int model, double value, void **result);
+int gdx__ExtractPlaneIsoCurve(int flags, const gdx_plane *rec, int model, double value, void **result);
+int gdx__ExtractCylinderIsoCurve(int flags, const gdx_cylinder *rec, int model, double value, void **result);
+int gdx__ExtractConeIsoCurve(int flags, const gdx_cone *rec, int model, double value, void **result);
+int gdx__ExtractSphereIsoCurve(int flags, const gdx_sphere *rec, int model, double value, void **result);
+int gdx__ExtractTorusIsoCurve(int flags, const gdx_torus *rec, int model, double value, void **result);
+int gdx__ExtractOffsetSurfIsoCurve(int flags, const gdx_offset_surf *rec, int model, double value, double tol,
+                                   int limit, void **result);
+// The same worker over [t0, t1] of the running direction instead of the base's range.
+int gcv__FitOffsetSurfIso(int flags, const gdx_offset_surf *rec, int model, double value, double t0, double t1,
+                          double tol, void **result);
+
+// Hands back an iso curve record built in place: its origin set (unless it has one),
+// stored with GDX_CONV_STORE (*result a db_ptr), else the record. 0 or the model
+// database's code (the record then stays in record).
+int gcv__IsoHandBack(int flags, gcv__Record<void> &record, db_ptr origin, void **result);
+// The polyline from a to b, or the point a alone when they lie within ZERO_TOL.
+int gcv__IsoPolyline(int flags, db_ptr origin, const double a[3], const double b[3], int model, void **result);
+// The arc of radius from a0 to a1 in the frame x, y, z about centre (no matrix block for
+// the identity placement).
+int gcv__IsoArc(int flags, db_ptr origin, const double x[3], const double y[3], const double z[3],
+                const double centre[3], double radius, double a0, double a1, int model, void **result);
+// A deep copy of a stored curve into the model with origin as its origin, moved by move
+// (none when null) and reversed when asked: stored, then handed back per GDX_CONV_STORE.
+int gcv__IsoCurveCopy(int flags, db_ptr curve, db_ptr origin, const mth_Matrix34 *move, bool reverse, int model,
+                      void **result);
+// The one-point polyline at p (gdx__CreatePolylineFromPoints), its origin set.
+int gcv__IsoPoint(int flags, db_ptr origin, const double p[3], int model, void **result);
+// The polyline of a cylinder's or cone's ruling from a to b (gdx__CreatePolylineFromPoints:
+// one point when they coincide within ZERO_TOL), its origin set.
+int gcv__IsoRuling(int flags, db_ptr origin, const double a[3], const double b[3], int model, void **result);
+// The NURB surface of a ruled surface record: v = 0 on the first rail, v = 1 on the
+// second, u along the rails' common knot range. Rails that are not NURB curves are
+// converted at degree 3 (tol, limit); a rail that collapses to a point within
+// min(MODEL_SPACE_PNT_TOL, tol) becomes a point curve of the other rail's shape. With
+// end_flag set the second rail is taken reversed, so that u runs against the ruled
+// surface's own u. The rails are not changed. Results follow gcv.h (GDX_CONV_STORE: a
+// handle); origin the ruled surface's. The codes of the degeneracy tests, conversions,
+// copies and of gdx__RuledNurbSurfFromCurves.
+int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int model, double tol, int limit,
+                                    void *out);

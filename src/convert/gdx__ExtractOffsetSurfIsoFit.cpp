@@ -1,61 +1,15 @@
 // gdx__ExtractOffsetSurfIsoFit - the iso curve of an offset surface, a cubic fitted to the
-// surface along the iso line, carrying the surface parameter of its running direction.
+// surface along the iso line over the base's running range.
 #include <cfloat>
 #include <cmath>
 
 #include "gcv_private.h"
-
-namespace {
-
-// The fit context that the evaluation callback reads: one fit at a time.
-struct OffsetIsoContext {
-    int flags = 0;
-    double value = 0.0;
-    const gdx_offset_surf *surface = nullptr;
-};
-OffsetIsoContext g_context;
-
-// Sets the context for one fit and puts the previous one back afterwards.
-class ContextScope {
-public:
-    ContextScope(int flags, double value, const gdx_offset_surf *surface) : saved_(g_context)
-    {
-        g_context = {flags, value, surface};
-    }
-    ~ContextScope() { g_context = saved_; }
-    ContextScope(const ContextScope &) = delete;
-    ContextScope &operator=(const ContextScope &) = delete;
-
-private:
-    OffsetIsoContext saved_;
-};
-
-} // namespace
-
-int gdx__OffsetSurfIsoFitEval(double t, int order, double out[6])
-{
-    if (g_context.surface == nullptr)
-        return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    const bool along_v = (g_context.flags & GDX_CONV_ISO_ALONG_V) != 0;
-    const double u = along_v ? g_context.value : t, v = along_v ? t : g_context.value;
-    const int n = order > 0 ? 1 : 0;
-    double table[GDX_SURF_STRIDE + 2][3];
-    if (const int status = gdx__EvalOffsetSurfDerivs(0, g_context.surface, n, u, v, table))
-        return status;
-    std::copy(table[0], table[0] + 3, out);
-    if (n > 0) {
-        const double *d = table[along_v ? gdx_SurfIndex(0, 1) : gdx_SurfIndex(1, 0)];
-        std::copy(d, d + 3, out + 3);
-    }
-    return 0;
-}
 
 int gdx__ExtractOffsetSurfIsoFit(int flags, const gdx_offset_surf *rec, int model, double value, double tol,
                                  void **result)
 {
     if (rec == nullptr || result == nullptr)
         return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
-    ContextScope scope(flags, value, rec);
     gdx_SurfRange range;
     if (const int status = gdx_GetSurfaceRange(0, rec->surface, range))
         return status;
@@ -64,28 +18,5 @@ int gdx__ExtractOffsetSurfIsoFit(int flags, const gdx_offset_surf *rec, int mode
     // A fit along an unbounded direction has no curve to approach.
     if (std::fabs(t0) >= FLT_MAX || std::fabs(t1) >= FLT_MAX)
         return mpm_IssueMessage(0, GDX_INVALID_PARM_RANGE, MPM_ERROR, rec->header.self);
-    const double point_tol = std::min(tol, gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL));
-    db_ptr curve = MDA_NULL_PTR;
-    if (const int status =
-            gdx__FitNurbCurveToFunc(0, model, gdx__OffsetSurfIsoFitEval, t0, t1, 3, tol, point_tol, 1, &curve))
-        return status;
-    if (!(t0 == 0.0 && t1 == 1.0)) {
-        void *raw = nullptr;
-        int status = mda_Lock(0, curve, &raw);
-        if (status == 0) {
-            status = gdx__ReparmNurbCurveKnots(0, static_cast<gdx_nurb_curve *>(raw), t0, t1);
-            const int unlocked = mda_Unlock(status == 0 ? MDA_UNLOCK_MODIFIED : 0, curve);
-            if (status == 0 && unlocked != 0)
-                status = mda_CleanupError("gdx__ExtractOffsetSurfIsoFit", __LINE__);
-        }
-        if (status != 0) {
-            mda_DeleteEntity(0, curve);
-            return status;
-        }
-    }
-    if (flags & GDX_CONV_STORE) {
-        *reinterpret_cast<db_ptr *>(result) = curve;
-        return 0;
-    }
-    return gcv__HandBackStored(0, curve, result);
+    return gcv__FitOffsetSurfIso(flags, rec, model, value, t0, t1, tol, result);
 }
