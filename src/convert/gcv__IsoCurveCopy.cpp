@@ -2,7 +2,7 @@
 #include "gcv_private.h"
 
 int gcv__IsoCurveCopy(int flags, db_ptr curve, db_ptr origin, const mth_Matrix34 *move, bool reverse, int model,
-                      void **result)
+                      void **result, const char *name, int line)
 {
     void *source = nullptr;
     mda_LockGuard lock;
@@ -10,8 +10,8 @@ int gcv__IsoCurveCopy(int flags, db_ptr curve, db_ptr origin, const mth_Matrix34
         return status;
     void *copy = nullptr;
     if (const int status = mda_CopyEntity(0, model, nullptr, source, &copy))
-        return lock.Release(status);
-    if (const int status = lock.Release(0)) {
+        return lock.Release(status, 0, name, line);
+    if (const int status = lock.Release(0, 0, name, line)) {
         gdx__FreeEntityRecordTree(0, copy);
         return status;
     }

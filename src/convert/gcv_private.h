@@ -418,8 +418,9 @@ int gcv__IsoArc(int flags, db_ptr origin, const double x[3], const double y[3], 
                 const double centre[3], double radius, double a0, double a1, int model, void **result);
 // A deep copy of a stored curve into the model with origin as its origin, moved by move
 // (none when null) and reversed when asked: stored, then handed back per GDX_CONV_STORE.
+// A failed release of the curve is reported as ZOX_CLEANUP_ERR naming name and line.
 int gcv__IsoCurveCopy(int flags, db_ptr curve, db_ptr origin, const mth_Matrix34 *move, bool reverse, int model,
-                      void **result);
+                      void **result, const char *name, int line);
 // The one-point polyline at p (gdx__CreatePolylineFromPoints), its origin set.
 int gcv__IsoPoint(int flags, db_ptr origin, const double p[3], int model, void **result);
 // The polyline of a cylinder's or cone's ruling from a to b (gdx__CreatePolylineFromPoints:

@@ -19,7 +19,8 @@ int RectTrimIsoCurve(int flags, const gdx_rect_trim_surf *rec, int model, double
     const double b0 = along_v ? rec->v0 : rec->u0, b1 = along_v ? rec->v1 : rec->u1;
     const int sense = along_v ? rec->v_sense : rec->u_sense;
     const int base_type = gdx_TypeCode(mda_GetEntityTF(rec->surface));
-    const bool straight_base = base_type == GDX_PLANE || (along_v && (base_type == GDX_CONE || base_type == GDX_CYLINDER));
+    const bool straight_base =
+        base_type == GDX_PLANE || (along_v && (base_type == GDX_CONE || base_type == GDX_CYLINDER));
     gcv__Record<void> piece;
     if (gdx_RecordType(iso.get()) == GDX_POLYLINE && static_cast<gdx_polyline *>(iso.get())->num_of_pnts == 1) {
         // A collapsed iso line stays the point it is.

@@ -19,5 +19,6 @@ int gdx__ExtractExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int model, d
     move.m[7] = d[1];
     move.m[11] = d[2];
     const bool moves = mth_Length(3, d) > gdx__Tol(&gdx_TolRecord::ZERO_TOL);
-    return gcv__IsoCurveCopy(flags, rec->gen_curve, rec->header.origin, moves ? &move : nullptr, false, model, result);
+    return gcv__IsoCurveCopy(flags, rec->gen_curve, rec->header.origin, moves ? &move : nullptr, false, model, result,
+                             "gdx__ExtractExtSurfIsoCurve", __LINE__);
 }

@@ -8,7 +8,8 @@ int gdx__ExtractRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int model, d
         mth_Matrix34 turn;
         if (const int status = gdx__RotationMatrixAboutAxis(0, rec->revolve_pnt, rec->revolve_vec, value, &turn))
             return status;
-        return gcv__IsoCurveCopy(flags, rec->gen_curve, rec->header.origin, &turn, false, model, result);
+        return gcv__IsoCurveCopy(flags, rec->gen_curve, rec->header.origin, &turn, false, model, result,
+                                 "gdx__ExtractRevSurfIsoCurve", 283);
     }
     double P[3], axis[3], foot[3], rho = 0.0;
     if (const int status = gdx__RevSurfPoint(0, rec, value, rec->start_angle, P))

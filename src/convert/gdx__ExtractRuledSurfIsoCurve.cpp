@@ -15,9 +15,10 @@ int gdx__ExtractRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, int mode
     }
     if (value == 0.0)
         return gcv__IsoCurveCopy(flags, rec->first_curve, rec->header.origin, nullptr, rec->end_flag != 0, model,
-                                 result);
+                                 result, "gdx__ExtractRuledSurfIsoCurve", 300);
     if (value == 1.0)
-        return gcv__IsoCurveCopy(flags, rec->second_curve, rec->header.origin, nullptr, false, model, result);
+        return gcv__IsoCurveCopy(flags, rec->second_curve, rec->header.origin, nullptr, false, model, result,
+                                 "gdx__ExtractRuledSurfIsoCurve", 300);
     int rational = 0;
     if (const int status = gdx__IsCurveRational(0, rec->first_curve, &rational))
         return status;

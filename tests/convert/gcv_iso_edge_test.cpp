@@ -206,4 +206,19 @@ TEST_F(IsoEdgeTest, RulesRailsAreNotChanged)
     EXPECT_EQ(snapshot(b), sb);
 }
 
+TEST_F(IsoEdgeTest, TrimmedSurfaceRunningBackwardsTurnsItsIsoCurve)
+{
+    // A trim that runs backwards along the cylinder's circle, from u = 5 down to 1.5.
+    const db_ptr cyl = Cylinder(1.5, 2.0);
+    const db_ptr rts = RectTrim(cyl, 0, 1, 5.0, 1.5, 0.5, 1.5);
+    db_ptr iso = MDA_NULL_PTR;
+    ASSERT_EQ(gdx_ExtractIsoCurve(GDX_CONV_STORE, rts, model_, 1.0, 1e-3, 10, reinterpret_cast<void **>(&iso)), 0);
+    EXPECT_LT(Len(Sub(CurveAt(iso, 0.0), S(cyl, 5.0, 1.0))), 1e-12);
+    EXPECT_LT(Len(Sub(CurveAt(iso, 1.0), S(cyl, 1.5, 1.0))), 1e-12);
+    EXPECT_LT(Len(Sub(CurveAt(iso, 0.5), S(cyl, 3.25, 1.0))), 1e-12);
+    db_ptr origin = MDA_NULL_PTR;
+    ASSERT_EQ(mda_GetOrigPtr(0, iso, &origin), 0);
+    EXPECT_EQ(origin, rts);
+}
+
 } // namespace

@@ -20,7 +20,9 @@ using gdx_model_curve_test::Sub;
 
 constexpr double kPi = 3.141592653589793;
 
-enum class Kind { Spline, RuledPlain, RuledBackwards, RuledRational, Rev, Ext, Plane, Cylinder, Cone, Sphere, Torus, Offset, TrimCyl };
+enum class Kind {
+    Spline, RuledPlain, RuledBackwards, RuledRational, Rev, Ext, Plane, Cylinder, Cone, Sphere, Torus, Offset, TrimCyl
+};
 
 struct IsoCase {
     const char *name;
@@ -56,7 +58,8 @@ protected:
     db_ptr Wavy(double y, double z)
     {
         return Nurb(3, {0, 0, 0, 0, 0.5, 1, 1, 1, 1},
-                    {{0, y, z, 1}, {1, y + 0.3, z + 0.5, 1}, {2, y - 0.2, z, 1}, {3, y, z + 0.4, 1}, {4, y + 0.1, z, 1}},
+                    {{0, y, z, 1}, {1, y + 0.3, z + 0.5, 1}, {2, y - 0.2, z, 1}, {3, y, z + 0.4, 1},
+                     {4, y + 0.1, z, 1}},
                     false);
     }
     db_ptr Build(Kind k)
