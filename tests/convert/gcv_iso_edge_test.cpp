@@ -221,4 +221,29 @@ TEST_F(IsoEdgeTest, TrimmedSurfaceRunningBackwardsTurnsItsIsoCurve)
     EXPECT_EQ(origin, rts);
 }
 
+TEST_F(IsoEdgeTest, UnstoredIsoCurvesAreTheCallersRecords)
+{
+    const db_ptr profile = Nurb(2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0, 1}, {2, 0, 1, 1}, {1.5, 0, 2, 1}}, false);
+    const db_ptr rev = Rev(0.0, 4.0, profile);
+    const db_ptr cyl = Cylinder(1.5, 2.0);
+    const int live = Live();
+    // The meridian at angle 1: the profile turned by 1 about z.
+    void *rec = nullptr;
+    ASSERT_EQ(gdx_ExtractIsoCurve(0, rev, model_, 1.0, 1e-3, 10, &rec), 0);
+    ASSERT_EQ(gdx_RecordType(rec), GDX_NURB_CURVE);
+    const auto *nurb = static_cast<const gdx_nurb_curve *>(rec);
+    const double c = std::cos(1.0), s = std::sin(1.0);
+    EXPECT_NEAR(nurb->ctrl_pts[4], 2 * c, 1e-15);
+    EXPECT_NEAR(nurb->ctrl_pts[5], 2 * s, 1e-15);
+    EXPECT_EQ(nurb->ctrl_pts[6], 1.0);
+    EXPECT_EQ(gdx__FreeEntityRecordTree(0, rec), 0);
+    // The circle at the cylinder's base is placed by the identity: no matrix block.
+    ASSERT_EQ(gdx_ExtractIsoCurve(0, cyl, model_, 0.0, 1e-3, 10, &rec), 0);
+    ASSERT_EQ(gdx_RecordType(rec), GDX_ARC);
+    EXPECT_EQ(static_cast<const gdx_arc *>(rec)->matrix, nullptr);
+    EXPECT_EQ(static_cast<const gdx_arc *>(rec)->radius, 1.5);
+    EXPECT_EQ(gdx__FreeEntityRecordTree(0, rec), 0);
+    EXPECT_EQ(Live(), live);
+}
+
 } // namespace
