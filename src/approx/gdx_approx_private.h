@@ -178,7 +178,8 @@ int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
 int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
 int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
 int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
-// Not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+// The offset surface: evenly spaced lists under NUM_OF_POINTS, else lists from trial
+// iso curves of the offset surface drawn in a nested workspace.
 int gdx__ApproxOffsetSurfMesh(int flags, const gdx_offset_surf *rec);
 int gdx__ApproxSplineSurfMesh(int flags, const gdx_spline_surf *rec);
 // The number of grid values along a circular direction (0 u, else v) of a closed-form
@@ -302,6 +303,86 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
 
+// ---- offset curves ----
+// The offset of a base curve C by a signed distance d inside the plane of a normal n is
+// C(t) + d (n x T), T the unit tangent of C, over the base parameters t0 .. t1 (an offset
+// curve shares its base's parameter). The offset approximators append the points of the
+// offset to the chain being written, the twins of the curve approximators above with
+// every curve point replaced by its offset point; they never build the offset curve.
+// Stored parameters are normalised over the piece approximated: t0 .. t1 clipped to the
+// base's range. Where the base's tangent turns (a polyline vertex, a knot of full
+// multiplicity, a polynomial break) the offset breaks: both one-sided offset points are
+// written when they lie apart by more than the tolerance, and the chord between them is
+// a straight segment. A tangent that vanishes leaves the point on the base.
+
+// The dispatcher on the base curve record (locked by the caller): n is used as a unit
+// vector. A trim curve is approximated through the piece of its base that it stands for.
+// GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_ENTITYNOTCURVE (ERROR) for a record
+// that is no curve, GDX_BADDATA (ERROR) for a normal of no length or values that are not
+// finite, GDX_PARMOUTOFRANGE (ERROR) for a range that misses the base, GDX_OFFSETISPNT
+// (ERROR) for a polyline of one vertex, GDX_NOCONVERGE (ERROR) where halving a chord
+// below CONVERGE_TOL does not bring it within the tolerance (at a cusp of the offset);
+// the codes of growth, locks, evaluation and conversion as they come.
+int gdx__ApproxOffsetCurve(int flags, const void *base, const double normal[3], double distance, double t0,
+                           double t1);
+// Per base type, with a unit normal, from the dispatcher.
+int gdx__ApproxOffsetConic(int flags, const gdx_conic *rec, const double normal[3], double distance, double t0,
+                           double t1);
+int gdx__ApproxOffsetNurbCurve(int flags, const gdx_nurb_curve *rec, const double normal[3], double distance,
+                               double t0, double t1);
+int gdx__ApproxOffsetArc(int flags, const gdx_arc *rec, const double normal[3], double distance, double t0,
+                         double t1);
+int gdx__ApproxOffsetSplineCurve(int flags, const gdx_spline_curve *rec, const double normal[3], double distance,
+                                 double t0, double t1);
+int gdx__ApproxOffsetPolyline(int flags, const gdx_polyline *rec, const double normal[3], double distance,
+                              double t0, double t1);
+int gdx__ApproxOffsetCompCurve(int flags, const gdx_comp_curve *rec, const double normal[3], double distance,
+                               double t0, double t1);
+// A base that is itself an offset curve: its base offset by the summed distance (the
+// inner distance counted against the outer normal's side of the inner normal).
+int gdx__ApproxOffsetOfOffsetCurve(int flags, const gdx_offset_curve *rec, const double normal[3], double distance,
+                                   double t0, double t1);
+// The chordal branches of conics (in the conic's own plane, normal given there) and
+// spline curves (over lo .. hi inside the break points).
+int gdx__ApproxOffsetConicLocal(const gdx_conic *rec, const double normal[3], double distance, double t0,
+                                double t1);
+int gdx__ApproxOffsetSplineSegs(const gdx_spline_curve *rec, const double normal[3], double distance, double lo,
+                                double hi);
+// The offset points of one conic-form segment after its first (the twin of
+// gdx__ApproxPolySegment): under GDX_TOLERANCE the chordal walk in steps of span/degree,
+// else u_pnts_per_seg points.
+int gdx__ApproxOffsetSpan(const double *coeffs, int degree, double t_start, double t_end, double offset,
+                          const double range[2], int form, const double normal[3], double distance);
+// The chord test and halving of offset conic-form segments and offset NURB spans (the
+// twins of gdx__ConicFormChordTest / gdx__ApproxConicFormSubdiv and gdx__ChordMidpointOk /
+// gdx__ApproxNurbSpan).
+int gdx__OffsetSplineChordTest(const double *coeffs, int form, int degree, const double normal[3], double distance,
+                               int flag, double t0, double t1, const double P0[3], const double P1[3], double *tm,
+                               double Pm[3]);
+int gdx__ApproxOffsetSplineBisect(const double *coeffs, int form, int degree, const double normal[3],
+                                  double distance, int flag, double *t0, double t1, double P0[3], const double P1[3],
+                                  double offset, const double range[2]);
+int gdx__OffsetNurbChordTest(const gdx_nurb_curve *rec, const double normal[3], double distance, int eval_flags,
+                             double t0, double t1, const double P0[3], const double P1[3], double *tm, double Pm[3],
+                             int *status);
+int gdx__ApproxOffsetNurbSubdiv(const gdx_nurb_curve *rec, const double normal[3], double distance, int eval_flags,
+                                double *t0, double t1, double P0[3], const double P1[3], const double range[2]);
+
+// Offset points. gdx__OffsetCurvePoint: point and first derivative of any curve at t
+// (gdx_EvalCurveDerivs with the flags), point = C + d (normal x unit T) with the normal
+// as given; a zero tangent is used unchanged. The evaluation's code.
+int gdx__OffsetCurvePoint(int flags, db_ptr curve, const double normal[3], double distance, double t,
+                          double point[3]);
+// A NURB record at t (flags: GDX_LEFT_U for the left-hand limit): C + d (normal x unit
+// T). The evaluation's code.
+int gdx__OffsetNurbCurvePoint(int flags, const gdx_nurb_curve *rec, const double normal[3], double distance,
+                              double t, double point[3]);
+// A curve in a conic form (gdx__EvalConicFormTan) at t: C + d unit(normal x T); a normal
+// parallel to T (1 - |normal . T| <= 2^-52) is replaced by the z axis, or the x axis
+// when that is parallel too. 0.
+int gdx__OffsetConicFormPoint(const double *coeffs, int degree, int form, const double normal[3], double distance,
+                              double t, double point[3]);
+
 // ---- the approximation driver's internals ----
 
 // Pops the workspace that is current when the guard is made, when it goes out of scope
@@ -333,8 +414,10 @@ private:
 // the call.
 int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
 // The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
-// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
-// types.
+// then the approximator of the record's type; a rectangular trimmed surface is
+// approximated as its piece made stand-alone (gdx_ConvertRTSToSurface with 10 times the
+// current MODEL_SPACE_PNT_TOL), deleted afterwards (a failed unlock or deletion
+// ZOX_CLEANUP_ERR). GDX_ENTITYNOTSURFACE (ERROR) for other types.
 int gdx__ApproxSurface(int flags, void *surface);
 // The face, shell and solid branches of the driver.
 int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
@@ -539,8 +622,8 @@ int gdx__ApproxReserveNet(int64_t lines_a, int64_t points_a, int64_t lines_b, in
 // the point filter does not look into earlier chains. NURB and spline surfaces are drawn
 // by their single-iso-line routines, the other types in closed form or along their
 // generating curves. GDX_ENTITYNOTSURFACE (ERROR) for an entity that is not a surface;
-// offset surfaces, and trimmed surfaces on bases other than the closed forms and
-// extruded surfaces, give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
+// offset surfaces are drawn by gdx__ApproxOffsetSurfIsoCurve; trimmed surfaces on bases
+// other than the closed forms and extruded surfaces give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
 // workspace and the evaluations are returned unchanged (points already written stay).
 int gdx__ApproxSurfIsoCurve(int flags, db_ptr surface, int direction, double value, double start, double end);
 // The iso curves of the swept surfaces, for a record the caller has locked; values are
@@ -556,3 +639,65 @@ int gdx__ApproxExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int direction
                                double end);
 int gdx__ApproxRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int direction, double value, double start,
                                double end);
+
+// ---- offset surfaces: nets and iso curves ----
+// An offset surface is its base S moved by the signed distance d along the base's unit
+// normal N = unit(Su x Sv). The nets draw u_mesh_curves lines of constant u, then
+// v_mesh_curves lines of constant v, each closed as a chain; the iso curves append one
+// line to the chain being written (request as gdx__ApproxSurfIsoCurve, locked records).
+
+// The net of an offset surface on the current workspace, or its mesh with the settings'
+// mesh_flag. The base is locked for the call. Bases: NURB, spline, ruled, revolved and
+// extruded surfaces, planes, spheres, tori (drawn as the sphere or torus of the changed
+// radius, on a copy of the record) and offset surfaces (the distances added); a cone,
+// cylinder, rectangular trimmed surface, or a sphere or torus under an offset of an
+// offset: GDX_ENTITYNOTSURFACE (ERROR), nothing drawn. A radius that the offset makes
+// zero or negative: GDX_BADDATA (ERROR). GDX_NOAPPROXDATA without a workspace; the
+// failures of the lines are returned with the lines drawn so far kept.
+int gdx__ApproxOffsetSurf(int flags, const gdx_offset_surf *rec);
+int gdx__ApproxOffsetOffsetSurf(int flags, const gdx_offset_surf *inner, double d);
+int gdx__ApproxOffsetTorus(int flags, const gdx_torus *rec, double d);
+int gdx__ApproxOffsetSphere(int flags, const gdx_sphere *rec, double d);
+// The nets per base type (the flags word is not read).
+int gdx__ApproxOffsetPlane(int flags, const gdx_plane *rec, double d);
+int gdx__ApproxOffsetExtSurf(int flags, const gdx_ext_surf *rec, double d);
+int gdx__ApproxOffsetRevSurf(int flags, const gdx_rev_surf *rec, double d);
+int gdx__ApproxOffsetRuledSurf(int flags, const gdx_ruled_surf *rec, double d);
+int gdx__ApproxOffsetSplineSurf(int flags, const gdx_spline_surf *rec, double d);
+int gdx__ApproxOffsetNurbSurf(int flags, const gdx_nurb_surf *rec, double d);
+// The unit normal unit(Su x Sv) of any surface record at (u, v) (flags as for
+// gdx__EvalSurfDerivsByType); GDX_DEGEN_PARM (ERROR) when Su x Sv has no direction, and
+// the evaluation's code unchanged.
+int gdx__SurfUnitNormal(int flags, const void *surface, double u, double v, double normal[3]);
+
+// One iso curve of an offset surface (request as gdx__ApproxSurfIsoCurve, the record
+// locked by the caller): the base is locked and drawn by the offset worker of its type
+// with d = off_distance. Bases without a worker (torus, sphere, cone, cylinder,
+// rectangular trimmed surface): GDX_ENTITYNOTSURFACE (ERROR), nothing written.
+int gdx__ApproxOffsetSurfIsoCurve(int flags, const gdx_offset_surf *rec, int direction, double value, double start,
+                                  double end);
+// The same for an offset of an offset: the inner distance added to d.
+int gdx__ApproxOffOffsetSurfIsoCurve(int flags, const gdx_offset_surf *inner, double d, int direction, double value,
+                                     double start, double end);
+// The offset point S + d N of a base record at (u, v) by its type (flags as the type's
+// offset-point routine: GDX_NORMALISED, GDX_LEFT_U, GDX_LEFT_V). Where the normal of a NURB
+// base vanishes (a pole) the limit normal of the neighbouring points is used, so that
+// the offset surface stays continuous there. GDX_ENTITYNOTSURFACE (ERROR) for a type
+// without offset points.
+int gdx__OffsetPointSurface(int flags, const void *surface, double d, double u, double v, double point[3]);
+// The offset point of a NURB base with the pole rule above; the parameters are raw knot
+// values, or normalised over the bounds with GDX_NORMALISED.
+int gdx__OffsetPointNurbLimit(int flags, const gdx_nurb_surf *rec, double d, double u, double v, double point[3]);
+// The chord test on normalised (u, v) pairs a, b of an offset surface: 1 when the offset
+// point Q at the parameter midpoint lies within the workspace tolerance of the chord's
+// midpoint (always with accept_all); uv_mid and mid_point receive the midpoint and Q. A
+// failing evaluation gives 0 with its code in *status (0 otherwise).
+int gdx__ApproxMidpointWithinTol(int flags, const void *surface, double d, int accept_all, const double uv_a[2],
+                                 const double uv_b[2], const double point_a[3], const double point_b[3],
+                                 double uv_mid[2], double mid_point[3], int *status);
+// Halves the piece a .. b until its chords pass, appending the start of every accepted
+// piece with its parameters over [0, 1] x [0, 1]; on return uv_a, point_a hold b.
+// GDX_NOCONVERGE (ERROR) when a failing piece is shorter than CONVERGE_TOL in both
+// parameters; an evaluation's or append's code.
+int gdx__ApproxSubdivideToTol(int flags, const void *surface, double d, int accept_all, double uv_a[2],
+                              const double uv_b[2], double point_a[3], const double point_b[3]);

@@ -10,16 +10,18 @@ int gcv__SubSurfaceCall::Finish(int status, int flags, db_ptr result)
         return status;
     }
     done_ = true;
+    if (status == 0 && overflow_)
+        status = mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
     if (status != 0 && result != MDA_NULL_PTR) {
         gdx_DeleteEntityTree(0, result);
         result = MDA_NULL_PTR;
     }
     bool deletion_failed = false;
     // Latest first: a piece made from an earlier temporary goes before it.
-    for (auto it = temps_.rbegin(); it != temps_.rend(); ++it)
-        if (*it != result && gdx_DeleteEntityTree(0, *it) != 0)
+    for (int i = num_temps_ - 1; i >= 0; --i)
+        if (temps_[i] != result && gdx_DeleteEntityTree(0, temps_[i]) != 0)
             deletion_failed = true;
-    temps_.clear();
+    num_temps_ = 0;
     // A failed unlock reports itself.
     int cleanup = lock_.Release(0, 0, name_, line_);
     if (cleanup == 0 && deletion_failed)

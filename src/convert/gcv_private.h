@@ -369,8 +369,12 @@ public:
     // An intermediate entity, deleted at the end unless it is referenced then.
     void Temporary(db_ptr handle)
     {
-        if (handle != MDA_NULL_PTR)
-            temps_.push_back(handle);
+        if (handle == MDA_NULL_PTR)
+            return;
+        if (num_temps_ < kMaxTemps)
+            temps_[num_temps_++] = handle;
+        else
+            overflow_ = true; // more than any extractor makes: the call fails in Finish
     }
     int Finish(int status, int flags, db_ptr result);
 
@@ -380,7 +384,10 @@ private:
     db_ptr *result_;
     bool done_ = false;
     mda_LockGuard lock_;
-    std::vector<db_ptr> temps_;
+    static constexpr int kMaxTemps = 16;
+    db_ptr temps_[kMaxTemps] = {};
+    int num_temps_ = 0;
+    bool overflow_ = false;
 };
 
 // ---- iso-parameter curves: per-type workers and their helpers ----

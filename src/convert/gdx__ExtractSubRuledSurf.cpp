@@ -3,7 +3,6 @@
 // rails), or rails sampled on the surface and refitted.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "gcr.h"
 #include "gcv_private.h"
@@ -54,16 +53,29 @@ int nurb_rail(db_ptr rail, int model, double tol, bool reverse, bool whole_u, do
     return 0;
 }
 
+// The work arrays of the sampled way, allocated once per call.
+struct SampleWork {
+    gdx__Scratch<double> p, errors, knots, X;
+    int Alloc()
+    {
+        if (int status = p.Alloc(kSamples))
+            return status;
+        if (int status = errors.Alloc(kSamples))
+            return status;
+        if (int status = knots.Alloc(108))
+            return status;
+        return X.Alloc(3 * kSamples);
+    }
+};
+
 // Way 3: the rail of the surface at v, sampled at 301 points from u0 to u1 and refitted.
 int sampled_rail(db_ptr surface, int model, double u0, double u1, double v, const gdx_SurfRange range, double tol,
-                 double local_tol, db_ptr origin, db_ptr *out)
+                 double local_tol, db_ptr origin, SampleWork &work, db_ptr *out)
 {
     const double period = range[1] - range[0];
     const double delta = u1 > u0 ? u1 - u0 : u1 - u0 + period;
-    std::vector<double> p, errors;
-    std::vector<double> X;
-    p.reserve(kSamples);
-    X.reserve(3 * kSamples);
+    double *p = work.p.get(), *X = work.X.get(), *errors = work.errors.get();
+    int kept = 0;
     for (int i = 0; i < kSamples; ++i) {
         double u = u0 + i * delta / (kSamples - 1), s = static_cast<double>(i) / (kSamples - 1);
         if (u > range[1])
@@ -75,40 +87,36 @@ int sampled_rail(db_ptr surface, int model, double u0, double u1, double v, cons
         double x[3];
         if (int status = gdx_EvalSurfPoint(0, surface, u, v, x))
             return status;
-        if (!p.empty() && mth_Distance(3, x, &X[X.size() - 3]) <= local_tol) {
-            // The last sample stands in for a last kept one that is too near it, but the
-            // first sample always stays.
-            if (i == kSamples - 1 && p.size() > 1) {
-                std::copy(x, x + 3, X.end() - 3);
-                p.back() = 1.0;
-            } else if (i == kSamples - 1) {
-                p.push_back(s);
-                X.insert(X.end(), x, x + 3);
-            }
+        // A sample within the tolerance of the last one kept is dropped, but the last
+        // sample stands in for a last kept one other than the first.
+        const bool near = kept > 0 && mth_Distance(3, x, X + 3 * (kept - 1)) <= local_tol;
+        if (near && !(i == kSamples - 1))
             continue;
-        }
-        p.push_back(s);
-        X.insert(X.end(), x, x + 3);
+        if (near && kept > 1)
+            --kept;
+        p[kept] = s;
+        std::copy(x, x + 3, X + 3 * kept);
+        ++kept;
     }
-    const int n = static_cast<int>(p.size());
+    const int n = kept;
     gdx_nurb_curve *curve = nullptr;
     int status = 0;
     if (n <= 2) {
         // Every sample within the tolerance of the first: the rail is a point.
         double mean[3];
         for (int k = 0; k < 3; ++k)
-            mean[k] = 0.5 * (X[k] + X[X.size() - 3 + k]);
+            mean[k] = 0.5 * (X[k] + X[3 * (n - 1) + k]);
         if ((status = gdx_MakeNurbPoint(GDX_CONV_STORE, model, mean, out)))
             return status;
         return mda_SetEntityOrigPtr(1, *out, origin);
     }
     if (n <= 12) {
-        status = gdx__FitNurbCurve(0, model, X.data(), n, n == 3 ? 3 : 4, nullptr, nullptr, 1, local_tol, &curve);
+        status = gdx__FitNurbCurve(0, model, X, n, n == 3 ? 3 : 4, nullptr, nullptr, 1, local_tol, &curve);
     } else {
         // A cubic least-squares fit with a third as many control points as points, its
         // interior knots placed between the sample parameters.
         const int m = (n - 1) / 3;
-        std::vector<double> knots(static_cast<std::size_t>(m + 4));
+        double *knots = work.knots.get();
         for (int k = 0; k < 4; ++k) {
             knots[k] = 0.0;
             knots[m + k] = 1.0;
@@ -119,20 +127,20 @@ int sampled_rail(db_ptr surface, int model, double u0, double u1, double v, cons
             const double f = x - j;
             knots[3 + k] = (1.0 - f) * p[j - 1] + f * p[j];
         }
-        double *params_ptr = p.data(), *knots_ptr = knots.data();
-        status = gdx__FitNurbCurveTol(0, X.data(), n, 3, &params_ptr, 1, &knots_ptr, 1, nullptr, 0, m, 4, local_tol,
-                                      model, &curve);
+        double *params_ptr = p, *knots_ptr = knots;
+        status = gdx__FitNurbCurveTol(0, X, n, 3, &params_ptr, 1, &knots_ptr, 1, nullptr, 0, m, 4, local_tol, model,
+                                      &curve);
         if (status == 0) {
             gdx_NurbCurveEval ev;
-            errors.assign(static_cast<std::size_t>(n), 0.0);
+            std::fill(errors, errors + n, 0.0);
             status = gdx__InitNurbCurveEval(curve, &ev);
             for (int i = 1; status == 0 && i + 1 < n; ++i) {
                 double c[3];
                 if ((status = gdx__NurbCurveEvalPoint(&ev, 0, p[i], c)) == 0)
-                    errors[i] = mth_Distance(3, c, &X[3 * i]);
+                    errors[i] = mth_Distance(3, c, X + 3 * i);
             }
             if (status == 0)
-                status = gdx__RemoveKnotsWithinTol(0, curve, p.data(), errors.data(), n, 0.6 * tol);
+                status = gdx__RemoveKnotsWithinTol(0, curve, p, errors, n, 0.6 * tol);
         }
     }
     if (status != 0) {
@@ -231,10 +239,13 @@ int gdx__ExtractSubRuledSurf(int flags, db_ptr surface, int model, double u0, do
         }
     } else {
         local_tol = std::min(local_tol, tol * 0.01);
-        status = sampled_rail(surface, model, u0, u1, v0, range, tol, local_tol, origin, &first);
+        SampleWork work;
+        status = work.Alloc();
+        if (status == 0)
+            status = sampled_rail(surface, model, u0, u1, v0, range, tol, local_tol, origin, work, &first);
         call.Temporary(first);
         if (status == 0)
-            status = sampled_rail(surface, model, u0, u1, v1, range, tol, local_tol, origin, &second);
+            status = sampled_rail(surface, model, u0, u1, v1, range, tol, local_tol, origin, work, &second);
         call.Temporary(second);
     }
     if (status != 0)

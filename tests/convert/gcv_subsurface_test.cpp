@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gcv.h"
+#include "gcv_private.h"
 #include "gdx_model_curve_support.h"
 
 namespace {
@@ -17,6 +18,7 @@ using namespace gdx_model_curve_test;
 using gdx_surf_test::NurbDesc;
 using gdx_curve_test::LastCode;
 using gdx_curve_test::LockCount;
+using gdx_curve_test::LastSeverity;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -40,6 +42,7 @@ public:
     using SurfModel::RectTrim;
     using SurfModel::Torus;
     using CurveModel::Polyline;
+    using CurveModel::Spline;
     int Entities()
     {
         g_count = 0;
@@ -128,6 +131,19 @@ public:
     {
         return Nurb(2, {k0, k0, k0, 0.5 * (k0 + k1), k1, k1, k1},
                     {{0, 2, 1, 1}, {1.2, 2.6, 1.5, 1}, {2.2, 1.8, 1.2, 1}, {3.1, 2.2, 0.9, 1}}, false);
+    }
+    // A full circle of radius r about (0, 0, z) as a closed rational quadratic.
+    db_ptr CircleCurve(double r, double z)
+    {
+        std::vector<Hom> pts;
+        for (const auto &c : Circle(r))
+            pts.push_back({c[2] * c[0], c[2] * c[1], c[2] * z, c[2]});
+        const db_ptr h = Nurb(2, CircleKnots(), pts, true);
+        void *rec = nullptr;
+        EXPECT_EQ(mda_Lock(0, h, &rec), 0);
+        static_cast<gdx_nurb_curve *>(rec)->closed = 1;
+        mda_Unlock(MDA_UNLOCK_MODIFIED, h);
+        return h;
     }
     // Quarter-circle rational quadratic control points of a full circle of radius r in
     // the plane (x, y) with weights, as (x, y, w).
@@ -335,6 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                   0.0, 2.0, 0, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"extruded_cut", [](SubSurfaceTest &t) { return t.Ext(t.Profile(2, 5), {0.2, 1, 0}, 3); }, 0.2, 0.7,
                   0.5, 2.5, 1, Map::Straight, GDX_EXT_SURF, kExact},
+        // Its generatrix runs over [u0, u1] and v starts at 0, yet u is normalised over it.
+        PieceCase{"extruded_cut_from_the_start", [](SubSurfaceTest &t) { return t.Ext(t.Profile(), {0.2, 1, 0}, 3); },
+                  0.2, 0.7, 0.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
+        // The generatrix is cut through its seam, not reversed.
+        PieceCase{"extruded_across_seam",
+                  [](SubSurfaceTest &t) { return t.Ext(t.CircleCurve(2, 0), {0.2, 0.3, 1}, 3); }, 0.7, 0.2, 0.5, 2.5, 1,
+                  Map::Straight, GDX_EXT_SURF, kExact},
+        PieceCase{"ruled_across_seam",
+                  [](SubSurfaceTest &t) { return t.Ruled(0, t.CircleCurve(2, 0), t.CircleCurve(1, 2)); }, 0.7, 0.2, 0.0,
+                  1.0, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"extruded_unbounded", [](SubSurfaceTest &t) { return t.Ext(t.Profile(2, 5), {0.2, 1, 0}, -1); },
                   2.5, 4.0, -1.0, 2.0, 1, Map::Straight, GDX_EXT_SURF, kExact},
         PieceCase{"ruled_whole_v", [](SubSurfaceTest &t) { return t.Ruled(0, t.RailA(), t.RailB()); }, 0.2, 0.8, 0.0,
@@ -344,6 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v", [](SubSurfaceTest &t) { return t.Ruled(0, t.RailA(2, 5), t.RailB(2, 5)); }, 0.2,
                   0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
+        PieceCase{"ruled_cut_v_spline_rail",
+                  [](SubSurfaceTest &t) {
+                      return t.Ruled(0, t.RailA(), t.Spline(3, {0.0, 2.0}, {{0, 1.5, 0, 0, 2, 0.25, 0, 0, 1, 0, 0.1, 0}}));
+                  },
+                  0.2, 0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v_end_flag", [](SubSurfaceTest &t) { return t.Ruled(1, t.RailA(2, 5), t.RailB()); }, 0.2,
                   0.8, 0.3, 0.6, 1, Map::Straight, GDX_RULED_SURF, kExact},
         PieceCase{"ruled_cut_v_rational_rail",
@@ -378,6 +409,25 @@ TEST_F(SubSurfaceTest, PlanePieceIsBilinearOverTheRectangle)
     EXPECT_EQ(U, (std::vector<double>{0.5, 0.5, 3.0, 3.0}));
     EXPECT_EQ(V, (std::vector<double>{1.0, 1.0, 2.5, 2.5}));
     mda_Unlock(0, piece);
+}
+
+TEST_F(SubSurfaceTest, ExtractorsHandTheirPieceBackLockedWhenAsked)
+{
+    const db_ptr plane = Plane(4, 3), nurb = NurbSurf(Dome()), cylinder = Cylinder(2, 5);
+    int flag = -1;
+    db_ptr piece[3] = {MDA_NULL_PTR, MDA_NULL_PTR, MDA_NULL_PTR};
+    ASSERT_EQ(gdx__ExtractSubPlaneSurf(GDX_CONV_KEEP_LOCK, plane, model_, 0.5, 3.0, 1.0, 2.5, &flag, &piece[0]), 0);
+    ASSERT_EQ(gdx__ExtractSubNurbSurf(GDX_CONV_KEEP_LOCK, nurb, model_, 0.2, 0.7, 0.1, 0.9, &flag, &piece[1]), 0);
+    ASSERT_EQ(gdx__ExtractSubConeCylSurf(GDX_CONV_KEEP_LOCK, cylinder, model_, 0.3, 2.0, 1.0, 4.0, &flag, &piece[2]),
+              0);
+    for (db_ptr p : piece) {
+        EXPECT_EQ(LockCount(p), 1u);
+        mda_Unlock(0, p);
+    }
+    EXPECT_EQ(LockCount(plane) + LockCount(nurb) + LockCount(cylinder), 0u);
+    // Without the flag nothing stays locked.
+    ASSERT_EQ(gdx__ExtractSubPlaneSurf(0, plane, model_, 0.5, 3.0, 1.0, 2.5, &flag, &piece[0]), 0);
+    EXPECT_EQ(LockCount(piece[0]), 0u);
 }
 
 TEST_F(SubSurfaceTest, OffsetOfOffsetBecomesOneOffsetBySummedDistance)
@@ -566,5 +616,27 @@ INSTANTIATE_TEST_SUITE_P(Counts, RefitRailTest,
                                          RailCase{"thirteen_points_least_squares", 23.5, 3, 4, GDX_NURB_GENERAL},
                                          RailCase{"all_within_tolerance_is_a_point", 400.0, 1, 2, GDX_NURB_POINT}),
                          [](const testing::TestParamInfo<RailCase> &i) { return std::string(i.param.name); });
+
+} // namespace
+
+namespace {
+
+void *NoMemory(std::size_t) { return nullptr; }
+
+TEST_F(SubSurfaceTest, SampledRailsWithoutWorkMemoryLeaveNothingBehind)
+{
+    const db_ptr ruled = Ruled(0, Polyline({{0, 0, 0}, {3, 0, 0}}), Polyline({{0, 1, 0}, {3, 1, 0}}));
+    const int before = Entities();
+    gdx__HeapAlloc = NoMemory;
+    int flag = -1;
+    db_ptr piece = MDA_NULL_PTR;
+    const int status = gdx__ExtractSubSurface(0, ruled, model_, 0.0, 1.0, 0.25, 0.75, 1e-3, &flag, &piece);
+    gdx__HeapAlloc = std::malloc;
+    EXPECT_EQ(status, GDX_NOMEMORY);
+    EXPECT_EQ(LastSeverity(), MPM_FATAL);
+    EXPECT_EQ(piece, MDA_NULL_PTR);
+    EXPECT_EQ(Entities(), before);
+    EXPECT_EQ(LockCount(ruled), 0u);
+}
 
 } // namespace
