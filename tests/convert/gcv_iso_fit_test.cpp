@@ -140,8 +140,9 @@ TEST_F(IsoFitTest, SamplesDropNearPointsButEndOnTheSpanEnd)
         for (int k = 1; k < count; ++k) {
             const double d = std::hypot(pts[3 * k] - pts[3 * k - 3], pts[3 * k + 1] - pts[3 * k - 2],
                                         pts[3 * k + 2] - pts[3 * k - 1]);
-            if (k < count - 1)
+            if (k < count - 1) {
                 EXPECT_GT(d, tol);
+            }
             sum += d;
         }
         if (surf == longr) {

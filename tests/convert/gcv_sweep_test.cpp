@@ -266,10 +266,12 @@ TEST(ArcApproxCounts, ControlPointsGrowWithSweepAndShrinkingTolerance)
         for (int d = 0; d < 7; ++d)
             for (int c = 0; c < 5; ++c) {
                 EXPECT_GT(table[d][c].samples, table[d][c].ctrl_pts);
-                if (c > 0)
+                if (c > 0) {
                     EXPECT_GE(table[d][c].ctrl_pts, table[d][c - 1].ctrl_pts);
-                if (d > 0)
+                }
+                if (d > 0) {
                     EXPECT_GE(table[d][c].ctrl_pts, table[d - 1][c].ctrl_pts);
+                }
             }
 }
 
@@ -304,8 +306,9 @@ TEST_F(SweepTest, ExtrusionIsTheProfileTranslated)
             }
         db_ptr origin = MDA_NULL_PTR;
         ASSERT_EQ(mda_GetOrigPtr(0, surf, &origin), 0);
-        if (which > 0)
+        if (which > 0) {
             EXPECT_EQ(origin, profile);
+        }
     }
 }
 
