@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -270,5 +271,129 @@ void BM_Tessellate(benchmark::State &state)
     state.counters["max_dev/tol"] = deviation / tol;
 }
 BENCHMARK(BM_Tessellate)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
+// ---- closed surfaces ----
+// A cylinder band (radius 1, height 2), a whole sphere (radius 1, both poles) and a torus
+// (radii 3 and 1) with a square hole, as rational NURB surfaces of revolution trimmed in
+// their parameter squares, at chord tolerances of 1e-2, 1e-3 and 1e-4 of their size; the
+// deviation is measured against the exact surfaces (scaled by 1000 as the host does).
+
+struct ClosedInput {
+    const char *name;
+    double size;
+    std::vector<Element> elements;
+    double (*distance)(const double p[3]); // in the host's units
+};
+
+// The surface of revolution about z of a profile (rho, z, weight) of degree q.
+std::vector<Element> RevolvedArray(int q, const std::vector<double> &V, const std::vector<std::array<double, 3>> &prof,
+                                   const std::vector<std::vector<std::array<double, 2>>> &loops)
+{
+    using zolqa_text::DoubleElement;
+    using zolqa_text::PairElement;
+    const double h = std::sqrt(0.5);
+    const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+    const double cw[9] = {1, h, 1, h, 1, h, 1, h, 1};
+    std::vector<Element> a;
+    int curves = 0;
+    for (const auto &l : loops)
+        curves += static_cast<int>(l.size()) - 1;
+    a.push_back(PairElement(static_cast<int32_t>(loops.size()), curves));
+    for (std::size_t i = 0; i < loops.size(); i += 2)
+        a.push_back(PairElement(static_cast<int32_t>(loops[i].size() - 1),
+                                i + 1 < loops.size() ? static_cast<int32_t>(loops[i + 1].size() - 1) : 0));
+    for (int c = 0; c < curves; ++c) {
+        a.push_back(PairElement(2, 0));
+        a.push_back(PairElement(2, 2));
+    }
+    for (int c = 0; c < curves; ++c)
+        for (double k : {0.0, 0.0, 1.0, 1.0})
+            a.push_back(DoubleElement(k));
+    for (const auto &l : loops)
+        for (std::size_t i = 0; i + 1 < l.size(); ++i)
+            for (double x : {l[i][0], l[i][1], l[i + 1][0], l[i + 1][1]})
+                a.push_back(DoubleElement(x));
+    a.push_back(PairElement(4, 0));
+    a.push_back(PairElement(3, q + 1));
+    a.push_back(PairElement(9, static_cast<int32_t>(prof.size())));
+    a.push_back(DoubleElement(0.0));
+    for (double k : {0.0, 0.0, 0.0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1.0, 1.0, 1.0})
+        a.push_back(DoubleElement(k));
+    for (double k : V)
+        a.push_back(DoubleElement(k));
+    for (const auto &pr : prof)
+        for (int i = 0; i < 9; ++i)
+            for (double x : {pr[0] * cx[i], pr[0] * cy[i], pr[1], cw[i] * pr[2]})
+                a.push_back(DoubleElement(x));
+    return a;
+}
+
+const std::vector<ClosedInput> &ClosedInputs()
+{
+    static const std::vector<ClosedInput> inputs = [] {
+        const double h = std::sqrt(0.5);
+        std::vector<ClosedInput> v;
+        const std::vector<std::array<double, 2>> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+        v.push_back({"cylinder band", 2.0, RevolvedArray(1, {0, 0, 1, 1}, {{1, 0, 1}, {1, 2, 1}}, {square}),
+                     [](const double p[3]) { return std::fabs(std::hypot(p[0], p[1]) - 1000.0); }});
+        v.push_back({"sphere", 1.0,
+                     RevolvedArray(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+                                   {{0, -1, 1}, {1, -1, h}, {1, 0, 1}, {1, 1, h}, {0, 1, 1}}, {square}),
+                     [](const double p[3]) { return std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1000.0); }});
+        const std::vector<std::array<double, 2>> hole{
+            {0.125, 0.125}, {0.125, 0.375}, {0.375, 0.375}, {0.375, 0.125}, {0.125, 0.125}};
+        v.push_back({"torus with a hole", 4.0,
+                     RevolvedArray(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
+                                   {{4, 0, 1}, {4, 1, h}, {3, 1, 1}, {2, 1, h}, {2, 0, 1}, {2, -1, h}, {3, -1, 1},
+                                    {4, -1, h}, {4, 0, 1}},
+                                   {hole}),
+                     [](const double p[3]) {
+                         return std::fabs(std::hypot(std::hypot(p[0], p[1]) - 3000.0, p[2]) - 1000.0);
+                     }});
+        return v;
+    }();
+    return inputs;
+}
+
+double ClosedDeviation(const ClosedInput &in, const zolqa_Triangle *list)
+{
+    const int k = 6;
+    double worst = 0.0;
+    for (const zolqa_Triangle *t = list; t != nullptr; t = t->next)
+        for (int a = 0; a <= k; ++a)
+            for (int b = 0; a + b <= k; ++b) {
+                const double wa = static_cast<double>(a) / k, wb = static_cast<double>(b) / k, wc = 1.0 - wa - wb;
+                double P[3];
+                for (int c = 0; c < 3; ++c)
+                    P[c] = wa * t->corner[0][c] + wb * t->corner[1][c] + wc * t->corner[2][c];
+                worst = std::max(worst, in.distance(P));
+            }
+    return worst;
+}
+
+void BM_TessellateClosed(benchmark::State &state)
+{
+    const ClosedInput &in = ClosedInputs()[state.range(0)];
+    const double tol = 1000.0 * in.size * std::pow(10.0, -2.0 - static_cast<double>(state.range(1)));
+    state.SetLabel(std::string(in.name) + " tol " + std::to_string(tol));
+    Interface()->setTolerance(tol);
+    zolqa_Triangle *list = nullptr;
+    const int triangles = Tessellate(in.elements, &list);
+    if (triangles <= 0) {
+        state.SkipWithError("the tessellation failed");
+        host.FreeAll();
+        return;
+    }
+    const double deviation = ClosedDeviation(in, list);
+    host.FreeAll();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Tessellate(in.elements, &list));
+        host.FreeAll();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["max_dev"] = deviation;
+    state.counters["max_dev/tol"] = deviation / tol;
+}
+BENCHMARK(BM_TessellateClosed)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -73,6 +73,7 @@ int gdx__FacetApproxParmLoops(int /*flags*/, const gdx_curve_bounded_surf *cbs, 
 
     int loops = 0, total = 0, outer = -1, u_seam = 0, v_seam = 0, u_count = 0, v_count = 0;
     double worst = 0.0;
+    bool choose_outer = false;
     for (int b = 0; b < bounds; ++b) {
         if (const int status = gdx__ApproxCurveEntity(GDX_FACET_LOOP_CLOSED, cbs->comp_edge_curve[b]))
             return status;
@@ -107,9 +108,11 @@ int gdx__FacetApproxParmLoops(int /*flags*/, const gdx_curve_bounded_surf *cbs, 
                 if (const int status = gdx__FacetLoopInsertSlot(0, surface, u_seam, v_seam, outer, loops, &total,
                                                                 a.counts, &a.xyz, &a.uv))
                     return status;
-                if (const int status = gdx__FacetChooseOuterLoop(0, surface, &u_seam, &v_seam, &outer, &loops,
-                                                                 &total, &a.counts, &a.xyz, &a.uv))
-                    return status;
+                // The outer loop is chosen (or built) once every bound is in, so that a
+                // hole that comes before the outer loop, or loops crossing the seams
+                // in several bounds, are seen together.
+                if (!u_seam && !v_seam)
+                    choose_outer = true;
             }
             u_seam = v_seam = u_count = v_count = 0;
         }
@@ -124,6 +127,10 @@ int gdx__FacetApproxParmLoops(int /*flags*/, const gdx_curve_bounded_surf *cbs, 
                                                                 a.counts, &a.xyz, &a.uv))
                 return status;
     }
+    if (choose_outer)
+        if (const int status = gdx__FacetChooseOuterLoop(0, surface, &u_seam, &v_seam, &outer, &loops, &total,
+                                                         &a.counts, &a.xyz, &a.uv))
+            return status;
     nested.Pop();
     if ((u_count % 2) || (v_count % 2))
         if (const int status = gdx__FacetLoopSeamInsert(0, surface, u_seam, v_seam, outer, loops, &total, a.counts,

@@ -1,10 +1,10 @@
-// gdx__FacetChooseOuterLoop - the outer loop of a surface closed in both directions chosen by the sign of its parameter-space area.
+// gdx__FacetChooseOuterLoop - the outer loop of a surface closed in both directions chosen by the sign of its parameter-space area, or built.
 #include "gdx_facet_private.h"
 #include "mpm.h"
 #include "mth.h"
 
-int gdx__FacetChooseOuterLoop(int /*flags*/, db_ptr /*surface*/, int *u_flag, int *v_flag, int *outer,
-                              int *num_loops, int * /*total*/, int **counts, double ** /*xyz*/, double **uv)
+int gdx__FacetChooseOuterLoop(int /*flags*/, db_ptr surface, int *u_flag, int *v_flag, int *outer, int *num_loops,
+                              int *total, int **counts, double **xyz, double **uv)
 {
     if (*u_flag || *v_flag)
         return 0;
@@ -23,6 +23,5 @@ int gdx__FacetChooseOuterLoop(int /*flags*/, db_ptr /*surface*/, int *u_flag, in
     }
     if (*num_loops == 1 && single_area > -gdx_Tolerances->PARM_SPACE_PNT_TOL)
         return 0;
-    // The outer boundary made from the natural boundary of the surface is not built yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    return gdx__FacetBuildOuterBoundary(0, surface, num_loops, outer, total, counts, xyz, uv);
 }

@@ -165,12 +165,14 @@ TEST_F(ParmLoops, Refusals)
         EXPECT_EQ(out.num_loops, 0);
     }
     {
-        // Loops on a surface closed in u are not built yet.
+        // A loop off the seam of a surface closed in u is stored as approximated.
         const db_ptr closed = Surf(Bicubic(), 1);
         Loops out;
         ASSERT_NO_FATAL_FAILURE(Approx(Cbs(closed, {ParmLoop(closed, UvRect({0.2, 0.2}, {0.8, 0.8}))}), &out));
-        EXPECT_EQ(out.status, GDX_ENTITYNOTSUPPORTED);
-        EXPECT_EQ(out.uv, nullptr);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.num_loops, 1);
+        EXPECT_EQ(out.u_seam, 0);
+        EXPECT_EQ(out.outer, -1);
     }
 }
 
@@ -218,7 +220,7 @@ TEST_F(ParmLoops, TheOuterLoopIsTheFirstCounterClockwiseOne)
         {"hole first", {cw, ccw}, 0, 1},
         {"outer first", {ccw, cw}, 0, 0},
         {"a single loop nearly flat", {sliver}, 0, -1},
-        {"holes only", {cw, cw}, GDX_ENTITYNOTSUPPORTED, -1},
+        {"holes only, on a surface not closed both ways", {cw, cw}, GDX_BADDATA, -1},
     };
     const db_ptr surface = Surf(Bicubic());
     for (const Case &c : cases) {
