@@ -24,8 +24,10 @@ struct EdgeWriter {
         const int k = ws->num_points++;
         for (int c = 0; c < 3; ++c)
             ws->points[k][c] = model[3 * static_cast<std::ptrdiff_t>(i) + c];
-        ws->parms[k][0] = key.u;
-        ws->parms[k][1] = key.v;
+        // The point's own parameters, not the key's: the keys of an edge column share one
+        // u for the sorting, and the model point is the boundary point's.
+        ws->parms[k][0] = uv[2 * static_cast<std::ptrdiff_t>(i)];
+        ws->parms[k][1] = uv[2 * static_cast<std::ptrdiff_t>(i) + 1];
         return 0;
     }
     // Closes the chain being written (an empty one too: one chain per close).

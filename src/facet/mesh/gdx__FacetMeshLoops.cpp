@@ -141,8 +141,12 @@ int orient_loops(gdx__FacetLoops &L)
 
 // The grid spacings (hu, hv) in the normalised square that keep a facet of the surface
 // within tol: from the largest second derivatives over the box, sampled by differences,
-// the spacings for which |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below tol / 2. A
-// direction in which the surface does not bend keeps the box's extent.
+// the spacings for which Q = |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below 2 tol. A
+// triangle of a grid cell then lies within Q / 8 = tol / 4 of the surface (linear
+// interpolation on a triangle is off by at most half the form over its corners' offsets
+// from the point, at most a quarter of Q); the factor 4 left covers second derivatives
+// between the samples and cells stretched by the stitching. A direction in which the
+// surface does not bend keeps the box's extent.
 int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *hu, double *hv)
 {
     constexpr int n = 16;
@@ -183,7 +187,7 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
             C = std::max(C, std::sqrt(vv) / (sv * sv));
             B = std::max(B, std::sqrt(uvm) / (su * sv));
         }
-    const double budget = tol / 6.0; // for each of the three terms
+    const double budget = 2.0 * tol / 3.0; // for each of the three terms
     if (A > 0.0)
         *hu = std::min(ext_u, std::sqrt(budget / A));
     if (C > 0.0)

@@ -102,7 +102,8 @@ TEST_F(FacetMesh, RestoresWorkspaceStateAndAppendsBehindEarlierChains)
 }
 
 // The facets keep the tolerance inside the domain, where the surface bends without any
-// boundary point to place a grid line, and a finer tolerance never makes them worse.
+// boundary point to place a grid line, and a finer tolerance never makes them worse (than
+// the chord error of the given loops, which no tolerance changes).
 TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
 {
     struct SurfCase {
@@ -120,6 +121,17 @@ TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
     for (const SurfCase &c : cases) {
         SCOPED_TRACE(c.name);
         const db_ptr s = NurbSurf(c.surf);
+        // The loops are given, not approximated at the tolerance: a loop edge that ends up
+        // as a facet edge deviates at its midpoint by its own chord error at any tolerance.
+        double loop_chord = 0.0;
+        for (const UVLoop &l : c.domain)
+            for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+                const Vec3 a = gdx_surf_test::RefPoint(c.surf, l[i][0], l[i][1]);
+                const Vec3 b = gdx_surf_test::RefPoint(c.surf, l[i + 1][0], l[i + 1][1]);
+                const Vec3 m = gdx_surf_test::RefPoint(c.surf, 0.5 * (l[i][0] + l[i + 1][0]), 0.5 * (l[i][1] + l[i + 1][1]));
+                loop_chord = std::max(loop_chord, std::hypot(0.5 * (a.x + b.x) - m.x, 0.5 * (a.y + b.y) - m.y,
+                                                             0.5 * (a.z + b.z) - m.z));
+            }
         double previous = 1e300;
         for (double tol : {1e-2, 5e-3, 2.5e-3}) {
             SCOPED_TRACE(tol);
@@ -129,7 +141,7 @@ TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
             const double slack = mspt_;
             const MeshReport r = Check(c.surf, c.domain, slack);
             EXPECT_LE(r.deviation, tol);
-            EXPECT_LE(r.deviation, previous * 1.0000001);
+            EXPECT_LE(r.deviation, std::max(previous, loop_chord) * 1.0000001);
             EXPECT_NEAR(r.area, DomainArea(c.domain), Perimeter(c.domain) * slack);
             EXPECT_EQ(r.outside, 0);
             EXPECT_EQ(r.crossings, 0);
