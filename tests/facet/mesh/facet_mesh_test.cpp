@@ -152,6 +152,21 @@ TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
     }
 }
 
+// The boundary points of the leftmost and rightmost u share one u while the edge columns
+// are sorted; the points written keep their own parameters, so that each model point is
+// the surface at its parameters (a finely divided circle at a fine tolerance, where the
+// columns gather the points within a hundred steps of the point tolerance).
+TEST_F(FacetMesh, EdgeColumnPointsKeepTheirOwnParameters)
+{
+    const NurbDesc surf = Bicubic(0.2);
+    const db_ptr s = NurbSurf(surf);
+    const Domain d = {Circle(0.5, 0.5, 0.45, 256)};
+    ASSERT_EQ(Mesh(s, d, 1e-3), 0);
+    const MeshReport r = Check(surf, d, mspt_);
+    EXPECT_LT(r.point_error, 1e-9);
+    EXPECT_LE(r.deviation, 1e-3);
+}
+
 TEST(FacetEdgeKeys, SortByVAndOrderTheOuterLoopAlongTheEdge)
 {
     ASSERT_EQ(zox_Init(0), 0);
