@@ -179,6 +179,16 @@ int gdx__FacetCopyFirstChain(int count, int first, int last, double tol, int out
 int gdx__FacetCopyChainPoints(int count, int first, int last, double tol, int outer_count, const gdx_FacetKey keys[],
                               const double *uv, const double *model);
 
+// Shared by the mesh and its parameter steps: a normalised value folded back into 0..1
+// (below 0: + 1; above 1: - 1), and the surface point at (u, v) so folded (the code of
+// gdx_EvalSurfPoint).
+double gdx__FacetWrapParm(double t);
+int gdx__FacetSurfPointWrapped(db_ptr surface, double u, double v, double p[3]);
+// Closes the chain being written in the current workspace, an empty one too (one chain
+// per call), its end negated when asked; chain_start follows. GDX_NOAPPROXDATA (ERROR)
+// without a workspace, GDX_NOMEMORY (FATAL).
+int gdx__FacetEndChain(bool negated);
+
 // ---- the facetting driver ----
 
 // The curve-bounded-surface branch of the surface approximation: a private copy of the
