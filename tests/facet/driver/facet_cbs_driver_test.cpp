@@ -155,19 +155,14 @@ TEST_F(CbsDriver, CurvedPolygonShellKeepsEveryThinTriangle)
 // their centres and edge midpoints from the surface (projected onto it) shrinks with it.
 TEST_F(CbsDriver, HalvingTheToleranceDoesNotMakeTheDeviationWorse)
 {
-    struct Case {
-        const char *name;
-        NurbDesc surf;
-        Domain domain;
-    };
-    const Case cases[] = {
+    const SurfaceCase cases[] = {
         {"bicubic, circle with a circular hole", Bicubic(0.2),
          {Circle(0.5, 0.5, 0.45, 48), Circle(0.5, 0.5, 0.2, 24, true)}},
         {"bicubic, hole touching the box", Bicubic(0.2), {Rect(0, 0, 1, 1), Rect(0.4, 0.0, 0.6, 0.5, false)}},
         {"steep bicubic, concave outer loop", Bicubic(0.6),
          {{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.6, 0.9}, {0.6, 0.4}, {0.4, 0.4}, {0.4, 0.9}, {0.1, 0.9}, {0.1, 0.1}}}},
     };
-    for (const Case &c : cases) {
+    for (const SurfaceCase &c : cases) {
         SCOPED_TRACE(c.name);
         const db_ptr cbs = HostCbs(NurbSurf(c.surf), c.domain);
         double previous = 1e300;

@@ -80,6 +80,19 @@ protected:
         return s;
     }
 
+    // A fresh workspace with one chain at u = 0 and one at u = 1, stitched; every cell is
+    // checked to cover the region between them.
+    Stitched ZipOneChainEach(const std::vector<double> &left, const std::vector<double> &right)
+    {
+        TearDown();
+        SetUp();
+        const int lc = Column(0.0, {left});
+        const int rc = Column(1.0, {right});
+        const Stitched s = Stitch(lc, rc, 1e-6);
+        ExpectCover(s, Between(0.0, left, 1.0, right));
+        return s;
+    }
+
     static double CellArea(const std::vector<int> &cell)
     {
         double a = 0.0;
@@ -136,12 +149,7 @@ TEST_F(Strips, OneChainEachIsZippedIntoOneStripCoveringTheRegionBetween)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        const int lc = Column(0.0, {c.left});
-        const int rc = Column(1.0, {c.right});
-        const Stitched s = Stitch(lc, rc, 1e-6);
-        ExpectCover(s, Between(0.0, c.left, 1.0, c.right));
+        const Stitched s = ZipOneChainEach(c.left, c.right);
         EXPECT_EQ(Top()->num_strips, 1);
         if (c.triangles >= 0) {
             int tri = 0;
@@ -155,7 +163,7 @@ TEST_F(Strips, OneChainEachIsZippedIntoOneStripCoveringTheRegionBetween)
             used.insert(cell.begin(), cell.end());
         EXPECT_EQ(static_cast<int>(used.size()), Top()->num_points);
         // The cursors name the next pair of columns: this right column and the next one.
-        EXPECT_EQ(s.left_chain, rc);
+        EXPECT_EQ(s.left_chain, 1); // the right column's one chain
         EXPECT_EQ(s.right_chain, Top()->num_chains);
         EXPECT_EQ(s.left_point, static_cast<int>(c.left.size()));
         EXPECT_EQ(s.right_point, Top()->num_points);
@@ -187,12 +195,7 @@ TEST_F(Strips, AnExtraPointOnOneSideDoesNotShearTheCellsAboveIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        const int lc = Column(0.0, {c.left});
-        const int rc = Column(1.0, {c.right});
-        const Stitched s = Stitch(lc, rc, 1e-6);
-        ExpectCover(s, Between(0.0, c.left, 1.0, c.right));
+        const Stitched s = ZipOneChainEach(c.left, c.right);
         for (const auto &cell : s.cells) {
             double lo = 1e300, hi = -1e300;
             for (int p : cell) {

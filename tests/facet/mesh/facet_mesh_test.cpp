@@ -106,19 +106,14 @@ TEST_F(FacetMesh, RestoresWorkspaceStateAndAppendsBehindEarlierChains)
 // the chord error of the given loops, which no tolerance changes).
 TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
 {
-    struct SurfCase {
-        const char *name;
-        NurbDesc surf;
-        Domain domain;
-    };
-    const SurfCase cases[] = {
+    const SurfaceCase cases[] = {
         {"twisted bilinear patch", Bilinear({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}), {Rect(0, 0, 1, 1)}},
         {"twisted patch with a hole", Bilinear({0, 0, 0}, {1, 0, 0.5}, {0, 1, 0.5}, {1, 1, 0}),
          {Rect(0, 0, 1, 1), Circle(0.5, 0.5, 0.2, 32, true)}},
         {"bicubic patch with two holes", Bicubic(0.2),
          {Rect(0, 0, 1, 1), Rect(0.2, 0.2, 0.4, 0.4, false), Circle(0.7, 0.6, 0.15, 32, true)}},
     };
-    for (const SurfCase &c : cases) {
+    for (const SurfaceCase &c : cases) {
         SCOPED_TRACE(c.name);
         const db_ptr s = NurbSurf(c.surf);
         // The loops are given, not approximated at the tolerance: a loop edge that ends up
