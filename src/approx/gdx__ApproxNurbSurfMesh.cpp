@@ -102,25 +102,12 @@ int IsoLine(const void *record, int direction, double t)
     return gdx__ApproxNurbSurfIso(GDX_NORMALISED, static_cast<const gdx_nurb_surf *>(record), direction, t, 0.0, 1.0);
 }
 
-// Point type 2 while the trial lines are drawn, the caller's afterwards.
-class PointTypeGuard {
-public:
-    explicit PointTypeGuard(gdx_ApproxWorkspace *ws) : ws_(ws), saved_(ws->point_type) {}
-    ~PointTypeGuard() { ws_->point_type = saved_; }
-    PointTypeGuard(const PointTypeGuard &) = delete;
-    PointTypeGuard &operator=(const PointTypeGuard &) = delete;
-
-private:
-    gdx_ApproxWorkspace *ws_;
-    int32_t saved_;
-};
-
 // The lists from trial iso lines: U from the lines of constant v at 0 (or 1), at 1 and,
 // for a curved v direction, at its interior fractions; V from the lines of constant u
 // at every value of U, or from the knots of a straight v direction.
 int IsoLists(const gdx_nurb_surf *rec, gdx_ApproxWorkspace *ws, gdx__ParmList *U, gdx__ParmList *V)
 {
-    PointTypeGuard guard(ws);
+    gdx__ApproxPointTypeGuard guard(ws); // point type 2 while the trial lines are drawn
     if (int status = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))
         return status;
     int drawn = 0;

@@ -69,21 +69,9 @@ int IsoLine(const void *record, int direction, double t)
                                     1.0);
 }
 
-class PointTypeGuard {
-public:
-    explicit PointTypeGuard(gdx_ApproxWorkspace *ws) : ws_(ws), saved_(ws->point_type) {}
-    ~PointTypeGuard() { ws_->point_type = saved_; }
-    PointTypeGuard(const PointTypeGuard &) = delete;
-    PointTypeGuard &operator=(const PointTypeGuard &) = delete;
-
-private:
-    gdx_ApproxWorkspace *ws_;
-    int32_t saved_;
-};
-
 int IsoLists(const gdx_spline_surf *rec, gdx_ApproxWorkspace *ws, gdx__ParmList *U, gdx__ParmList *V)
 {
-    PointTypeGuard guard(ws);
+    gdx__ApproxPointTypeGuard guard(ws); // point type 2 while the trial lines are drawn
     if (int status = gdx_SetApproxPointType(GDX_POINTS_AND_PARMS))
         return status;
     int drawn = 0;

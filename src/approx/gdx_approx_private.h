@@ -228,6 +228,20 @@ private:
     bool active_ = false;
 };
 
+// Keeps a workspace's point type for the guard's lifetime: whatever type is set while it
+// lives, the saved one is put back when it goes out of scope.
+class gdx__ApproxPointTypeGuard {
+public:
+    explicit gdx__ApproxPointTypeGuard(gdx_ApproxWorkspace *ws) : ws_(ws), saved_(ws->point_type) {}
+    ~gdx__ApproxPointTypeGuard() { ws_->point_type = saved_; }
+    gdx__ApproxPointTypeGuard(const gdx__ApproxPointTypeGuard &) = delete;
+    gdx__ApproxPointTypeGuard &operator=(const gdx__ApproxPointTypeGuard &) = delete;
+
+private:
+    gdx_ApproxWorkspace *ws_;
+    int32_t saved_;
+};
+
 // The most points one curve approximation writes; a count above it is refused with
 // GDX_TOOMANYPNTS (ERROR).
 constexpr int GDX_APPROX_MAX_CURVE_POINTS = 10000000;

@@ -22,26 +22,12 @@ int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_s
     };
     if (n < 1)
         return write_out(0);
-    if (int status = gdx__FillSurfacePoles(surface, poles))
+    gdx__PoleFrame f;
+    if (int status = gdx__GetPoleFrame(surface, poles, seam_fraction, &f))
         return write_out(status);
-    gdx_SurfRange r;
-    if (int status = gdx_GetSurfaceRange(0, surface, r))
-        return write_out(status);
-    const int *side = poles->side;
-    const double lo[2] = {r[0], r[2]}, hi[2] = {r[1], r[3]};
-    const double period[2] = {r[1] - r[0], r[3] - r[2]};
-    // Pole sides by direction across them: lo[d] / hi[d] of direction d.
-    const int lo_side[2] = {side[GDX_POLE_U_MIN], side[GDX_POLE_V_MIN]};
-    const int hi_side[2] = {side[GDX_POLE_U_MAX], side[GDX_POLE_V_MAX]};
     const double h = n > 1 ? (t_end - t_start) / (n - 1) : 0.0;
-    const double tol[2] = {seam_fraction * period[0], seam_fraction * period[1]};
 
-    auto on_pole = [&](int i) {
-        for (int d = 0; d < 2; ++d)
-            if ((lo_side[d] == 1 && uv[i][d] == lo[d]) || (hi_side[d] == 1 && uv[i][d] == hi[d]))
-                return true;
-        return false;
-    };
+    auto on_pole = [&](int i) { return gdx__OnPoleSide(f, uv[i]); };
     auto tangent = [&](double at, int left, double out[3]) {
         double D[2][3];
         if (int status = gdx_EvalCurveDerivs(left ? GDX_LEFT_U : 0, curve, at, 1, D))
@@ -54,16 +40,7 @@ int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_s
     };
 
     // The last sample close to a pole side, after one that is not, goes onto it.
-    if (n > 1) {
-        const int L = n - 1;
-        for (int d = 0; d < 2; ++d) {
-            if (lo_side[d] == 1 && std::fabs(uv[L][d] - lo[d]) <= tol[d] && !(std::fabs(uv[L - 1][d] - lo[d]) <= tol[d]))
-                uv[L][d] = lo[d];
-            else if (hi_side[d] == 1 && std::fabs(uv[L][d] - hi[d]) <= tol[d] &&
-                     !(std::fabs(uv[L - 1][d] - hi[d]) <= tol[d]))
-                uv[L][d] = hi[d];
-        }
-    }
+    gdx__SnapLastToPoleSide(f, n, uv);
 
     bool prev_on = in_pole_run != 0;
     for (int i = 1; i < n; ++i) {
@@ -101,17 +78,8 @@ int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_s
         prev_on = false;
         // A step across the parameter rectangle next to a pole side: a passage through
         // the pole when the curve comes close enough to it between the samples.
-        int across = -1;
         double value = 0.0;
-        for (int d = 0; d < 2 && across < 0; ++d) {
-            const int o = 1 - d; // the step runs in d, the pole side lies across o
-            if (std::fabs(uv[i][d] - uv[i - 1][d]) < 0.4 * period[d])
-                continue;
-            if (lo_side[o] == 1 && std::fabs(uv[i][o] - lo[o]) <= 0.2 * period[o])
-                across = o, value = lo[o];
-            else if (hi_side[o] == 1 && std::fabs(uv[i][o] - hi[o]) <= 0.2 * period[o])
-                across = o, value = hi[o];
-        }
+        const int across = gdx__PolePassageSide(f, uv[i - 1], uv[i], &value);
         if (across < 0)
             continue;
         double pole[3];

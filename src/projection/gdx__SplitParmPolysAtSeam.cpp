@@ -31,18 +31,9 @@ int gdx__SplitParmPolysAtSeam(int /*flags*/, db_ptr surface, gdx_UVPolyNode **he
         gdx_UVPolyNode **head, **tail, **h, **t;
         ~WriteBack() { *head = *h, *tail = *t; }
     } write_back{head, tail, &h, &tl};
-    gdx_SurfRange range;
-    if (int status = gdx_GetSurfaceRange(0, surface, range))
+    gdx__SeamFrame f;
+    if (int status = gdx__GetSeamFrame(surface, u_jump, v_jump, &f))
         return status;
-    int u_closed = 0, v_closed = 0;
-    if (int status = gdx_IsSurfaceClosed(0, surface, &u_closed, &v_closed))
-        return status;
-    gdx__SeamFrame f{{range[0], range[2]},
-                     {range[1], range[3]},
-                     {range[1] - range[0], range[3] - range[2]},
-                     {u_jump, v_jump},
-                     {u_closed && std::fabs(range[0]) < FLT_MAX && std::fabs(range[1]) < FLT_MAX,
-                      v_closed && std::fabs(range[2]) < FLT_MAX && std::fabs(range[3]) < FLT_MAX}};
     int points = 0;
     for (const gdx_UVPolyNode *n = h; n != nullptr; n = n->next)
         points += n->count;

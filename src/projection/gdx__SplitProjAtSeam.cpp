@@ -15,8 +15,7 @@ struct Split {
     int model;
     db_ptr surface, curve;
     double t_start, t_end, tol;
-    double lo[2], hi[2], period[2], jump[2];
-    int closed[2];
+    gdx__SeamFrame f;
     gdx_PoleRecord *poles;
     gdx_UVPolyNode **tail;
 };
@@ -63,14 +62,14 @@ int FindCrossing(const Split &sp, const gdx_UVPolyNode *node, int i, int d, bool
     const int type = gdx_TypeCode(mda_GetEntityTF(sp.surface));
     // Iso curves are taken from the surfaces whose seam curves can be extracted; the
     // others, and unbounded ranges, go by interpolation.
-    const bool iso_ok = std::fabs(sp.lo[o]) < FLT_MAX && std::fabs(sp.hi[o]) < FLT_MAX &&
+    const bool iso_ok = std::fabs(sp.f.lo[o]) < FLT_MAX && std::fabs(sp.f.hi[o]) < FLT_MAX &&
                         (type == GDX_NURB_SURF || type == GDX_PLANE ||
                          (d == 0 && (type == GDX_RULED_SURF || type == GDX_EXT_SURF || type == GDX_CYLINDER ||
                                      type == GDX_CONE)));
     if (iso_ok) {
         db_ptr iso = MDA_NULL_PTR;
         if (int status = gdx_ExtractSubIsoCurve(d == 0 ? (GDX_CONV_ISO_ALONG_V | GDX_CONV_STORE) : GDX_CONV_STORE,
-                                                sp.surface, sp.model, sp.lo[d], sp.lo[o], sp.hi[o], sp.tol, 10, &iso))
+                                                sp.surface, sp.model, sp.f.lo[d], sp.f.lo[o], sp.f.hi[o], sp.tol, 10, &iso))
             return status;
         gdx_CurveRange ir;
         int status = gdx_GetCurveRange(0, iso, ir);
@@ -80,8 +79,8 @@ int FindCrossing(const Split &sp, const gdx_UVPolyNode *node, int i, int d, bool
             const double t_lo = std::min(ta, tb), t_hi = std::max(ta, tb);
             for (double f : {0.0, 0.5, 1.0}) {
                 const double t0 = ta + f * (tb - ta);
-                const double w = also_jumps ? sp.lo[o] : a[o] + f * (b[o] - a[o]);
-                const double x = (w - sp.lo[o]) / (sp.hi[o] - sp.lo[o]);
+                const double w = also_jumps ? sp.f.lo[o] : a[o] + f * (b[o] - a[o]);
+                const double x = (w - sp.f.lo[o]) / (sp.f.hi[o] - sp.f.lo[o]);
                 const double s0 = x <= 0.0 ? ir[0] : x >= 1.0 ? ir[1] : ir[0] + x * (ir[1] - ir[0]);
                 double tc = t0, sc = s0, pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
                 const int conv = gdx__CurveCurveClosestPnts(0, sp.curve, iso, t0, s0, ranges, 17, 5e-05,
@@ -90,7 +89,7 @@ int FindCrossing(const Split &sp, const gdx_UVPolyNode *node, int i, int d, bool
                 if (conv > 0 && tc >= t_lo && tc <= t_hi) {
                     const double y = ir[1] != ir[0] ? (sc - ir[0]) / (ir[1] - ir[0]) : 0.0;
                     *t_out = tc;
-                    *other_out = std::clamp(sp.lo[o] + y * (sp.hi[o] - sp.lo[o]), sp.lo[o], sp.hi[o]);
+                    *other_out = std::clamp(sp.f.lo[o] + y * (sp.f.hi[o] - sp.f.lo[o]), sp.f.lo[o], sp.f.hi[o]);
                     Copy3(P, pa);
                     found = true;
                     break;
@@ -107,17 +106,17 @@ int FindCrossing(const Split &sp, const gdx_UVPolyNode *node, int i, int d, bool
     }
     // Interpolation across the seam (the far point unwrapped by one period), the seam
     // point projected onto the curve.
-    const double bd = b[d] + (b[d] < a[d] ? sp.period[d] : -sp.period[d]);
-    const double f = bd != a[d] ? std::clamp((sp.lo[d] + (b[d] < a[d] ? sp.period[d] : 0.0) - a[d]) / (bd - a[d]), 0.0,
+    const double bd = b[d] + (b[d] < a[d] ? sp.f.period[d] : -sp.f.period[d]);
+    const double f = bd != a[d] ? std::clamp((sp.f.lo[d] + (b[d] < a[d] ? sp.f.period[d] : 0.0) - a[d]) / (bd - a[d]), 0.0,
                                              1.0)
                                 : 0.5;
     double other = a[o] + f * (b[o] - a[o]);
-    if (sp.closed[o] && std::fabs(b[o] - a[o]) >= 0.4 * sp.period[o])
-        other = sp.lo[o];
-    other = std::clamp(other, sp.lo[o], sp.hi[o]);
+    if (sp.f.closed[o] && std::fabs(b[o] - a[o]) >= 0.4 * sp.f.period[o])
+        other = sp.f.lo[o];
+    other = std::clamp(other, sp.f.lo[o], sp.f.hi[o]);
     double S[3];
-    if (int status = d == 0 ? gdx_EvalSurfPoint(0, sp.surface, sp.lo[0], other, S)
-                            : gdx_EvalSurfPoint(0, sp.surface, other, sp.lo[1], S))
+    if (int status = d == 0 ? gdx_EvalSurfPoint(0, sp.surface, sp.f.lo[0], other, S)
+                            : gdx_EvalSurfPoint(0, sp.surface, other, sp.f.lo[1], S))
         return status;
     double tc = 0.5 * (ta + tb);
     const int status = gdx_ProjectPointCurve(0, sp.curve, S, tc, 15, P, &tc);
@@ -160,8 +159,8 @@ int ScanRun(const Split &sp, gdx_UVPolyNode *node, double seam_tol, int *events,
     while (i < node->count) {
         const int n = node->count;
         double *p = node->uv + 2 * i;
-        const bool on_bound = (sp.closed[0] && (p[0] == sp.lo[0] || p[0] == sp.hi[0])) ||
-                              (sp.closed[1] && (p[1] == sp.lo[1] || p[1] == sp.hi[1]));
+        const bool on_bound = (sp.f.closed[0] && (p[0] == sp.f.lo[0] || p[0] == sp.f.hi[0])) ||
+                              (sp.f.closed[1] && (p[1] == sp.f.lo[1] || p[1] == sp.f.hi[1]));
         if (on_bound) {
             ++*events;
             if (int status = overflow())
@@ -188,8 +187,8 @@ int ScanRun(const Split &sp, gdx_UVPolyNode *node, double seam_tol, int *events,
             continue;
         }
         const double *q = p - 2;
-        const bool jump_u = sp.closed[0] && std::fabs(q[0] - p[0]) >= 0.4 * sp.period[0];
-        const bool jump_v = sp.closed[1] && std::fabs(q[1] - p[1]) >= 0.4 * sp.period[1];
+        const bool jump_u = sp.f.closed[0] && std::fabs(q[0] - p[0]) >= 0.4 * sp.f.period[0];
+        const bool jump_v = sp.f.closed[1] && std::fabs(q[1] - p[1]) >= 0.4 * sp.f.period[1];
         if (!jump_u && !jump_v) {
             ++i;
             continue;
@@ -203,14 +202,14 @@ int ScanRun(const Split &sp, gdx_UVPolyNode *node, double seam_tol, int *events,
             if (int status = FindCrossing(sp, node, i, 1, jump_u, &tv, &uv_, Pv))
                 return status;
         if (jump_u && jump_v) {
-            c[0] = sp.lo[0], c[1] = sp.lo[1], tc = 0.5 * (tu + tv);
+            c[0] = sp.f.lo[0], c[1] = sp.f.lo[1], tc = 0.5 * (tu + tv);
             if (int status = gdx_EvalSurfPoint(0, sp.surface, c[0], c[1], P))
                 return status;
         } else if (jump_u) {
-            c[0] = sp.lo[0], c[1] = vu, tc = tu;
+            c[0] = sp.f.lo[0], c[1] = vu, tc = tu;
             Copy3(P, Pu);
         } else {
-            c[0] = uv_, c[1] = sp.lo[1], tc = tv;
+            c[0] = uv_, c[1] = sp.f.lo[1], tc = tv;
             Copy3(P, Pv);
         }
         double tangent[3];
@@ -258,20 +257,10 @@ int gdx__SplitProjAtSeam(int /*flags*/, int model, db_ptr surface, db_ptr curve,
         gdx_UVPolyNode **head, **tail, **h, **t;
         ~WriteBack() { *head = *h, *tail = *t; }
     } write_back{head, tail, &h, &tl};
-    gdx_SurfRange range;
-    if (int status = gdx_GetSurfaceRange(0, surface, range))
+    gdx__SeamFrame frame;
+    if (int status = gdx__GetSeamFrame(surface, u_jump, v_jump, &frame))
         return status;
-    int u_closed = 0, v_closed = 0;
-    if (int status = gdx_IsSurfaceClosed(0, surface, &u_closed, &v_closed))
-        return status;
-    Split sp{model,   surface, curve, t_start, t_end, tol, {range[0], range[2]}, {range[1], range[3]},
-             {range[1] - range[0], range[3] - range[2]},
-             {u_jump, v_jump},
-             {u_closed && std::fabs(range[0]) < FLT_MAX && std::fabs(range[1]) < FLT_MAX,
-              v_closed && std::fabs(range[2]) < FLT_MAX && std::fabs(range[3]) < FLT_MAX},
-             poles,   &tl};
-    const gdx__SeamFrame frame{{sp.lo[0], sp.lo[1]}, {sp.hi[0], sp.hi[1]}, {sp.period[0], sp.period[1]},
-                               {u_jump, v_jump}, {sp.closed[0], sp.closed[1]}};
+    Split sp{model, surface, curve, t_start, t_end, tol, frame, poles, &tl};
     int points = 0;
     for (const gdx_UVPolyNode *n = h; n != nullptr; n = n->next)
         points += n->count;

@@ -122,12 +122,40 @@ gdx_UVPolyNode *gdx__NewUVPolyNode(int n, int with_curve_data);
 // MODEL_SPACE_PNT_TOL raised tenfold; a filled record is left as it is. 0 or the query's
 // code (the record then reads as having no poles).
 int gdx__FillSurfacePoles(db_ptr surface, gdx_PoleRecord *poles);
+// The parameter rectangle of a surface as the pole-passage repairs see it: bounds and
+// periods by direction, the pole flags of the low and high side across each direction,
+// and the snapping tolerance (seam_fraction of each period).
+struct gdx__PoleFrame {
+    double lo[2], hi[2], period[2], tol[2];
+    int lo_side[2], hi_side[2];
+};
+// Fills the pole record (gdx__FillSurfacePoles) and the frame from the surface's range.
+// 0 or the code of the pole query or the range.
+int gdx__GetPoleFrame(db_ptr surface, gdx_PoleRecord *poles, double seam_fraction, gdx__PoleFrame *frame);
+// Whether uv lies exactly on a pole side.
+inline bool gdx__OnPoleSide(const gdx__PoleFrame &f, const double uv[2])
+{
+    for (int d = 0; d < 2; ++d)
+        if ((f.lo_side[d] == 1 && uv[d] == f.lo[d]) || (f.hi_side[d] == 1 && uv[d] == f.hi[d]))
+            return true;
+    return false;
+}
+// The last of n samples goes onto a pole side it is within the frame's tolerance of,
+// when the sample before it is not.
+void gdx__SnapLastToPoleSide(const gdx__PoleFrame &f, int n, double uv[][2]);
+// A step from a to b that jumps across the rectangle (at least 0.4 of a period) with b
+// next to a pole side (within 0.2 of a period across it): the direction across which that
+// side lies, its value in *value; else -1.
+int gdx__PolePassageSide(const gdx__PoleFrame &f, const double a[2], const double b[2], double *value);
 // The range of a surface as the seam splitters see it: bounds, periods, jump thresholds
 // and the closed directions (a closed direction with an unbounded range counts as open).
 struct gdx__SeamFrame {
     double lo[2], hi[2], period[2], jump[2];
     int closed[2];
 };
+// Fills the frame from the surface's range and closure, with the given jump thresholds.
+// 0 or the code of the range or closure query.
+int gdx__GetSeamFrame(db_ptr surface, double u_jump, double v_jump, gdx__SeamFrame *frame);
 // Called for each cut of a two-point run at the uv point c, the fraction s of the old
 // run: fills the curve data of the shortened run cur and of the new run added after it
 // (uv already written). 0 or a code that stops the split.

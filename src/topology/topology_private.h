@@ -2,6 +2,8 @@
 // creators and the curve-bounded-surface code share.
 #pragma once
 
+#include <functional>
+
 #include "gdx.h"
 
 // Flags of gdx__EvalEdgeCurve.
@@ -365,6 +367,16 @@ int gdx__FaceLoopToCurves(int flags, db_ptr loop, int sense, db_ptr face_surf, d
 // Surfaces closed in neither direction leave the curve alone. The codes of the queries
 // and of the transformation; GDX_BADDATA (ERROR) for a missing *moved. flags is not read.
 int gdx__ShiftSeamParmCurve(int flags, db_ptr parm_curve, db_ptr surface, int loop_sense, int *moved);
+
+// Calls visit for every edge of every loop of a face of a gdx model with the face's
+// record, the loop's index in the face and its record, and the edge's index in the loop
+// and its record, each locked while it is visited; the walk stops at the first non-zero
+// code, which is returned once the locks are released (their release messages name
+// source and line). A null face gives 0, a face of another model GDX_INVALIDMODEL (ERROR),
+// and the codes of the locks.
+using gdx__FaceEdgeVisitFn =
+    std::function<int(const gdx_face &face, int l, const gdx_loop &loop, int e, const gdx_edge &edge)>;
+int gdx__VisitFaceEdges(db_ptr face, const char *source, int line, const gdx__FaceEdgeVisitFn &visit);
 
 // Flags of gdx__ECGenerateParmCurve.
 constexpr int GDX_ECGEN_DEGREE_LIMITED_PLANE = 0x10; // the projection's exact plane road only within the fit degree

@@ -22,17 +22,8 @@ int gdx__ApproxConeIsoCurve(int flags, const gdx_cone *rec, int direction, doubl
         if (int status = gdx__IsoCircleCount((end - start) * (normalised ? MTH_TWO_PI : 1.0), r, &n))
             return status;
     }
-    gdx__IsoSampling s{};
-    s.point = [](int f, const void *r, double u, double v, double p[3]) {
-        return gdx__ConeSurfPoint(f, static_cast<const gdx_cone *>(r), u, v, p);
-    };
-    s.rec = rec;
-    s.flags = flags;
-    s.direction = direction;
-    s.value = value;
-    s.start = start;
-    s.end = end;
-    s.n = n;
+    constexpr gdx__IsoPointFn point = gdx__IsoPointOf<gdx_cone, gdx__ConeSurfPoint>;
+    gdx__IsoSampling s = gdx__IsoSamplingOf(point, rec, flags, direction, value, start, end, n);
     const double full[4] = {0.0, 0.0, MTH_TWO_PI, rec->top_parm};
     const double unit[4] = {0.0, 0.0, 1.0, 1.0};
     for (int i = 0; i < 4; ++i)

@@ -13,21 +13,8 @@ int gdx__ApproxRTSTorusIso(int flags, const gdx_torus *rec, const double rect[4]
     int n = 0;
     if (int status = gdx__IsoCircleCount(end - start, radius, &n))
         return status;
-    gdx__IsoSampling s{};
-    s.point = [](int f, const void *r, double u, double v, double p[3]) {
-        return gdx__TorusSurfPoint(f, static_cast<const gdx_torus *>(r), u, v, p);
-    };
-    s.rec = rec;
-    s.direction = direction;
-    s.value = value;
-    s.start = start;
-    s.end = end;
-    s.n = n;
-    s.range[0] = rect[0];
-    s.range[1] = rect[2];
-    s.range[2] = rect[1];
-    s.range[3] = rect[3];
-    s.signed_ranges = true;
+    constexpr gdx__IsoPointFn point = gdx__IsoPointOf<gdx_torus, gdx__TorusSurfPoint>;
+    gdx__IsoSampling s = gdx__RTSIsoSampling(point, rec, rect, direction, value, start, end, n);
     s.fold_u = s.fold_v = true;
     return gdx__IsoSampleClosedForm(s);
 }

@@ -16,17 +16,8 @@ int gdx__ApproxTorusIsoCurve(int flags, const gdx_torus *rec, int direction, dou
     int n = 0;
     if (int status = gdx__IsoCircleCount((end - start) * scale, radius, &n))
         return status;
-    gdx__IsoSampling s{};
-    s.point = [](int f, const void *r, double u, double v, double p[3]) {
-        return gdx__TorusSurfPoint(f, static_cast<const gdx_torus *>(r), u, v, p);
-    };
-    s.rec = rec;
-    s.flags = flags;
-    s.direction = direction;
-    s.value = value;
-    s.start = start;
-    s.end = end;
-    s.n = n;
+    constexpr gdx__IsoPointFn point = gdx__IsoPointOf<gdx_torus, gdx__TorusSurfPoint>;
+    gdx__IsoSampling s = gdx__IsoSamplingOf(point, rec, flags, direction, value, start, end, n);
     const double full[4] = {0.0, 0.0, MTH_TWO_PI, MTH_TWO_PI};
     const double unit[4] = {0.0, 0.0, 1.0, 1.0};
     for (int i = 0; i < 4; ++i)

@@ -109,6 +109,40 @@ struct gdx__IsoSampling {
     bool fold_u, fold_v;
 };
 int gdx__IsoSampleClosedForm(const gdx__IsoSampling &s);
+// The closed form of a record type as an iso point function.
+template <class Rec, int (*Eval)(int, const Rec *, double, double, double[3])>
+int gdx__IsoPointOf(int flags, const void *rec, double u, double v, double point[3])
+{
+    return Eval(flags, static_cast<const Rec *>(rec), u, v, point);
+}
+// The sampling of n points of one iso curve of rec; the caller sets the range and folds.
+inline gdx__IsoSampling gdx__IsoSamplingOf(gdx__IsoPointFn point, const void *rec, int flags, int direction,
+                                           double value, double start, double end, int n)
+{
+    gdx__IsoSampling s{};
+    s.point = point;
+    s.rec = rec;
+    s.flags = flags;
+    s.direction = direction;
+    s.value = value;
+    s.start = start;
+    s.end = end;
+    s.n = n;
+    return s;
+}
+// The same over the rectangle {u0, u1, v0, v1} of a rectangular trim of the base, whose
+// ranges may run backwards (signed), with the flags word left clear.
+inline gdx__IsoSampling gdx__RTSIsoSampling(gdx__IsoPointFn point, const void *rec, const double rect[4],
+                                            int direction, double value, double start, double end, int n)
+{
+    gdx__IsoSampling s = gdx__IsoSamplingOf(point, rec, 0, direction, value, start, end, n);
+    s.range[0] = rect[0];
+    s.range[1] = rect[2];
+    s.range[2] = rect[1];
+    s.range[3] = rect[3];
+    s.signed_ranges = true;
+    return s;
+}
 
 // The normalised curve parameters of the approximation of curve in a nested workspace
 // (aux_flag 0, point type 2; the parameter of each point in order). With

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "gcr.h"
@@ -118,11 +119,11 @@ int parents_of_type(db_ptr entity, int type, std::vector<db_ptr> *out)
     return 0;
 }
 
-// The sense with which a face on surface uses a loop that holds the edge (the last such
-// loop use); 1 when none does.
-int loop_use_sense(db_ptr surface, db_ptr edge, int *sense)
+// Calls visit(loop, face record) for every face that uses a loop holding the edge, the
+// face locked while it is visited; stops at the first non-zero code.
+int visit_faces_of_edge(db_ptr edge, const char *source, int line,
+                        const std::function<int(db_ptr loop, const gdx_face &face)> &visit)
 {
-    *sense = 1;
     std::vector<db_ptr> loops, faces;
     if (int status = parents_of_type(edge, GDX_LOOP, &loops))
         return status;
@@ -134,15 +135,25 @@ int loop_use_sense(db_ptr surface, db_ptr edge, int *sense)
             mda_LockGuard lock;
             if (int status = lock.Lock(0, face, &record))
                 return status;
-            const auto *f = static_cast<const gdx_face *>(record);
-            for (int l = 0; f->surf == surface && f->loops && l < f->num_of_loops; ++l)
-                if (f->loops[l].loop == loop)
-                    *sense = f->loops[l].sense;
-            if (int status = lock.Release(0, 0, "gdx_FaceSplitCCParmCurves", 258))
-                return status;
+            const int status = visit(loop, *static_cast<const gdx_face *>(record));
+            if (int released = lock.Release(status, 0, source, line))
+                return released;
         }
     }
     return 0;
+}
+
+// The sense with which a face on surface uses a loop that holds the edge (the last such
+// loop use); 1 when none does.
+int loop_use_sense(db_ptr surface, db_ptr edge, int *sense)
+{
+    *sense = 1;
+    return visit_faces_of_edge(edge, "gdx_FaceSplitCCParmCurves", 258, [&](db_ptr loop, const gdx_face &f) {
+        for (int l = 0; f.surf == surface && f.loops && l < f.num_of_loops; ++l)
+            if (f.loops[l].loop == loop)
+                *sense = f.loops[l].sense;
+        return 0;
+    });
 }
 
 // The parameter curves that the new edge curves lack on their other surfaces.
@@ -180,34 +191,20 @@ int gdx__EdgeGetSenseForSurf(int, db_ptr surface, db_ptr edge, int *count, int *
 {
     *sense = 1;
     *count = 0;
-    std::vector<db_ptr> loops, faces;
     std::vector<gdx_loop_edge> entries;
-    if (int status = parents_of_type(edge, GDX_LOOP, &loops))
-        return status;
-    for (db_ptr loop : loops) {
-        if (int status = parents_of_type(loop, GDX_FACE, &faces))
+    return visit_faces_of_edge(edge, "gdx__EdgeGetSenseForSurf", 162, [&](db_ptr loop, const gdx_face &f) {
+        if (f.surf != surface)
+            return 0;
+        if (int status = read_loop(loop, &entries, "gdx__EdgeGetSenseForSurf", 162))
             return status;
-        for (db_ptr face : faces) {
-            void *record = nullptr;
-            mda_LockGuard lock;
-            if (int status = lock.Lock(0, face, &record))
-                return status;
-            const bool on_surface = static_cast<const gdx_face *>(record)->surf == surface;
-            if (int status = lock.Release(0, 0, "gdx__EdgeGetSenseForSurf", 162))
-                return status;
-            if (!on_surface)
-                continue;
-            if (int status = read_loop(loop, &entries, "gdx__EdgeGetSenseForSurf", 162))
-                return status;
-            *count = 0;
-            for (const gdx_loop_edge &entry : entries)
-                if (entry.edge == edge) {
-                    ++*count;
-                    *sense = entry.sense;
-                }
-        }
-    }
-    return 0;
+        *count = 0;
+        for (const gdx_loop_edge &entry : entries)
+            if (entry.edge == edge) {
+                ++*count;
+                *sense = entry.sense;
+            }
+        return 0;
+    });
 }
 
 int gdx__LoopAddEdge(int mode, db_ptr loop, db_ptr edge, char sense, int index)
