@@ -30,7 +30,8 @@ int gdx__FacetLineLoopIntersect(const double segment[4], int nloops, const int c
 // right column's line marks. A negated chain end in the right column is restored. On
 // return the cursors name the next call's left column (this call's right one) and its
 // right one (starting at num_points and num_chains). No pair repeats the pair before it
-// and a strip of one pair is withdrawn. GDX_NOAPPROXDATA (ERROR) without a workspace or
+// and a strip of one pair is withdrawn; a side that lags behind the other in v advances
+// alone while its next point stays below the other's current one. GDX_NOAPPROXDATA (ERROR) without a workspace or
 // parameters, the growth failures (GDX_NOMEMORY) unchanged. GDX_BADEDGEINTER is printed
 // as a warning (when the settings' warnings is set) and kept as the last message.
 int gdx__FacetTriangulateStrip(int *left_point, int *right_point, int *left_chain, int *right_chain, double dv,
