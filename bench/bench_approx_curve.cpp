@@ -1,8 +1,9 @@
 // Benchmarks of NURB curve approximation: a spatial cubic of 100 spans (about 100 units
 // across) and a rational quadratic full circle of radius 10, each within chord
-// tolerances of 1e-2, 1e-3 and 1e-4 of its size. Each iteration writes
-// one chain into a workspace opened once; the counters give the points produced and the
-// points per second.
+// tolerances of 1e-2, 1e-3 and 1e-4 of its size, and the offsets by 1 (normal z) of the
+// circle and of the cubic flattened into the xy plane. Each iteration writes one chain
+// into a workspace opened once; the counters give the points produced and the points per
+// second.
 #include <benchmark/benchmark.h>
 
 #include "bench_gdx_model.h"
@@ -45,14 +46,14 @@ gdx_nurb_curve *MakeNurb(int degree, const std::vector<double> &knots, const std
     return rec;
 }
 
-gdx_nurb_curve *CubicOf100Spans()
+gdx_nurb_curve *CubicOf100Spans(double z_scale = 1.0)
 {
     std::vector<double> knots(4, 0.0), points;
     for (int i = 1; i < 100; ++i)
         knots.push_back(i);
     knots.insert(knots.end(), 4, 100.0);
     for (int i = 0; i < 103; ++i)
-        points.insert(points.end(), {double(i), 3 * std::sin(0.3 * i), 2 * std::cos(0.17 * i), 1.0});
+        points.insert(points.end(), {double(i), 3 * std::sin(0.3 * i), z_scale * 2 * std::cos(0.17 * i), 1.0});
     return MakeNurb(3, knots, points, false);
 }
 
@@ -69,8 +70,11 @@ gdx_nurb_curve *RationalCircle()
     return MakeNurb(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}, points, true);
 }
 
-void Approximate(benchmark::State &state, gdx_nurb_curve *rec, double tol)
+// The curve itself, or its offset by distance with normal z.
+void Approximate(benchmark::State &state, gdx_nurb_curve *rec, double tol, bool offset = false,
+                 double distance = 0.0)
 {
+    const double normal[3] = {0.0, 0.0, 1.0};
     eam_Desc desc{};
     gdx__ApproxListSpec(0, &desc);
     gdx_NewApproxWorkspace(GDX_APPROX_NESTED, -1, -1, 0, &desc);
@@ -80,7 +84,9 @@ void Approximate(benchmark::State &state, gdx_nurb_curve *rec, double tol)
     for (auto _ : state) {
         ws->num_points = 0;
         ws->chain_start = 0;
-        if (gdx__ApproxNurbCurve(0, rec) != 0) {
+        const int status = offset ? gdx__ApproxOffsetCurve(0, rec, normal, distance, rec->bounds[0], rec->bounds[1])
+                                  : gdx__ApproxNurbCurve(0, rec);
+        if (status != 0) {
             state.SkipWithError("approximation failed");
             break;
         }
@@ -105,5 +111,17 @@ void BM_ApproxRationalCircle(benchmark::State &state)
     Approximate(state, RationalCircle(), 20.0 * std::pow(10.0, -static_cast<double>(state.range(0))));
 }
 BENCHMARK(BM_ApproxRationalCircle)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_ApproxOffsetPlanarCubic100Spans(benchmark::State &state)
+{
+    Approximate(state, CubicOf100Spans(0.0), 100.0 * std::pow(10.0, -static_cast<double>(state.range(0))), true, 1.0);
+}
+BENCHMARK(BM_ApproxOffsetPlanarCubic100Spans)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_ApproxOffsetRationalCircle(benchmark::State &state)
+{
+    Approximate(state, RationalCircle(), 20.0 * std::pow(10.0, -static_cast<double>(state.range(0))), true, 1.0);
+}
+BENCHMARK(BM_ApproxOffsetRationalCircle)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -302,6 +302,86 @@ int gdx__ArcNumPoints(double start, double end, double radius, double *step, int
 // with point type 2 its parameter t normalised over [t0, t1].
 int gdx__ApproxPutCurvePoint(const double point[3], double t, double t0, double t1);
 
+// ---- offset curves ----
+// The offset of a base curve C by a signed distance d inside the plane of a normal n is
+// C(t) + d (n x T), T the unit tangent of C, over the base parameters t0 .. t1 (an offset
+// curve shares its base's parameter). The offset approximators append the points of the
+// offset to the chain being written, the twins of the curve approximators above with
+// every curve point replaced by its offset point; they never build the offset curve.
+// Stored parameters are normalised over the piece approximated: t0 .. t1 clipped to the
+// base's range. Where the base's tangent turns (a polyline vertex, a knot of full
+// multiplicity, a polynomial break) the offset breaks: both one-sided offset points are
+// written when they lie apart by more than the tolerance, and the chord between them is
+// a straight segment. A tangent that vanishes leaves the point on the base.
+
+// The dispatcher on the base curve record (locked by the caller): n is used as a unit
+// vector. A trim curve is approximated through the piece of its base that it stands for.
+// GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_ENTITYNOTCURVE (ERROR) for a record
+// that is no curve, GDX_BADDATA (ERROR) for a normal of no length or values that are not
+// finite, GDX_PARMOUTOFRANGE (ERROR) for a range that misses the base, GDX_OFFSETISPNT
+// (ERROR) for a polyline of one vertex, GDX_NOCONVERGE (ERROR) where halving a chord
+// below CONVERGE_TOL does not bring it within the tolerance (at a cusp of the offset);
+// the codes of growth, locks, evaluation and conversion as they come.
+int gdx__ApproxOffsetCurve(int flags, const void *base, const double normal[3], double distance, double t0,
+                           double t1);
+// Per base type, with a unit normal, from the dispatcher.
+int gdx__ApproxOffsetConic(int flags, const gdx_conic *rec, const double normal[3], double distance, double t0,
+                           double t1);
+int gdx__ApproxOffsetNurbCurve(int flags, const gdx_nurb_curve *rec, const double normal[3], double distance,
+                               double t0, double t1);
+int gdx__ApproxOffsetArc(int flags, const gdx_arc *rec, const double normal[3], double distance, double t0,
+                         double t1);
+int gdx__ApproxOffsetSplineCurve(int flags, const gdx_spline_curve *rec, const double normal[3], double distance,
+                                 double t0, double t1);
+int gdx__ApproxOffsetPolyline(int flags, const gdx_polyline *rec, const double normal[3], double distance,
+                              double t0, double t1);
+int gdx__ApproxOffsetCompCurve(int flags, const gdx_comp_curve *rec, const double normal[3], double distance,
+                               double t0, double t1);
+// A base that is itself an offset curve: its base offset by the summed distance (the
+// inner distance counted against the outer normal's side of the inner normal).
+int gdx__ApproxOffsetOfOffsetCurve(int flags, const gdx_offset_curve *rec, const double normal[3], double distance,
+                                   double t0, double t1);
+// The chordal branches of conics (in the conic's own plane, normal given there) and
+// spline curves (over lo .. hi inside the break points).
+int gdx__ApproxOffsetConicLocal(const gdx_conic *rec, const double normal[3], double distance, double t0,
+                                double t1);
+int gdx__ApproxOffsetSplineSegs(const gdx_spline_curve *rec, const double normal[3], double distance, double lo,
+                                double hi);
+// The offset points of one conic-form segment after its first (the twin of
+// gdx__ApproxPolySegment): under GDX_TOLERANCE the chordal walk in steps of span/degree,
+// else u_pnts_per_seg points.
+int gdx__ApproxOffsetSpan(const double *coeffs, int degree, double t_start, double t_end, double offset,
+                          const double range[2], int form, const double normal[3], double distance);
+// The chord test and halving of offset conic-form segments and offset NURB spans (the
+// twins of gdx__ConicFormChordTest / gdx__ApproxConicFormSubdiv and gdx__ChordMidpointOk /
+// gdx__ApproxNurbSpan).
+int gdx__OffsetSplineChordTest(const double *coeffs, int form, int degree, const double normal[3], double distance,
+                               int flag, double t0, double t1, const double P0[3], const double P1[3], double *tm,
+                               double Pm[3]);
+int gdx__ApproxOffsetSplineBisect(const double *coeffs, int form, int degree, const double normal[3],
+                                  double distance, int flag, double *t0, double t1, double P0[3], const double P1[3],
+                                  double offset, const double range[2]);
+int gdx__OffsetNurbChordTest(const gdx_nurb_curve *rec, const double normal[3], double distance, int eval_flags,
+                             double t0, double t1, const double P0[3], const double P1[3], double *tm, double Pm[3],
+                             int *status);
+int gdx__ApproxOffsetNurbSubdiv(const gdx_nurb_curve *rec, const double normal[3], double distance, int eval_flags,
+                                double *t0, double t1, double P0[3], const double P1[3], const double range[2]);
+
+// Offset points. gdx__OffsetCurvePoint: point and first derivative of any curve at t
+// (gdx_EvalCurveDerivs with the flags), point = C + d (normal x unit T) with the normal
+// as given; a zero tangent is used unchanged. The evaluation's code.
+int gdx__OffsetCurvePoint(int flags, db_ptr curve, const double normal[3], double distance, double t,
+                          double point[3]);
+// A NURB record at t (flags: GDX_LEFT_U for the left-hand limit): C + d (normal x unit
+// T). The evaluation's code.
+int gdx__OffsetNurbCurvePoint(int flags, const gdx_nurb_curve *rec, const double normal[3], double distance,
+                              double t, double point[3]);
+// A curve in a conic form (gdx__EvalConicFormTan) at t: C + d unit(normal x T); a normal
+// parallel to T (1 - |normal . T| <= 2^-52) is replaced by the z axis, or the x axis
+// when that is parallel too. 0.
+int gdx__OffsetConicFormPoint(const double *coeffs, int degree, int form, const double normal[3], double distance,
+                              double t, double point[3]);
+
 // ---- the approximation driver's internals ----
 
 // Pops the workspace that is current when the guard is made, when it goes out of scope

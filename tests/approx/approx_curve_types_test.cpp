@@ -428,9 +428,9 @@ TEST_F(CurveTypes, PointToleranceIsLoweredDuringTheCallAndRestored)
     ASSERT_EQ(Run(spline), 0);
     EXPECT_NE(LastCode(), GDX_DISCONTINUOUS);
     Use(GDX_TOLERANCE, 1e-4);
-    const db_ptr offset = Offset({0, 0, 1}, 1, 0, 1, Line({0, 0, 0}, {1, 0, 0}));
+    const db_ptr offset = Offset({0, 0, 1}, 1, 0, 1, Polyline({{1, 0, 0}}));
     const gdx_ApproxWorkspace *ws = Ws();
-    EXPECT_EQ(Run(offset), GDX_ENTITYNOTSUPPORTED);
+    EXPECT_EQ(Run(offset), GDX_OFFSETISPNT);
     EXPECT_EQ(gdx_Tolerances->MODEL_SPACE_PNT_TOL, 1e-3);
     EXPECT_EQ(Ws(), ws);
 }
@@ -449,13 +449,13 @@ TEST_F(CurveTypes, DispatcherErrors)
 TEST_F(CurveTypes, EntityWrapperClosesTheChainAlsoAfterAFailure)
 {
     const db_ptr line = Line({0, 0, 0}, {1, 0, 0});
-    const db_ptr bad = Offset({0, 0, 1}, 1, 0, 1, Line({1, 0, 0}, {2, 0, 0}));
+    const db_ptr bad = Offset({0, 0, 1}, 1, 0, 1, Polyline({{1, 0, 0}}));
     Use(GDX_TOLERANCE, 1e-3);
     ASSERT_EQ(gdx__ApproxCurveEntity(0, line), 0);
     ASSERT_EQ(gdx__ApproxCurveEntity(0, line), 0);
     EXPECT_EQ(Ws()->num_chains, 2);
     EXPECT_EQ(Ws()->chain_ends[1], 4);
-    EXPECT_EQ(gdx__ApproxCurveEntity(0, Composite({line, bad})), GDX_ENTITYNOTSUPPORTED);
+    EXPECT_EQ(gdx__ApproxCurveEntity(0, Composite({line, bad})), GDX_OFFSETISPNT);
     EXPECT_EQ(Ws()->num_chains, 3);
     EXPECT_EQ(Ws()->chain_ends[2], Ws()->num_points);
     EXPECT_EQ(gdx_curve_test::LockCount(line), 0u);
