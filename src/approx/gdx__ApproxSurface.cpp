@@ -1,13 +1,29 @@
 // gdx__ApproxSurface - the surface-type dispatcher of the linear approximation.
+#include "gcv.h"
 #include "gdx_approx_private.h"
 #include "gdx_facet_private.h"
 #include "gdx_private.h"
 
 namespace {
-// A surface type whose approximator is not part of the library yet.
-int not_supported()
+// A rectangular trimmed surface: its piece made stand-alone, approximated, deleted.
+int approx_trimmed(int flags, const gdx_rect_trim_surf *rec)
 {
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    const db_ptr self = rec->header.self;
+    int reparametrized = 1;
+    db_ptr piece = MDA_NULL_PTR;
+    if (int status = gdx_ConvertRTSToSurface(0, self, mda_PtrModel(self),
+                                             10.0 * gdx_Tolerances->MODEL_SPACE_PNT_TOL, &reparametrized, &piece))
+        return status;
+    void *record = nullptr;
+    int status = mda_Lock(0, piece, &record);
+    if (status == 0) {
+        status = gdx__ApproxSurface(flags, record);
+        if (mda_Unlock(0, piece) != 0)
+            status = mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx__ApproxSurface", 243);
+    }
+    if (gdx_DeleteEntityTree(0, piece) != 0 && status == 0)
+        status = mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx__ApproxSurface", 243);
+    return status;
 }
 } // namespace
 
@@ -48,8 +64,9 @@ int gdx__ApproxSurface(int flags, void *surface)
         return status;
     }
     case GDX_OFFSET_SURF:
+        return gdx__ApproxOffsetSurf(flags, static_cast<const gdx_offset_surf *>(surface));
     case GDX_RECT_TRIM_SURF:
-        return not_supported();
+        return approx_trimmed(flags, static_cast<const gdx_rect_trim_surf *>(surface));
     default:
         return mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);
     }

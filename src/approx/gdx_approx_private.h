@@ -178,7 +178,8 @@ int gdx__ApproxPlaneMesh(int flags, const gdx_plane *rec);
 int gdx__ApproxExtSurfMesh(int flags, const gdx_ext_surf *rec);
 int gdx__ApproxRevSurfMesh(int flags, const gdx_rev_surf *rec);
 int gdx__ApproxRuledSurfMesh(int flags, const gdx_ruled_surf *rec);
-// Not built yet: GDX_ENTITYNOTSUPPORTED (ERROR).
+// The offset surface: evenly spaced lists under NUM_OF_POINTS, else lists from trial
+// iso curves of the offset surface drawn in a nested workspace.
 int gdx__ApproxOffsetSurfMesh(int flags, const gdx_offset_surf *rec);
 int gdx__ApproxSplineSurfMesh(int flags, const gdx_spline_surf *rec);
 // The number of grid values along a circular direction (0 u, else v) of a closed-form
@@ -413,8 +414,10 @@ private:
 // the call.
 int gdx__ApproxSurfaceEntity(int flags, db_ptr surface);
 // The surface-type dispatcher: the point-tolerance rule with the workspace's tolerance,
-// then the approximator of the record's type. GDX_ENTITYNOTSURFACE (ERROR) for other
-// types.
+// then the approximator of the record's type; a rectangular trimmed surface is
+// approximated as its piece made stand-alone (gdx_ConvertRTSToSurface with 10 times the
+// current MODEL_SPACE_PNT_TOL), deleted afterwards (a failed unlock or deletion
+// ZOX_CLEANUP_ERR). GDX_ENTITYNOTSURFACE (ERROR) for other types.
 int gdx__ApproxSurface(int flags, void *surface);
 // The face, shell and solid branches of the driver.
 int gdx__ApproxShell(int flags, const gdx_LinearApproxParms *parms, db_ptr shell, int model, int *count,
@@ -622,8 +625,8 @@ int gdx__ApproxReserveNet(int64_t lines_a, int64_t points_a, int64_t lines_b, in
 // the point filter does not look into earlier chains. NURB and spline surfaces are drawn
 // by their single-iso-line routines, the other types in closed form or along their
 // generating curves. GDX_ENTITYNOTSURFACE (ERROR) for an entity that is not a surface;
-// offset surfaces, and trimmed surfaces on bases other than the closed forms and
-// extruded surfaces, give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
+// offset surfaces are drawn by gdx__ApproxOffsetSurfIsoCurve; trimmed surfaces on bases
+// other than the closed forms and extruded surfaces give GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the lock, the
 // workspace and the evaluations are returned unchanged (points already written stay).
 int gdx__ApproxSurfIsoCurve(int flags, db_ptr surface, int direction, double value, double start, double end);
 // The iso curves of the swept surfaces, for a record the caller has locked; values are
@@ -639,3 +642,65 @@ int gdx__ApproxExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int direction
                                double end);
 int gdx__ApproxRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int direction, double value, double start,
                                double end);
+
+// ---- offset surfaces: nets and iso curves ----
+// An offset surface is its base S moved by the signed distance d along the base's unit
+// normal N = unit(Su x Sv). The nets draw u_mesh_curves lines of constant u, then
+// v_mesh_curves lines of constant v, each closed as a chain; the iso curves append one
+// line to the chain being written (request as gdx__ApproxSurfIsoCurve, locked records).
+
+// The net of an offset surface on the current workspace, or its mesh with the settings'
+// mesh_flag. The base is locked for the call. Bases: NURB, spline, ruled, revolved and
+// extruded surfaces, planes, spheres, tori (drawn as the sphere or torus of the changed
+// radius, on a copy of the record) and offset surfaces (the distances added); a cone,
+// cylinder, rectangular trimmed surface, or a sphere or torus under an offset of an
+// offset: GDX_ENTITYNOTSURFACE (ERROR), nothing drawn. A radius that the offset makes
+// zero or negative: GDX_BADDATA (ERROR). GDX_NOAPPROXDATA without a workspace; the
+// failures of the lines are returned with the lines drawn so far kept.
+int gdx__ApproxOffsetSurf(int flags, const gdx_offset_surf *rec);
+int gdx__ApproxOffsetOffsetSurf(int flags, const gdx_offset_surf *inner, double d);
+int gdx__ApproxOffsetTorus(int flags, const gdx_torus *rec, double d);
+int gdx__ApproxOffsetSphere(int flags, const gdx_sphere *rec, double d);
+// The nets per base type (the flags word is not read).
+int gdx__ApproxOffsetPlane(int flags, const gdx_plane *rec, double d);
+int gdx__ApproxOffsetExtSurf(int flags, const gdx_ext_surf *rec, double d);
+int gdx__ApproxOffsetRevSurf(int flags, const gdx_rev_surf *rec, double d);
+int gdx__ApproxOffsetRuledSurf(int flags, const gdx_ruled_surf *rec, double d);
+int gdx__ApproxOffsetSplineSurf(int flags, const gdx_spline_surf *rec, double d);
+int gdx__ApproxOffsetNurbSurf(int flags, const gdx_nurb_surf *rec, double d);
+// The unit normal unit(Su x Sv) of any surface record at (u, v) (flags as for
+// gdx__EvalSurfDerivsByType); GDX_DEGEN_PARM (ERROR) when Su x Sv has no direction, and
+// the evaluation's code unchanged.
+int gdx__SurfUnitNormal(int flags, const void *surface, double u, double v, double normal[3]);
+
+// One iso curve of an offset surface (request as gdx__ApproxSurfIsoCurve, the record
+// locked by the caller): the base is locked and drawn by the offset worker of its type
+// with d = off_distance. Bases without a worker (torus, sphere, cone, cylinder,
+// rectangular trimmed surface): GDX_ENTITYNOTSURFACE (ERROR), nothing written.
+int gdx__ApproxOffsetSurfIsoCurve(int flags, const gdx_offset_surf *rec, int direction, double value, double start,
+                                  double end);
+// The same for an offset of an offset: the inner distance added to d.
+int gdx__ApproxOffOffsetSurfIsoCurve(int flags, const gdx_offset_surf *inner, double d, int direction, double value,
+                                     double start, double end);
+// The offset point S + d N of a base record at (u, v) by its type (flags as the type's
+// offset-point routine: GDX_NORMALISED, GDX_LEFT_U, GDX_LEFT_V). Where the normal of a NURB
+// base vanishes (a pole) the limit normal of the neighbouring points is used, so that
+// the offset surface stays continuous there. GDX_ENTITYNOTSURFACE (ERROR) for a type
+// without offset points.
+int gdx__OffsetPointSurface(int flags, const void *surface, double d, double u, double v, double point[3]);
+// The offset point of a NURB base with the pole rule above; the parameters are raw knot
+// values, or normalised over the bounds with GDX_NORMALISED.
+int gdx__OffsetPointNurbLimit(int flags, const gdx_nurb_surf *rec, double d, double u, double v, double point[3]);
+// The chord test on normalised (u, v) pairs a, b of an offset surface: 1 when the offset
+// point Q at the parameter midpoint lies within the workspace tolerance of the chord's
+// midpoint (always with accept_all); uv_mid and mid_point receive the midpoint and Q. A
+// failing evaluation gives 0 with its code in *status (0 otherwise).
+int gdx__ApproxMidpointWithinTol(int flags, const void *surface, double d, int accept_all, const double uv_a[2],
+                                 const double uv_b[2], const double point_a[3], const double point_b[3],
+                                 double uv_mid[2], double mid_point[3], int *status);
+// Halves the piece a .. b until its chords pass, appending the start of every accepted
+// piece with its parameters over [0, 1] x [0, 1]; on return uv_a, point_a hold b.
+// GDX_NOCONVERGE (ERROR) when a failing piece is shorter than CONVERGE_TOL in both
+// parameters; an evaluation's or append's code.
+int gdx__ApproxSubdivideToTol(int flags, const void *surface, double d, int accept_all, double uv_a[2],
+                              const double uv_b[2], double point_a[3], const double point_b[3]);

@@ -238,3 +238,36 @@ int gdx_ExtractSubIsoCurve(int flags, db_ptr surface, int model, double value, d
 // GDX_ENTITYNOTSUPPORTED (ERROR) for the surface types whose workers are not built,
 // GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of gdx_NurbSurfIsoCurve.
 int gdx_ExtractIsoCurve(int flags, db_ptr surface, int model, double value, double tol, int limit, void **result);
+
+// ---- sub-surfaces ----
+//
+// A sub-surface is a new stored surface covering the rectangle [u0, u1] x [v0, v1] of a
+// surface, in the source's own parameters. In a closed direction an end below its start
+// asks for the piece across the seam (angles of the analytic surfaces: a wrapping range
+// is end - start + 2 pi long); in an open direction it is refused. *reparametrized is 0
+// when the new surface has the source's parameters on the rectangle, 1 when it has
+// parameters of its own (a caller mapping points back must then re-project onto the
+// source). Plane pieces are bilinear NURB surfaces; cylinder, cone, sphere and torus
+// pieces are revolved surfaces of a profile curve; NURB, spline, extruded, revolved,
+// ruled and offset pieces keep their type. The new surface carries the source's origin
+// handle and shares no entity with it; the source is locked for the call and never
+// changed. On failure nothing is left in the model and *surface is null.
+
+// The piece of a stored surface, by its type. tol matters for ruled and offset surfaces
+// (the precision of refitted rails). GDX_ENTITYNOTSUPPORTED (ERROR) for any other type
+// (a rectangular trimmed surface, a null handle); GDX_BADSUBPARMS (ERROR, naming the
+// source) for a rectangle that the type does not allow; GDX_BADDATA2 (ERROR) for an
+// offset surface resting on a base that has no sub-surface; ZOX_CLEANUP_ERR when an
+// unlock or the deletion of an intermediate entity fails; the codes of the creators,
+// evaluations, curve pieces and joins.
+int gdx__ExtractSubSurface(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                           double tol, int *reparametrized, db_ptr *result);
+// A rectangular trimmed surface made stand-alone: the piece of its base over the trim
+// rectangle, taken in ascending base order and reversed in each direction whose sense is
+// 0, so that it runs as the trimmed surface runs and has its orientation (a piece of a
+// cylinder, cone or sphere runs along the base's v in its u: its directions are the
+// trimmed surface's exchanged, one of them reversed). *reparametrized is the
+// extractor's, and 1 whenever a direction was reversed. GDX_ENTITYNOTSURFACE (ERROR) for another
+// type; the codes of gdx__ExtractSubSurface and of the reversal; a failed unlock
+// ZOX_CLEANUP_ERR.
+int gdx_ConvertRTSToSurface(int flags, db_ptr rts, int model, double tol, int *reparametrized, db_ptr *result);

@@ -202,3 +202,96 @@ int gcv__NewNurbRecord(int model, int degree, int num_pts, gcv__Record<void> &re
 // The whole iso curve of a surface record, by type (see gdx_ExtractIsoCurve).
 int gdx__ExtractIsoCurve(int flags, const void *surface, int model, double value, double tol, int limit,
                          void **result);
+
+// ---- sub-surfaces ----
+
+// The per-type extractors of gdx__ExtractSubSurface (arguments and results as there).
+// GDX_CONV_KEEP_LOCK hands the new surface back locked once.
+int gdx__ExtractSubNurbSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                            int *reparametrized, db_ptr *result);
+int gdx__ExtractSubSplineSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                              int *reparametrized, db_ptr *result);
+int gdx__ExtractSubRuledSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                             double tol, int *reparametrized, db_ptr *result);
+int gdx__ExtractSubRevSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                           int *reparametrized, db_ptr *result);
+int gdx__ExtractSubExtSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                           int *reparametrized, db_ptr *result);
+int gdx__ExtractSubPlaneSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                             int *reparametrized, db_ptr *result);
+int gdx__ExtractSubConeCylSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                               int *reparametrized, db_ptr *result);
+int gdx__ExtractSubSphereSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                              int *reparametrized, db_ptr *result);
+int gdx__ExtractSubTorusSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                             int *reparametrized, db_ptr *result);
+int gdx__ExtractSubOffsetSurf(int flags, db_ptr surface, int model, double u0, double u1, double v0, double v1,
+                              double tol, int *reparametrized, db_ptr *result);
+
+// The stored ruled NURB surface between two NURB curve records (each taken over its
+// bounds): copies made compatible (one degree, one knot vector), row 0 of the net the
+// first curve's control points and row 1 the second's; form 8, degree 1 in v over knots
+// 0 0 1 1, u bounds the common knot range, v bounds [0, 1]; closed in u when both
+// curves are closed, periodic as the first, rational when either is. The curves are not
+// changed. Results follow the conventions at the top of gcv.h (GDX_CONV_STORE: a
+// handle). GDX_BADDATA (ERROR) for a missing curve; the codes of the copies, the cuts,
+// gdx__MakeNurbCurvesCompatible and the allocations.
+int gdx__RuledNurbSurfFromCurves(int flags, int model, const gdx_nurb_curve *a, const gdx_nurb_curve *b, double tol,
+                                 void *out);
+
+// How one direction of a sub-surface rectangle is checked.
+constexpr int GCV_SUB_FORWARD = 0;     // start < end
+constexpr int GCV_SUB_IN_RANGE = 0x1;  // both within the range (PARM_SPACE_PNT_TOL snaps them)
+constexpr int GCV_SUB_WRAP = 0x2;      // end < start allowed when the direction is closed
+constexpr int GCV_SUB_ANY_ORDER = 0x4; // end < start always allowed (angles)
+// Checks (and snaps) one direction; GDX_BADSUBPARMS (ERROR) naming source when it fails.
+// A start equal to its end is always refused.
+int gcv__CheckSubParms(db_ptr source, int mode, int closed, double lo, double hi, double *start, double *end);
+
+// One sub-surface call: the source's lock, the intermediate entities and the end of the
+// call. Finish deletes the result when the status is not 0, then every intermediate
+// entity that nothing references (one that became part of the result stays), then
+// unlocks the source; a failed deletion or unlock replaces the status with
+// ZOX_CLEANUP_ERR naming name and line (and the result is deleted). On success with
+// GDX_CONV_KEEP_LOCK the result is locked once more; *result receives it. On failure
+// *result stays null.
+class gcv__SubSurfaceCall {
+public:
+    gcv__SubSurfaceCall(const char *name, int line, db_ptr *result) : name_(name), line_(line), result_(result)
+    {
+        if (result_ != nullptr)
+            *result_ = MDA_NULL_PTR;
+    }
+    gcv__SubSurfaceCall(const gcv__SubSurfaceCall &) = delete;
+    gcv__SubSurfaceCall &operator=(const gcv__SubSurfaceCall &) = delete;
+    ~gcv__SubSurfaceCall() { Finish(GDX_BADDATA, 0, MDA_NULL_PTR); }
+
+    int Lock(db_ptr source, void **record)
+    {
+        if (result_ == nullptr)
+            return mpm_IssueMessage(0, GDX_BADDATA, MPM_ERROR);
+        return lock_.Lock(0, source, record);
+    }
+    // An intermediate entity, deleted at the end unless it is referenced then.
+    void Temporary(db_ptr handle)
+    {
+        if (handle == MDA_NULL_PTR)
+            return;
+        if (num_temps_ < kMaxTemps)
+            temps_[num_temps_++] = handle;
+        else
+            overflow_ = true; // more than any extractor makes: the call fails in Finish
+    }
+    int Finish(int status, int flags, db_ptr result);
+
+private:
+    const char *name_;
+    int line_;
+    db_ptr *result_;
+    bool done_ = false;
+    mda_LockGuard lock_;
+    static constexpr int kMaxTemps = 16;
+    db_ptr temps_[kMaxTemps] = {};
+    int num_temps_ = 0;
+    bool overflow_ = false;
+};

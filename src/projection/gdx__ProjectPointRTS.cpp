@@ -3,6 +3,7 @@
 
 #include "gdx_eval_private.h"
 #include "gdx_private.h"
+#include "gcv.h"
 #include "gdx_surf_private.h"
 #include "gpj.h"
 #include "mda_lock.h"
@@ -36,10 +37,64 @@ int ToTrim(double b, int closed, int sense, double t0, double t1, double lo, dou
     return 0;
 }
 
+// Puts MODEL_SPACE_PNT_TOL back as it was found.
+class PointTolRestore {
+public:
+    PointTolRestore() : saved_(gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL)) {}
+    ~PointTolRestore()
+    {
+        if (gdx_Tolerances != nullptr)
+            gdx_Tolerances->MODEL_SPACE_PNT_TOL = saved_;
+    }
+    PointTolRestore(const PointTolRestore &) = delete;
+    PointTolRestore &operator=(const PointTolRestore &) = delete;
+
+private:
+    double saved_;
+};
+
+// The base parameters of the foot of P through the piece of the base over the trim
+// rectangle: P projected onto the piece with the caller's grid cache; when the piece
+// has parameters of its own, that point projected onto the base with a private grid
+// (MODEL_SPACE_PNT_TOL halved meanwhile). A projection that does not converge still
+// gives its best point. The piece is deleted before return.
+int ProjectThroughPiece(int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache, const double P[3],
+                        int limit, double foot[3], double *bu, double *bv)
+{
+    const char *const name = "gdx__ProjectPointRTS";
+    int reparametrized = 1;
+    db_ptr piece = MDA_NULL_PTR;
+    if (int status = gdx_ConvertRTSToSurface(0, rec->header.self, model,
+                                             10.0 * gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL), &reparametrized,
+                                             &piece))
+        return status;
+    PointTolRestore restore;
+    if (reparametrized && gdx_Tolerances != nullptr)
+        gdx_Tolerances->MODEL_SPACE_PNT_TOL *= 0.5;
+    double q[3], pu = 0.0, pv = 0.0;
+    int status = gdx__ProjectPointSurfaceDb(GDX_PROJ_SEARCH, model, piece, cache, P, 0.0, 0.0, limit, q, &pu, &pv);
+    if (status == GDX_NOCONVERGE)
+        status = 0;
+    if (status == 0 && !reparametrized) {
+        for (int k = 0; k < 3; ++k)
+            foot[k] = q[k];
+        *bu = pu;
+        *bv = pv;
+    } else if (status == 0) {
+        status = gdx__ProjectPointSurfaceDb(GDX_PROJ_SEARCH, model, rec->surface, nullptr, q, 0.0, 0.0, limit, foot,
+                                            bu, bv);
+        if (status == GDX_NOCONVERGE)
+            status = 0;
+    }
+    if (gdx_DeleteEntityTree(0, piece) != 0 && status == 0)
+        status = mda_CleanupError(name, __LINE__);
+    return status;
+}
+
 } // namespace
 
-int gdx__ProjectPointRTS(int flags, int /*model*/, const gdx_rect_trim_surf *rec, gdx_rect_mesh ** /*cache*/,
-                         const double P[3], int /*limit*/, double out_point[3], double *out_u, double *out_v)
+int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache,
+                         const double P[3], int limit, double out_point[3], double *out_u, double *out_v)
 {
     const char *const name = "gdx__ProjectPointRTS";
     mda_LockGuard lock;
@@ -59,9 +114,9 @@ int gdx__ProjectPointRTS(int flags, int /*model*/, const gdx_rect_trim_surf *rec
             return lock.Release(status, 0, name, __LINE__);
         break;
     default:
-        // Other bases are projected through the piece of the base over the trim
-        // rectangle, which is not available here.
-        return lock.Release(mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR), 0, name, __LINE__);
+        if (int status = ProjectThroughPiece(model, rec, cache, P, limit, foot, &bu, &bv))
+            return lock.Release(status, 0, name, __LINE__);
+        break;
     }
     double u = 0.0, v = 0.0, Lu = 0.0, Lv = 0.0;
     if (int status = ToTrim(bu, base.u_closed, rec->u_sense, rec->u0, rec->u1, base.range[0], base.range[1], &u, &Lu))

@@ -201,9 +201,14 @@ int gdx__ProjectPointAnalytic(int flags, const void *surface, const double P[3],
 // Projection of P onto a rectangular trimmed surface record through its base: the base
 // parameters of the foot are mapped into the trimmed rectangle ([0, Lu] x [0, Lv],
 // normalised with GDX_PROJ_NORMALISED); a foot outside the trim goes to the nearer trim
-// edge (across the seam of a closed base when that is nearer). Bases other than planes,
-// cylinders, spheres and tori: GDX_ENTITYNOTSUPPORTED (ERROR). The base's lock and
-// evaluation codes; a failed unlock ZOX_CLEANUP_ERR.
+// edge (across the seam of a closed base when that is nearer). Planes, cylinders, spheres
+// and tori are projected onto in closed form; every other base through the piece of the
+// base over the trim rectangle (gdx_ConvertRTSToSurface, 10 MODEL_SPACE_PNT_TOL), which
+// the caller's grid cache then holds: the point found on the piece is the base's foot when
+// the piece keeps the base's parameters, and is projected onto the base (private grid,
+// MODEL_SPACE_PNT_TOL halved meanwhile) when it does not. The piece is deleted before
+// return. The base's lock, the conversion's and the evaluation codes; a failed unlock or
+// deletion ZOX_CLEANUP_ERR.
 int gdx__ProjectPointRTS(int flags, int model, const gdx_rect_trim_surf *rec, gdx_rect_mesh **cache,
                          const double P[3], int limit, double out_point[3], double *out_u, double *out_v);
 // Projection of P onto an extruded surface record of unbounded length: a stored copy is

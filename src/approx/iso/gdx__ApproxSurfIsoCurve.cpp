@@ -34,8 +34,8 @@ int by_type(int flags, const void *rec, int direction, double value, double star
     case GDX_TORUS:
         return gdx__ApproxTorusIsoCurve(flags, static_cast<const gdx_torus *>(rec), direction, value, start, end);
     case GDX_OFFSET_SURF:
-        // The iso curves of offset surfaces are not built yet.
-        return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        return gdx__ApproxOffsetSurfIsoCurve(flags, static_cast<const gdx_offset_surf *>(rec), direction, value, start,
+                                             end);
     case GDX_RECT_TRIM_SURF:
         return gdx__ApproxRTSIsoCurve(flags, static_cast<const gdx_rect_trim_surf *>(rec), direction, value, start,
                                       end);

@@ -160,3 +160,44 @@ int gdx__IsoRailParms(db_ptr first, bool mirror_first, db_ptr second, std::vecto
 // last values; a list of fewer than two values keeps them inside [0, 1] instead.
 // GDX_NOMEMORY (FATAL).
 int gdx__IsoListWalk(const std::vector<double> &list, double start, double end, std::vector<double> *visited);
+
+// ---- offset surfaces ----
+// The offset iso-curve workers: the request above on the locked base record of an
+// offset surface, d the signed offset distance. The ruled, revolved and extruded
+// workers take normalised values always; the plane, NURB and spline workers read
+// GDX_NORMALISED. GDX_NOAPPROXDATA without a workspace; GDX_NOCONVERGE (ERROR) from a
+// subdivision whose piece can no longer be halved (points appended so far stay).
+int gdx__ApproxOffPlaneIsoCurve(int flags, const gdx_plane *rec, double d, int direction, double value,
+                                double start, double end);
+int gdx__ApproxOffRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, double d, int direction, double value,
+                                    double start, double end);
+int gdx__ApproxOffRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, double d, int direction, double value,
+                                  double start, double end);
+int gdx__ApproxOffExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, double d, int direction, double value,
+                                  double start, double end);
+// NURB: span by span, with the left-hand side at knots of full multiplicity; a jump of
+// the offset surface there above the tolerance adds GDX_UDISCONTINUOUS (curve along u) or
+// GDX_VDISCONTINUOUS (WARNING) and a straight segment across it. Direction 0 runs along
+// v, any other value along u.
+int gdx__ApproxOffNurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, double d, int direction, double value,
+                                   double start, double end);
+// Spline: patch by patch as gdx__ApproxSplineSurfIso; GDX_PARMOUTOFRANGE (ERROR) when no
+// patch completes the request. Direction 0 runs along v, any other value along u.
+int gdx__ApproxOffSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, double d, int direction, double value,
+                                     double start, double end);
+// The offset iso curve inside one spline patch after its first point, in local
+// parameters; u_base, v_base the patch's break points, the ranges the surface's.
+int gdx__ApproxOffsetPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double d,
+                              double t, double start, double end, double u_base, double v_base,
+                              const double u_range[2], const double v_range[2]);
+// The unit normal q of the plane in which the generating curve of a revolved or extruded
+// base is offset: unit(T x N) of the generatrix tangent T and the surface normal N at the
+// generatrix start (or at the first of a few further parameters where both exist), so
+// that C + d (q x unit T) lies on the side of S + d N. GDX_DEGEN_PARM (ERROR) when no
+// such parameter is found; the evaluations' codes.
+int gdx__OffsetSweptPlaneNormal(const void *surface, db_ptr gen_curve, double q[3]);
+// The normalised parameters of the planar offset of gen_curve (normal q, distance d,
+// over its whole range) approximated in a nested workspace, popped on every path; with
+// drop_close a parameter within ZERO_TOL of the one kept before it is left out.
+int gdx__OffsetGenCurveParms(db_ptr gen_curve, const double q[3], double d, bool drop_close,
+                             std::vector<double> *parms);

@@ -274,11 +274,13 @@ TEST_F(IsoClosedForm, DispatcherStartsButNeverClosesTheChain)
     EXPECT_EQ(not_surface.size(), 0u);
     EXPECT_EQ(gdx_curve_test::LockCount(line), 0u);
 
-    const db_ptr offset = OffsetSurf(Make(kPlane), 0.5);
-    const Chain not_supported = Draw(offset, GDX_NORMALISED, 0, 0.5, 0.0, 1.0);
-    EXPECT_EQ(not_supported.status, GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(not_supported.size(), 0u);
+    // An offset torus has no offset iso curves; both records are unlocked again.
+    const db_ptr offset = OffsetSurf(torus, 0.5);
+    const Chain not_offset = Draw(offset, GDX_NORMALISED, 0, 0.5, 0.0, 1.0);
+    EXPECT_EQ(not_offset.status, GDX_ENTITYNOTSURFACE);
+    EXPECT_EQ(not_offset.size(), 0u);
     EXPECT_EQ(gdx_curve_test::LockCount(offset), 0u);
+    EXPECT_EQ(gdx_curve_test::LockCount(torus), 0u);
 }
 
 // NURB and spline surfaces are drawn by their own iso lines: points on the surface at

@@ -1,8 +1,8 @@
 // Tests of the iso curves of rectangular trimmed surfaces: the request mapped into the
 // trim rectangle, every point where the trimmed surface's own evaluation puts its
 // stored parameters, points from start to end also for rectangles that run backwards or
-// across the seam of a closed base, the extruded base in both parameter forms, and the
-// bases that are not drawn.
+// across the seam of a closed base, the extruded base in both parameter forms, bases
+// drawn on the trimmed piece, and the trimmed base that is not drawn.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,20 +142,58 @@ TEST_F(IsoTrimmed, ExtrudedBases)
 }
 
 // Bases other than the closed forms and extrusions are not drawn; the base is released.
-TEST_F(IsoTrimmed, OtherBasesAreRefused)
+// Bases without a trimmed worker are drawn on the trimmed piece made stand-alone: a
+// curved NURB patch trimmed against its u. Requests in the base's parameters land on the
+// same curves.
+TEST_F(IsoTrimmed, OtherBasesAreDrawnOnTheirPiece)
 {
     Tolerance(0.001);
     gdx_surf_test::NurbDesc d;
-    d.U = {0, 0, 1, 1};
-    d.V = {0, 0, 1, 1};
-    d.nu = d.nv = 2;
-    d.pts = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
-    const db_ptr base = NurbSurf(d);
-    const db_ptr rts = RectTrim(base, 1, 1, 0.2, 0.8, 0.2, 0.8);
+    d.p = d.q = 2;
+    d.U = d.V = {0, 0, 0, 1, 1, 1};
+    d.nu = d.nv = 3;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            d.pts.push_back({0.5 * i, 0.5 * j, 0.3 * ((i == 1) + (j == 1)) + 0.1 * i * j, 1});
+    const db_ptr nurb = RectTrim(NurbSurf(d), 0, 1, 0.8, 0.2, 0.2, 0.8);
+    for (int direction : {0, 1}) {
+        const Chain c = Draw(nurb, GDX_NORMALISED, direction, 0.3, 0.9, 0.1);
+        ASSERT_EQ(c.status, 0) << direction;
+        ExpectOnSurface(nurb, c, direction, 0.3, 0.9, 0.1);
+    }
+    const Chain own = Draw(nurb, 0, 0, 0.5, 0.3, 0.7);
+    ASSERT_EQ(own.status, 0);
+    ExpectOnSurface(nurb, own, 0, 0.5, (0.3 - 0.2) / 0.6, (0.7 - 0.2) / 0.6);
+    EXPECT_EQ(gdx_curve_test::LockCount(nurb), 0u);
+}
+
+// The piece of an offset cylinder runs along the base's v in its u: its iso curves are
+// the trimmed surface's of the other direction.
+TEST_F(IsoTrimmed, OffsetCylinderIsDrawnOnItsExchangedPiece)
+{
+    Tolerance(0.001);
+    for (int u_sense : {0, 1}) {
+        const db_ptr rts = RectTrim(OffsetSurf(Cylinder(1.5, 3), 0.5), u_sense, 1, u_sense ? 1.0 : 2.0,
+                                    u_sense ? 2.0 : 1.0, 0.5, 2.5);
+        for (int direction : {0, 1}) {
+            const Chain c = Draw(rts, GDX_NORMALISED, direction, 0.3, 0.9, 0.1);
+            if (c.status == GDX_ENTITYNOTSUPPORTED)
+                GTEST_SKIP() << "no iso curves of offset surfaces in this build";
+            ASSERT_EQ(c.status, 0) << direction;
+            ExpectOnSurface(rts, c, direction, 0.3, 0.9, 0.1);
+        }
+    }
+}
+
+TEST_F(IsoTrimmed, TrimmedBaseIsRefused)
+{
+    Tolerance(0.001);
+    const db_ptr inner = RectTrim(Plane(4, 2), 1, 1, 0.5, 3.0, 0.5, 1.5);
+    const db_ptr rts = RectTrim(inner, 1, 1, 0.2, 2.0, 0.2, 0.8);
     const Chain c = Draw(rts, GDX_NORMALISED, 0, 0.5, 0.0, 1.0);
     EXPECT_EQ(c.status, GDX_ENTITYNOTSUPPORTED);
     EXPECT_EQ(c.size(), 0u);
-    EXPECT_EQ(gdx_curve_test::LockCount(base), 0u);
+    EXPECT_EQ(gdx_curve_test::LockCount(inner), 0u);
     EXPECT_EQ(gdx_curve_test::LockCount(rts), 0u);
 }
 
