@@ -33,8 +33,7 @@ int CompEdgeCurve(int flags, gdx_ApproxWorkspace *ws, const gdx_comp_edge_curve 
         return status;
     if (!u_closed && !v_closed)
         return gdx__ApproxOpenSurfCmpEdgCrv(flags, cec, &ws->max_deviation);
-    // Loops on surfaces closed in u or v are not built yet.
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    return gdx__ApproxClosedSurfCmpEdgCrv(flags, cec, &ws->u_closed, &ws->v_closed, &ws->max_deviation);
 }
 
 } // namespace

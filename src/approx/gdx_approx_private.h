@@ -251,7 +251,8 @@ constexpr int GDX_APPROX_MAX_CURVE_POINTS = 10000000;
 // workspace tolerance, then the type's approximator. GDX_ENTITYNOTCURVE (ERROR) for other
 // types; a composite edge curve resets max_deviation, u_closed and v_closed first and
 // goes to gdx__ApproxOpenSurfCmpEdgCrv when its surface is closed in neither direction
-// (or with GDX_FACET_OPEN_SURF); on a closed surface GDX_ENTITYNOTSUPPORTED (ERROR).
+// (or with GDX_FACET_OPEN_SURF), to gdx__ApproxClosedSurfCmpEdgCrv (with u_closed and
+// v_closed as its wrap flags) when it is closed in u or v.
 int gdx__ApproxCurve(int flags, const void *curve);
 // Locks the curve, gdx__ApproxCurve, unlocks it (not modified), then closes the chain,
 // also after a failed approximation. The approximation's status, or the lock's.

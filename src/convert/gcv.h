@@ -221,24 +221,74 @@ int gdx__ScaleNurbCurveAbout(int flags, gdx_nurb_curve *rec, double factor, cons
 // ---- iso-parameter curves ----
 //
 // GDX_CONV_ISO_ALONG_V holds u at the value and runs the curve along v; without it v is
-// held and the curve runs along u. So far the NURB surface's iso curves are extracted;
-// straight iso lines (planes; rulings of ruled, extruded, cylindrical and conical
-// surfaces) come as polylines.
+// held and the curve runs along u. Iso curves come in their natural type: straight lines
+// as polylines (one point where they collapse: poles, apexes, points on an axis), circles
+// as arcs whose angle is the surface parameter, the generatrix of a swept surface moved
+// into place, a NURB curve of a NURB surface, a spline curve of a spline surface, a fitted
+// cubic on offset surfaces and between rational rails of ruled surfaces.
 
 // The stored curve of the surface at the fixed value from the running parameter start to
-// end (reversed when end < start): a straight iso line is a polyline of two points (one
-// when they lie within MODEL_SPACE_PNT_TOL); a NURB surface's is the sub-curve of its iso
-// curve. Other surfaces GDX_ENTITYNOTSUPPORTED (ERROR); the codes of the range, the
-// evaluations, the extraction and the reversal; a failed release of the surface or of
-// the whole iso curve ZOX_CLEANUP_ERR.
+// end (reversed when end < start), whatever GDX_CONV_STORE says: a straight iso line is
+// a polyline of two points (one when they lie within MODEL_SPACE_PNT_TOL); a curve that
+// keeps the surface parameter is the sub-curve of the whole iso curve; on ruled surfaces
+// along u and on offset surfaces the piece between the projections of the surface points
+// (the whole iso curve for the whole range; a one-point polyline for a piece shorter than
+// PARM_SPACE_PNT_TOL); a rectangular trimmed surface through its base (a closed base by a
+// trim of its iso curve in the trim's sense). An offset surface unbounded in the running
+// direction is fitted over [start, end] alone. tol is the fit tolerance of offset
+// surfaces. GDX_INVALID_PARM_RANGE (ERROR) for a trimmed surface unbounded in the running
+// direction; the codes of the range, the evaluations, the extraction, the projections,
+// the trim conversion and the reversal; a failed release of the surface or of the whole
+// iso curve ZOX_CLEANUP_ERR. Nothing is left stored on failure.
 int gdx_ExtractSubIsoCurve(int flags, db_ptr surface, int model, double value, double start, double end, double tol,
                            int limit, db_ptr *curve);
 // The whole iso curve of a stored surface at the value (locked for the call); with
-// GDX_CONV_STORE *result receives the handle (a db_ptr), else the unstored record.
-// GDX_ENTITYNOTSUPPORTED (ERROR) for the surface types whose workers are not built,
-// GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of gdx_NurbSurfIsoCurve.
+// GDX_CONV_STORE *result receives the handle (a db_ptr), else the unstored record. A
+// rectangular trimmed surface takes the value as a parameter of its base and cuts the
+// base's iso curve to its trim bounds, reversed where its sense runs backwards.
+// GDX_INVALIDENTITYTYPE (ERROR) for non-surfaces; the codes of the per-type workers.
 int gdx_ExtractIsoCurve(int flags, db_ptr surface, int model, double value, double tol, int limit, void **result);
 
+// ---- NURB surfaces of revolution and extrusion ----
+//
+// Builders of NURB surfaces swept from a NURB curve record, which they never change. The
+// curve direction takes the curve's degree, control points, knots, closed and periodic
+// flags and bounds; the direction across (the sweep) runs over [0, 1]. Without
+// GDX_CONV_REV_GEN_ALONG_V (GDX_CONV_EXT_GEN_ALONG_V for gdx__ExtrudeNurbCurve) the curve
+// runs along u, with it along v. With GDX_CONV_STORE the surface is stored and out is a
+// db_ptr *, otherwise out is a gdx_nurb_surf ** receiving the unstored record. Nothing
+// is kept on failure.
+
+// The exact surface of revolution of the curve about the axis through point along
+// direction (right-handed) from angle a0 to a1 (radians): form 6, rational, degree 2
+// across with E = 1 ... 4 rational quadratic arcs (one per quarter turn begun), 2 E + 1
+// control points; a sweep within 1e-5 of a full turn closes the direction across, its
+// last row repeating the first. GDX_BADDATA (returned, not issued) unless
+// 0 < a1 - a0 <= 2 pi + 1e-5 and the direction is not zero; the allocator's codes.
+int gdx__RevolveNurbCurve(int flags, int model, const double point[3], const double direction[3],
+                          const gdx_nurb_curve *curve, double a0, double a1, void *out);
+// A polynomial approximation of degree 2 ... 4 across of the revolution of the curve by
+// sweep (0 < sweep <= 2 pi) from the curve's position, within about tol: each control
+// point's circle is sampled and fitted by least squares with fixed uniform knots, the
+// counts read from gdx__ArcApproxCounts for the largest radius. Form 0, rational as the
+// curve (each row across carrying its control point's weight), closed across when the
+// sweep is exactly 2 pi; origin the curve's. GDX_BADDATA (returned, not issued) for a
+// degree or sweep out of range or a curve on the axis (within MODEL_SPACE_PNT_TOL);
+// GDX_NOMEMORY (FATAL); the codes of the fit and of the allocator.
+int gdx__RevolveNurbCurvePolynomial(int flags, int model, const double point[3], const double direction[3],
+                                    const gdx_nurb_curve *curve, double sweep, int degree, double tol, void *out);
+// The sample and control point counts of the least-squares polynomial approximation of
+// degree 2 ... 4 of a unit circular arc of the sweep (0 < sweep <= 2 pi) within tol,
+// interpolated between the tabulated tolerance and sweep marks: control points at least
+// degree + 1, samples at least control points + 5. GDX_BADDATA (returned, not issued)
+// out of range, the counts not written. flags is not read.
+int gdx__ArcApproxCounts(int flags, int degree, double sweep, double tol, int *samples, int *ctrl_pts);
+// The surface of extrusion of the curve by vector: form 7, degree 1 across (knots
+// 0 0 1 1), the curve along u (row 0) and its copy moved by vector (row 1), rational as
+// the curve. The origin is left to the caller. The allocator's codes.
+int gdx__ExtrudeToNurbSurf(int flags, int model, const double vector[3], const gdx_nurb_curve *curve, void *out);
+// The same, with GDX_CONV_EXT_GEN_ALONG_V the curve along v; the origin is the curve's.
+int gdx__ExtrudeNurbCurve(int flags, int model, const double vector[3], const gdx_nurb_curve *curve, void *out);
 // ---- sub-surfaces ----
 //
 // A sub-surface is a new stored surface covering the rectangle [u0, u1] x [v0, v1] of a

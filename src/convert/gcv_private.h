@@ -203,6 +203,100 @@ int gcv__NewNurbRecord(int model, int degree, int num_pts, gcv__Record<void> &re
 int gdx__ExtractIsoCurve(int flags, const void *surface, int model, double value, double tol, int limit,
                          void **result);
 
+// ---- NURB surfaces of revolution and extrusion ----
+
+// The direction across a swept NURB surface: its degree, control point count and knots
+// (num_pts + degree + 1 values), whether the curve runs along v (the direction across
+// then being u), whether the direction across is closed, the form byte and the rational
+// flag of the surface.
+struct gcv__SweepAcross {
+    int degree;
+    int num_pts;
+    const double *knots;
+    bool curve_along_v;
+    bool closed;
+    int form;
+    bool rational;
+};
+// A new NURB surface record for the model: the curve direction takes the curve's degree,
+// control point count, knots, closed and periodic flags and bounds, the direction across
+// the given one (not periodic, bounds [0, 1]); both knot blocks and the net allocated.
+// 0 or the allocator's code (the record, when made, is in record).
+int gcv__NewSweepSurfRecord(int model, const gdx_nurb_curve *curve, const gcv__SweepAcross &across,
+                            gcv__Record<void> &record);
+// The homogeneous net point of curve control point i and position k across.
+inline double *gcv__SweepPoint(gdx_nurb_surf *rec, bool curve_along_v, int i, int k)
+{
+    return curve_along_v ? rec->ctrl_pts[i] + 4 * k : rec->ctrl_pts[k] + 4 * i;
+}
+// The net of the surface of extrusion of the curve by vector (curve along v when
+// along_v): 0 or the allocator's code.
+int gcv__ExtrudeNurb(int model, const double vector[3], const gdx_nurb_curve *curve, bool along_v,
+                     gcv__Record<void> &record);
+// Hands back a finished record without touching its origin: with GDX_CONV_STORE stored
+// (its references recorded) and its handle written to out (a db_ptr *), otherwise the
+// record written to out (a void **). Taken over on success; 0 or mda_AddEntity's code.
+inline int gcv__StoreOrHandBack(int flags, gcv__Record<void> &record, void *out)
+{
+    if (flags & GDX_CONV_STORE) {
+        db_ptr handle = MDA_NULL_PTR;
+        if (const int status = mda_AddEntity(MDA_ADD_BACKPTRS, record.get(), &handle))
+            return status;
+        record.release();
+        *static_cast<db_ptr *>(out) = handle;
+        return 0;
+    }
+    *static_cast<void **>(out) = record.release();
+    return 0;
+}
+
+// ---- fitted iso curves of ruled and offset surfaces ----
+
+// The iso curve along u of a ruled surface at v, built span by span between the merged
+// break parameters of the rails (normalised to the surface's u; the first rail's
+// mirrored when it runs backwards): sixty samples per span, a cubic interpolation with
+// the surface's end tangents, knots removed within 10 MODEL_SPACE_PNT_TOL, the pieces
+// joined. Spans that collapse to a point contribute nothing; when all do, the result is
+// a point curve. GDX_CONV_STORE: *result is a db_ptr; else the unstored record. The codes
+// of the break queries, evaluations, interpolation, reduction and join; nothing is left
+// stored on failure.
+int gdx__ExtractRuledSurfIsoFit(int flags, const gdx_ruled_surf *rec, int model, double v, void **result);
+// Sixty samples of the ruled surface at v for u from t0 to t1 (t_i = t0 + i (t1 - t0) /
+// 59, the last exactly t1): a sample within MODEL_SPACE_PNT_TOL of the last kept one is
+// dropped, except that the last sample is always kept (replacing the previous kept
+// sample when it is that near). *points (count x 3) and *params are malloc arrays the
+// caller frees; *length the length of the kept polygon. flags is not read. GDX_NOMEMORY
+// (FATAL), the evaluation's code (nothing handed back then).
+int gdx__SampleCurve60(int flags, const gdx_ruled_surf *rec, double v, double t0, double t1, double **points,
+                       double **params, int *count, double *length);
+// The cubic (n + 2 control points, weights 1, knots u_0 x 4, u_1 ... u_{n-2}, u_{n-1} x 4)
+// through n >= 2 points with the given end derivatives, stored in the model (kept locked
+// with GDX_CONV_KEEP_LOCK). Parameters: *params when params_given, else cumulative chord
+// lengths normalised to [0, 1] (not normalised with flags 0x1), handed back in a malloc
+// array through *params when params is not null. planar, xy_planar (then solved in x, y
+// with z = 0) from a plane fit within tol; closed when the ends lie within tol.
+// GDX_BADDATA (ERROR) for fewer than 2 points; GDX_COINPNTS (ERROR) for a chord within
+// tol of computed parameters; the model database's codes.
+int gdx__InterpolateCubicNurb(int flags, int model, const double (*points)[3], int n, double **params,
+                              int params_given, const double start_tangent[3], const double end_tangent[3],
+                              double tol, db_ptr *curve);
+// A stored copy of the NURB curve (over its bounds) with every knot removed that keeps
+// the curve within tol at stations spread over each span; *reduced null when none could
+// go (the curve has one span, or no removal passed). Kept locked with
+// GDX_CONV_KEEP_LOCK. GDX_ENTITYNOTCURVE (ERROR) for another type; the codes of the lock,
+// the copy, the removal and the store.
+int gdx__ReduceNurbCurveKnots(int flags, int model, db_ptr curve, double tol, db_ptr *reduced);
+// The iso curve of an offset surface at the value (GDX_CONV_ISO_ALONG_V: u held), a cubic
+// fitted within tol to the surface over the base's running range, whose parameter is the
+// surface's. GDX_CONV_STORE: *result is a db_ptr; else the unstored record.
+// GDX_INVALID_PARM_RANGE (ERROR) for an unbounded running range; the codes of the range
+// query, the fit and the reparametrisation; nothing is left stored on failure. Not
+// re-entrant: the fit context is process-wide for the length of the call.
+int gdx__ExtractOffsetSurfIsoFit(int flags, const gdx_offset_surf *rec, int model, double value, double tol,
+                                 void **result);
+// The callback of that fit: the offset surface point at the running parameter t and,
+// when order > 0, its first derivative along the running direction in out[3 ... 5].
+int gdx__OffsetSurfIsoFitEval(double t, int order, double out[6]);
 // ---- sub-surfaces ----
 
 // The per-type extractors of gdx__ExtractSubSurface (arguments and results as there).
@@ -295,3 +389,57 @@ private:
     int num_temps_ = 0;
     bool overflow_ = false;
 };
+
+// ---- iso-parameter curves: per-type workers and their helpers ----
+//
+// Workers of gdx__ExtractIsoCurve, all (flags, surface record, model, value, result):
+// GDX_CONV_ISO_ALONG_V holds u at the value, else v; with GDX_CONV_STORE the result is
+// stored and *result receives its handle (as a db_ptr), otherwise the unstored record.
+// Curves built here carry the surface's origin. The iso curve keeps the surface
+// parameter of its running direction as its own parameter, except along u on ruled and
+// offset surfaces. Nothing is left stored on failure.
+int gdx__ExtractSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, int model, double value, void **result);
+int gdx__ExtractRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, int model, double value, void **result);
+int gdx__ExtractRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, int model, double value, void **result);
+int gdx__ExtractExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, int model, double value, void **result);
+int gdx__ExtractPlaneIsoCurve(int flags, const gdx_plane *rec, int model, double value, void **result);
+int gdx__ExtractCylinderIsoCurve(int flags, const gdx_cylinder *rec, int model, double value, void **result);
+int gdx__ExtractConeIsoCurve(int flags, const gdx_cone *rec, int model, double value, void **result);
+int gdx__ExtractSphereIsoCurve(int flags, const gdx_sphere *rec, int model, double value, void **result);
+int gdx__ExtractTorusIsoCurve(int flags, const gdx_torus *rec, int model, double value, void **result);
+int gdx__ExtractOffsetSurfIsoCurve(int flags, const gdx_offset_surf *rec, int model, double value, double tol,
+                                   int limit, void **result);
+// The same worker over [t0, t1] of the running direction instead of the base's range.
+int gcv__FitOffsetSurfIso(int flags, const gdx_offset_surf *rec, int model, double value, double t0, double t1,
+                          double tol, void **result);
+
+// Hands back an iso curve record built in place: its origin set (unless it has one),
+// stored with GDX_CONV_STORE (*result a db_ptr), else the record. 0 or the model
+// database's code (the record then stays in record).
+int gcv__IsoHandBack(int flags, gcv__Record<void> &record, db_ptr origin, void **result);
+// The polyline from a to b, or the point a alone when they lie within ZERO_TOL.
+int gcv__IsoPolyline(int flags, db_ptr origin, const double a[3], const double b[3], int model, void **result);
+// The arc of radius from a0 to a1 in the frame x, y, z about centre (no matrix block for
+// the identity placement).
+int gcv__IsoArc(int flags, db_ptr origin, const double x[3], const double y[3], const double z[3],
+                const double centre[3], double radius, double a0, double a1, int model, void **result);
+// A deep copy of a stored curve into the model with origin as its origin, moved by move
+// (none when null) and reversed when asked: stored, then handed back per GDX_CONV_STORE.
+// A failed release of the curve is reported as ZOX_CLEANUP_ERR naming name and line.
+int gcv__IsoCurveCopy(int flags, db_ptr curve, db_ptr origin, const mth_Matrix34 *move, bool reverse, int model,
+                      void **result, const char *name, int line);
+// The one-point polyline at p (gdx__CreatePolylineFromPoints), its origin set.
+int gcv__IsoPoint(int flags, db_ptr origin, const double p[3], int model, void **result);
+// The polyline of a cylinder's or cone's ruling from a to b (gdx__CreatePolylineFromPoints:
+// one point when they coincide within ZERO_TOL), its origin set.
+int gcv__IsoRuling(int flags, db_ptr origin, const double a[3], const double b[3], int model, void **result);
+// The NURB surface of a ruled surface record: v = 0 on the first rail, v = 1 on the
+// second, u along the rails' common knot range. Rails that are not NURB curves are
+// converted at degree 3 (tol, limit); a rail that collapses to a point within
+// min(MODEL_SPACE_PNT_TOL, tol) becomes a point curve of the other rail's shape. With
+// end_flag set the second rail is taken reversed, so that u runs against the ruled
+// surface's own u. The rails are not changed. Results follow gcv.h (GDX_CONV_STORE: a
+// handle); origin the ruled surface's. The codes of the degeneracy tests, conversions,
+// copies and of gdx__RuledNurbSurfFromCurves.
+int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int model, double tol, int limit,
+                                    void *out);

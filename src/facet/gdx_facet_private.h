@@ -286,8 +286,8 @@ int gdx__ApproxParmCurveOnSurf(int flags, db_ptr surface, db_ptr curve, const do
 // success. GDX_BADDATA (ERROR) for a record without its bounds, GDX_NOAPPROXDATA (ERROR)
 // without a workspace, GDX_ZEROAREASURFACE (ERROR) when the uv box has no extent in u or
 // v (also without points), GDX_NOMEMORY (FATAL); the codes of the closure test, the loop
-// approximations (GDX_ENTITYNOTSUPPORTED for loops on closed surfaces, not built yet) and
-// the seam helpers; on failure nothing is handed out and the nested workspace is popped.
+// approximations and the seam helpers; on failure nothing is handed out and the nested
+// workspace is popped.
 int gdx__FacetApproxParmLoops(int flags, const gdx_curve_bounded_surf *cbs, int *num_loops, int **counts,
                               double **uv, double **xyz, int *total, int *outer, int *u_seam, int *v_seam,
                               double uv_min[2], double uv_max[2], double uv_extent[2], double *deviation);
@@ -341,3 +341,61 @@ int gdx__FacetChooseOuterLoop(int flags, db_ptr surface, int *u_flag, int *v_fla
 // GDX_NOMEMORY (FATAL).
 int gdx__FacetInsertLoopPoints(int at, int n, const double *xyz, const double *uv, int *total, double **xyz_all,
                                double **uv_all);
+
+// ---- loop curves on closed surfaces ----
+// A loop on a surface closed in u or v is written on the doubled interval of each closed
+// direction: a value w in (1, 2] stands for w - 1 reached across the seam, and two
+// consecutive points with the values 1.0 and 2.0 there are one model point seen from the
+// two sides of the seam (a seam jump). A wrap flag is 1 when the loop runs around the
+// surface in that direction.
+
+// Appends one boundary loop (a composite edge curve whose surface, the first surface use
+// of its first member, is closed in u or v) to the chain being written in the current
+// workspace, as model points with their normalised (u, v) on the doubled interval, and
+// leaves the chain open (chain_start at the loop's first point). The loop is drawn from
+// its parameter curves (members of composite parameter curves one by one, approximated
+// with the parameter step of the workspace tolerance and mapped onto the surface) unless
+// its first member prefers its model curve (and the settings' edge_curve_flag is set) or
+// has no parameter curve: then from the model curves projected onto the surface
+// (gdx__ApproxProjSurfLoopCurve). The loop is then closed, turned to begin at its seam
+// point on the side it leaves from when it runs once around the surface, and cleared of
+// seam jumps that belong to no wrap; every point on a collapsed side is the pole's one
+// model point. *u_wrap, *v_wrap: the wrap flags; *max_deviation: the largest projection
+// distance (0 on the parameter route). The flags word is not read. GDX_NOAPPROXDATA
+// (ERROR) without a workspace, GDX_BADDATA (ERROR) for a loop without members,
+// GDX_EC_MISSING_PARM (ERROR) when a member has no surface use or, on the parameter
+// route, no parameter curve, GDX_NOMEMORY (FATAL); the codes of the locks, the closure
+// test, the approximations and evaluations unchanged. aux_flag is put back on every path.
+int gdx__ApproxClosedSurfCmpEdgCrv(int flags, const gdx_comp_edge_curve *cec, int *u_wrap, int *v_wrap,
+                                   double *max_deviation);
+
+// Appends the model points of n parameter points uv (normalised, possibly unwrapped onto
+// the doubled interval) of a loop on the closed surface and closes one chain. members[m]
+// is the parameter curve of member m, whose points end before index member_ends[m]
+// (ascending, the last one n); curve_parms[k] is point k's normalised curve parameter, 0
+// at a member's first point. With GDX_NORMALISED the curve parameters are normalised
+// (the evaluations of the count methods then are too). Between the points the segments
+// are refined by the workspace's method (chord test under GDX_TOLERANCE); a step between
+// 1.0 and 2.0 gives a seam jump and sets the wrap flag of its direction. The input may
+// be changed where a run across the seam ends. *u_wrap, *v_wrap are cleared first.
+// GDX_NOAPPROXDATA (ERROR) without a workspace, GDX_BADDATA (ERROR) for n < 1 or a
+// missing array; the codes of the range, the evaluations and the growth.
+int gdx__ApproxParmPointsOnClosedSurf(int flags, db_ptr surface, double (*uv)[2], const int member_ends[],
+                                      const db_ptr members[], const double curve_parms[], int n, int *u_wrap,
+                                      int *v_wrap);
+
+// Appends one boundary loop on a surface closed in u or v drawn from its members' model
+// curves: each model curve approximated (reversed for a member used against its sense)
+// and every point projected onto the surface, the projections giving the chain's model
+// points and normalised (u, v) on the doubled interval; a step across the seam gets a
+// seam point inserted on the seam line, a pole is met by one model point on the
+// collapsed side at the parameters of both neighbours, a loop running once around the
+// surface is turned to begin at its seam point with a seam jump. Closes one chain.
+// *max_deviation: the largest distance of a curve point from its projection. The flags
+// word is not read. GDX_NOAPPROXDATA (ERROR) without a workspace with parameters,
+// GDX_EC_MISSING_MOD_CURVE (ERROR) for a member without model curve, GDX_NOMEMORY
+// (FATAL); the codes of the closure test, locks, the approximation, projections other
+// than GDX_NOCONVERGE, evaluations and growth, the points written so far kept.
+// ZOX_CLEANUP_ERR when the projection grid cannot be freed.
+int gdx__ApproxProjSurfLoopCurve(int flags, db_ptr surface, const gdx_comp_edge_curve *cec, int *u_wrap,
+                                 int *v_wrap, double *max_deviation);

@@ -1,6 +1,6 @@
 // Tests of iso-parameter curve extraction: a NURB surface's piece between two running
 // parameters (either order) against the reference surface, straight iso lines as
-// polylines of two points or one, and the refusals.
+// polylines of two points or one, and the refusals of non-surfaces.
 #include <gtest/gtest.h>
 
 #include "gcv.h"
@@ -69,13 +69,12 @@ TEST_F(IsoCurveTest, StraightIsoLineIsAPolylineOfItsEnds)
     mda_Unlock(0, iso);
 }
 
-TEST_F(IsoCurveTest, SurfacesWithoutAnIsoWorkerAreRefused)
+TEST_F(IsoCurveTest, NonSurfacesAreRefused)
 {
-    const db_ptr torus = Torus(2, 0.5);
-    db_ptr iso = MDA_NULL_PTR;
-    EXPECT_EQ(gdx_ExtractSubIsoCurve(0, torus, model_, 0.5, 0.0, 1.0, 1e-3, 10, &iso), GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(iso, MDA_NULL_PTR);
     const db_ptr line = UvLine(0, 0, 1, 1);
+    db_ptr iso = MDA_NULL_PTR;
+    EXPECT_EQ(gdx_ExtractSubIsoCurve(0, line, model_, 0.5, 0.0, 1.0, 1e-3, 10, &iso), GDX_ENTITYNOTSURFACE);
+    EXPECT_EQ(iso, MDA_NULL_PTR);
     void *out = nullptr;
     EXPECT_EQ(gdx_ExtractIsoCurve(0, line, model_, 0.5, 1e-3, 10, &out), GDX_INVALIDENTITYTYPE);
 }

@@ -91,15 +91,17 @@ TEST_F(CbsPrepare, RemoveImplicitKeepsAnExplicitCbsAndCleansUpAFailure)
     EXPECT_EQ(LiveCount(), before);
     EXPECT_EQ(View(cbs).bounds, std::vector<db_ptr>{loop});
 
-    // A base whose iso curves cannot be extracted yet: nothing made is left behind and
-    // the surface is as it was.
-    const db_ptr spline = SplineSurf(1, 1, {0, 1}, {0, 1}, [](int, int, int i, int j) {
-        return Vec3{i == 1 && j == 0 ? 1.0 : 0.0, i == 0 && j == 1 ? 1.0 : 0.0, 0.0};
-    });
+    // A base whose iso curves cannot be extracted (an offset of a surface without a
+    // normal anywhere): nothing made is left behind and the surface is as it was.
+    NurbDesc flat;
+    flat.U = flat.V = {0, 0, 1, 1};
+    flat.nu = flat.nv = 2;
+    flat.pts = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}, {1, 0, 0, 1}};
+    const db_ptr base = OffsetSurf(NurbSurf(flat), 0.5);
     db_ptr implicit_cbs = 0;
-    ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, spline, 1, 0, 0, nullptr, model_, &implicit_cbs), 0);
+    ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, base, 1, 0, 0, nullptr, model_, &implicit_cbs), 0);
     const int live = LiveCount();
-    EXPECT_EQ(gdx_CBSRemoveImplicit(0, implicit_cbs), GDX_ENTITYNOTSUPPORTED);
+    EXPECT_EQ(gdx_CBSRemoveImplicit(0, implicit_cbs), GDX_DEGEN_PARM);
     EXPECT_EQ(LiveCount(), live);
     EXPECT_EQ(View(implicit_cbs).implicit_outer, 1);
     EXPECT_EQ(LockCount(implicit_cbs), 0u);

@@ -165,12 +165,14 @@ TEST_F(ParmLoops, Refusals)
         EXPECT_EQ(out.num_loops, 0);
     }
     {
-        // Loops on a surface closed in u are not built yet.
+        // A loop off the seam of a surface closed in u is stored as approximated.
         const db_ptr closed = Surf(Bicubic(), 1);
         Loops out;
         ASSERT_NO_FATAL_FAILURE(Approx(Cbs(closed, {ParmLoop(closed, UvRect({0.2, 0.2}, {0.8, 0.8}))}), &out));
-        EXPECT_EQ(out.status, GDX_ENTITYNOTSUPPORTED);
-        EXPECT_EQ(out.uv, nullptr);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.num_loops, 1);
+        EXPECT_EQ(out.u_seam, 0);
+        EXPECT_EQ(out.outer, -1);
     }
 }
 

@@ -272,12 +272,14 @@ TEST_F(OpenLoops, Refusals)
 {
     const db_ptr open = Surf(Bicubic());
     const db_ptr loop = ParmLoop(open, UvRect({0.2, 0.2}, {0.8, 0.8}));
-    // A loop on a surface closed in u goes to the closed-surface approximator, not built.
+    // A loop on a surface closed in u goes to the closed-surface approximator, which sets
+    // the wrap flags (none here).
     const db_ptr closed = Surf(Bicubic(), 1);
     const db_ptr on_closed = ParmLoop(closed, UvRect({0.2, 0.2}, {0.8, 0.8}));
-    EXPECT_EQ(ApproxLoop(on_closed).status, GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(LastCode(), GDX_ENTITYNOTSUPPORTED);
-    // Unless the open-surface approximator is asked for.
+    Ws()->u_closed = 1;
+    EXPECT_EQ(ApproxLoop(on_closed).status, 0);
+    EXPECT_EQ(Ws()->u_closed, 0);
+    // The open-surface approximator can still be asked for.
     Tolerance(1e-3);
     EXPECT_EQ(ApproxLoop(on_closed, GDX_FACET_LOOP_CLOSED | GDX_FACET_OPEN_SURF).status, 0);
     while (gdx_ApproxWorkspaceStack)
