@@ -1,6 +1,8 @@
 // gdx__ApproxWorkspaceToRecord - turns the current approximation workspace into the
 // driver's result record: a polyline, a curve mesh, a point mesh, a facet shell or a
 // polygon shell.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -174,13 +176,48 @@ int copy_points(const gdx__ApproxResultSpec &spec, const gdx_ApproxWorkspace *ws
     return 0;
 }
 
-bool coincident(const gdx_ApproxWorkspace *ws, int32_t a, int32_t b)
+// Corners of a strip's polygons are one point only when they are the same point to the
+// precision of the coordinates (a pole, the two equal points of a touching grid line),
+// not when they merely lie within the point tolerance: a strip may be narrower than that
+// tolerance and still tile its share of the surface.
+double rounding_scale(const double *p)
 {
-    return a == b || mth_Distance(3, ws->points[a], ws->points[b]) <= gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
+    double m = 1.0;
+    for (int i = 0; i < 3; ++i)
+        m = std::max(m, std::fabs(p[i]));
+    return 1e-12 * m;
 }
 
-// The polygons of the strips, each as its index list (first index repeated at the end).
-// A triangle whose remaining corners still coincide has no area and is left out.
+bool same_point(const gdx_ApproxWorkspace *ws, int32_t a, int32_t b)
+{
+    return a == b ||
+           mth_Distance(3, ws->points[a], ws->points[b]) <= std::max(rounding_scale(ws->points[a]), rounding_scale(ws->points[b]));
+}
+
+// Whether the triangle a, b, c has an area: its height over its longest side above the
+// rounding scale of its corners.
+bool has_area(const gdx_ApproxWorkspace *ws, int32_t a, int32_t b, int32_t c)
+{
+    if (same_point(ws, a, b) || same_point(ws, b, c) || same_point(ws, a, c))
+        return false;
+    const double *p = ws->points[a], *q = ws->points[b], *r = ws->points[c];
+    double e1[3], e2[3], e3[3];
+    for (int i = 0; i < 3; ++i) {
+        e1[i] = q[i] - p[i];
+        e2[i] = r[i] - p[i];
+        e3[i] = r[i] - q[i];
+    }
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const double twice_area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double longest = std::max({mth_Length(3, e1), mth_Length(3, e2), mth_Length(3, e3)});
+    const double scale = std::max({rounding_scale(p), rounding_scale(q), rounding_scale(r)});
+    return twice_area > scale * longest;
+}
+
+// The polygons of the strips, each as its index list (first index repeated at the end):
+// the rules of coincident corners in their order, then a triangle without area is left
+// out, and a quadrilateral one of whose two triangles (A, B, C and A, C, D, as a reader
+// splits it) has no area becomes the other triangle.
 void strip_polygons(const gdx_ApproxWorkspace *ws, const std::vector<Range> &strips, std::vector<std::vector<int32_t>> *out)
 {
     for (const Range &strip : strips)
@@ -190,18 +227,26 @@ void strip_polygons(const gdx_ApproxWorkspace *ws, const std::vector<Range> &str
             const int32_t c = ws->pairs[k + 1].second;
             const int32_t d = ws->pairs[k + 1].first;
             std::vector<int32_t> poly;
-            if (coincident(ws, a, b))
+            if (same_point(ws, a, b))
                 poly = {a, c, d, a};
-            else if (coincident(ws, b, c))
+            else if (same_point(ws, b, c))
                 poly = {a, b, d, a};
-            else if (coincident(ws, d, c))
+            else if (same_point(ws, d, c))
                 poly = {a, b, c, a};
-            else if (coincident(ws, a, d))
+            else if (same_point(ws, a, d))
                 poly = {b, c, d, b};
-            else
-                poly = {a, b, c, d, a};
-            if (poly.size() == 4 &&
-                (coincident(ws, poly[0], poly[1]) || coincident(ws, poly[1], poly[2]) || coincident(ws, poly[0], poly[2])))
+            else {
+                const bool first = has_area(ws, a, b, c), second = has_area(ws, a, c, d);
+                if (first && second)
+                    poly = {a, b, c, d, a};
+                else if (first)
+                    poly = {a, b, c, a};
+                else if (second)
+                    poly = {a, c, d, a};
+                else
+                    continue;
+            }
+            if (poly.size() == 4 && !has_area(ws, poly[0], poly[1], poly[2]))
                 continue;
             out->push_back(std::move(poly));
         }

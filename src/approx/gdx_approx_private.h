@@ -441,7 +441,10 @@ struct gdx__ApproxResultSpec {
 };
 // Turns the current workspace into one unstored result record (*record, type code in
 // *type) as the driver's output table says; the workspace is left open (its strips may
-// be rewritten by gdx__SplitNonPlanarQuads). GDX_LINAPPROXNODATA (ERROR) without points;
+// be rewritten by gdx__SplitNonPlanarQuads). In a polygon shell from strips two corners
+// are one point only when they coincide to the precision of their coordinates (not within
+// MODEL_SPACE_PNT_TOL), and only polygons without area are left out; a quadrilateral one
+// of whose triangles has no area becomes the other one. GDX_LINAPPROXNODATA (ERROR) without points;
 // GDX_BADDATA (ERROR) for a point mesh whose chains differ in length; GDX_NOMEMORY
 // (FATAL). On failure nothing is left behind.
 int gdx__ApproxWorkspaceToRecord(const gdx__ApproxResultSpec &spec, void **record, int *type);

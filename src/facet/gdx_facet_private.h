@@ -30,7 +30,8 @@ int gdx__FacetLineLoopIntersect(const double segment[4], int nloops, const int c
 // right column's line marks. A negated chain end in the right column is restored. On
 // return the cursors name the next call's left column (this call's right one) and its
 // right one (starting at num_points and num_chains). No pair repeats the pair before it
-// and a strip of one pair is withdrawn. GDX_NOAPPROXDATA (ERROR) without a workspace or
+// and a strip of one pair is withdrawn; a side that lags behind the other in v advances
+// alone while its next point stays below the other's current one. GDX_NOAPPROXDATA (ERROR) without a workspace or
 // parameters, the growth failures (GDX_NOMEMORY) unchanged. GDX_BADEDGEINTER is printed
 // as a warning (when the settings' warnings is set) and kept as the last message.
 int gdx__FacetTriangulateStrip(int *left_point, int *right_point, int *left_chain, int *right_chain, double dv,
@@ -178,6 +179,16 @@ int gdx__FacetCopyFirstChain(int count, int first, int last, double tol, int out
                              const double *uv, const double *model);
 int gdx__FacetCopyChainPoints(int count, int first, int last, double tol, int outer_count, const gdx_FacetKey keys[],
                               const double *uv, const double *model);
+
+// Shared by the mesh and its parameter steps: a normalised value folded back into 0..1
+// (below 0: + 1; above 1: - 1), and the surface point at (u, v) so folded (the code of
+// gdx_EvalSurfPoint).
+double gdx__FacetWrapParm(double t);
+int gdx__FacetSurfPointWrapped(db_ptr surface, double u, double v, double p[3]);
+// Closes the chain being written in the current workspace, an empty one too (one chain
+// per call), its end negated when asked; chain_start follows. GDX_NOAPPROXDATA (ERROR)
+// without a workspace, GDX_NOMEMORY (FATAL).
+int gdx__FacetEndChain(bool negated);
 
 // ---- the facetting driver ----
 

@@ -90,6 +90,30 @@ protected:
         const gdx_polygon &p = shell->polygons[i];
         return std::vector<int>(p.polygon_pnts, p.polygon_pnts + p.num_polygon_pnts);
     }
+    // The polygon a shell makes of the cell A, B, C, D (one strip of the pairs (A, B) and
+    // (D, C)), as corner names 0 = A, 1 = B, 2 = C, 3 = D; empty when it makes none.
+    std::vector<int> CellPolygon(const std::vector<std::vector<double>> &abcd)
+    {
+        std::vector<int> got;
+        EXPECT_EQ(Open(), 0);
+        Put({abcd[0], abcd[3]});
+        Put({abcd[1], abcd[2]});
+        // Points: 0 = A, 1 = D, 2 = B, 3 = C in the workspace.
+        Strip({{0, 2}, {1, 3}});
+        void *record = nullptr;
+        int type = -1;
+        EXPECT_EQ(gdx__ApproxWorkspaceToRecord(Spec(GDX_LINAPPROX_POLYGONS), &record, &type), 0);
+        if (const auto *shell = static_cast<const gdx_poly_shell *>(record)) {
+            EXPECT_LE(shell->num_polygons, 1);
+            const int corner[4] = {0, 3, 1, 2};
+            if (shell->num_polygons == 1)
+                for (int i : Polygon(shell, 0))
+                    got.push_back(corner[i]);
+            mda_FreeMem(0, record);
+        }
+        gdx_FreeApproxWorkspace();
+        return got;
+    }
     int model_ = 0;
 };
 
@@ -423,35 +447,35 @@ TEST_F(Driver, PolygonsOfAStrip)
         auto pts = square;
         if (c.moved >= 0)
             pts[c.moved] = pts[c.onto];
-        ASSERT_EQ(Open(), 0);
-        Put({pts[0], pts[3]});
-        Put({pts[1], pts[2]});
-        // Points: 0 = A, 1 = D, 2 = B, 3 = C in the workspace.
-        Strip({{0, 2}, {1, 3}});
-        void *record = nullptr;
-        int type = -1;
-        ASSERT_EQ(gdx__ApproxWorkspaceToRecord(Spec(GDX_LINAPPROX_POLYGONS), &record, &type), 0);
-        const auto *shell = static_cast<const gdx_poly_shell *>(record);
-        ASSERT_EQ(shell->num_polygons, 1);
-        // Back from workspace indices to the corner names of the case.
-        const int corner[4] = {0, 3, 1, 2};
-        std::vector<int> got;
-        for (int i : Polygon(shell, 0))
-            got.push_back(corner[i]);
-        EXPECT_EQ(got, c.want);
-        mda_FreeMem(0, record);
-        gdx_FreeApproxWorkspace();
+        EXPECT_EQ(CellPolygon(pts), c.want);
     }
     // Both sides collapsed: no area, no polygon.
-    ASSERT_EQ(Open(), 0);
-    Put({{0, 0, 0}, {0, 1, 0}});
-    Put({{0, 0, 0}, {0, 1, 0}});
-    Strip({{0, 2}, {1, 3}});
-    void *record = nullptr;
-    int type = -1;
-    ASSERT_EQ(gdx__ApproxWorkspaceToRecord(Spec(GDX_LINAPPROX_POLYGONS), &record, &type), 0);
-    EXPECT_EQ(static_cast<const gdx_poly_shell *>(record)->num_polygons, 0);
-    mda_FreeMem(0, record);
+    EXPECT_TRUE(CellPolygon({{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 1, 0}}).empty());
+}
+
+// Corners within the point tolerance are still distinct points: a strip narrower than
+// the tolerance keeps its area. Only corners that coincide to the precision of their
+// coordinates are merged, and a triangle without area is left out.
+TEST_F(Driver, PolygonsOfAStripKeepEveryTriangleWithAnArea)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> a, b, c, d;
+        std::vector<int> want; // corners 0 = A, 1 = B, 2 = C, 3 = D
+    };
+    const Case cases[] = {
+        {"a strip narrower than the point tolerance", {0, 0, 0}, {1e-4, 0, 0}, {1e-4, 1, 0}, {0, 1, 0}, {0, 1, 2, 3, 0}},
+        {"a side shorter than the point tolerance", {0, 0, 0}, {1, 0, 0}, {1, 1e-4, 0}, {0, 1, 0}, {0, 1, 2, 3, 0}},
+        {"corners one point but for rounding", {1000, 0, 0}, {1000 + 1e-10, 0, 0}, {1001, 1, 0}, {1000, 1, 0}, {0, 2, 3, 0}},
+        {"A, C and D in a row", {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0.5, 0.5, 0}, {0, 1, 2, 0}},
+    };
+    const double mspt = gdx_Tolerances->MODEL_SPACE_PNT_TOL;
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 1e-3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CellPolygon({c.a, c.b, c.c, c.d}), c.want);
+    }
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = mspt;
 }
 
 TEST_F(Driver, NonPlanarQuadrilateralsAreSplitAlongTheirFirstDiagonal)

@@ -114,6 +114,13 @@ inline double Perimeter(const Domain &d)
     return p;
 }
 
+// One case of the tables of surfaces and trimmed domains.
+struct SurfaceCase {
+    const char *name;
+    NurbDesc surf;
+    Domain domain;
+};
+
 struct Tri {
     int a, b, c;
 };

@@ -185,6 +185,30 @@ int gdx__ApproxOffNurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, double d
 // patch completes the request. Direction 0 runs along v, any other value along u.
 int gdx__ApproxOffSplineSurfIsoCurve(int flags, const gdx_spline_surf *rec, double d, int direction, double value,
                                      double start, double end);
+// The chord tests of offset iso curves on s_a .. s_b (1 when the chord passes): the
+// offset point at the middle parameter within the tolerance of the chord's midpoint and
+// those at the quarter parameters within it of the chord's quarter points; accept_all
+// passes at once. *s_m and mid receive the middle parameter and its point, *status the
+// code of a failing evaluation (the test then gives 0). U runs in u with v fixed, V in v
+// with u fixed. On a NURB base in the surface's own parameters, the flags (left-hand
+// spans) passed to the evaluations:
+int gdx__OffNurbChordTestU(int flags, const gdx_nurb_surf *rec, double d, double fixed, int accept_all,
+                           double *s_a, double s_b, const double a[3], const double b[3], double *s_m, double mid[3],
+                           int *status);
+int gdx__OffNurbChordTestV(int flags, const gdx_nurb_surf *rec, double d, double fixed, int accept_all,
+                           double *s_a, double s_b, const double a[3], const double b[3], double *s_m, double mid[3],
+                           int *status);
+// Inside one spline patch in local parameters (local_u, local_v the patch's extents, for
+// the limit normal at a pole; u_base, v_base, u_range, v_range as gdx__ApproxOffsetPatchIso).
+// The patch evaluation cannot fail.
+int gdx__OffsetPatchChordTestU(double ***patch, int u_degree, int v_degree, double d, double fixed, int accept_all,
+                               double *s_a, double s_b, const double a[3], const double b[3], double u_base,
+                               double v_base, const double u_range[2], const double v_range[2], double local_u,
+                               double local_v, double *s_m, double mid[3]);
+int gdx__OffsetPatchChordTestV(double ***patch, int u_degree, int v_degree, double d, double fixed, int accept_all,
+                               double *s_a, double s_b, const double a[3], const double b[3], double u_base,
+                               double v_base, const double u_range[2], const double v_range[2], double local_u,
+                               double local_v, double *s_m, double mid[3]);
 // The offset iso curve inside one spline patch after its first point, in local
 // parameters; u_base, v_base the patch's break points, the ranges the surface's.
 int gdx__ApproxOffsetPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double d,

@@ -64,7 +64,7 @@ double gap_sq(const double x[3], const double a[3], const double b[3], double f)
 // within it of the chord's quarter points (the largest deviation of a lopsided piece is
 // not at its middle); *s_m and mid receive the midpoint. A failing evaluation gives 0
 // and its code in *status.
-int chord_test(const OffNurbLine &line, int flags, int accept_all, double s_a, double s_b, const double a[3],
+int line_chord_test(const OffNurbLine &line, int flags, int accept_all, double s_a, double s_b, const double a[3],
                const double b[3], double *s_m, double mid[3], int *status)
 {
     *status = 0;
@@ -86,6 +86,16 @@ int chord_test(const OffNurbLine &line, int flags, int accept_all, double s_a, d
     return 1;
 }
 
+// The chord test of the line's direction.
+int chord_test(const OffNurbLine &line, int flags, int accept_all, double *s_a, double s_b, const double a[3],
+               const double b[3], double *s_m, double mid[3], int *status)
+{
+    return line.along_u ? gdx__OffNurbChordTestU(flags, line.rec, line.d, line.fixed, accept_all, s_a, s_b, a, b, s_m,
+                                                 mid, status)
+                        : gdx__OffNurbChordTestV(flags, line.rec, line.d, line.fixed, accept_all, s_a, s_b, a, b, s_m,
+                                                 mid, status);
+}
+
 // Halves *s_a .. s_b until the chords pass, appending the start of every accepted piece;
 // on return *s_a = s_b and a holds b.
 int subdivide(const OffNurbLine &line, int flags, int accept_all, double *s_a, double s_b, double a[3],
@@ -95,7 +105,7 @@ int subdivide(const OffNurbLine &line, int flags, int accept_all, double *s_a, d
     for (;;) {
         double s_m, mid[3];
         int status = 0;
-        if (chord_test(line, flags, accept_all, *s_a, s_b, a, b, &s_m, mid, &status)) {
+        if (chord_test(line, flags, accept_all, s_a, s_b, a, b, &s_m, mid, &status)) {
             status = line.Append(a, *s_a);
             std::memcpy(a, b, 3 * sizeof(double));
             *s_a = s_b;
@@ -116,6 +126,20 @@ OffNurbLine make_line(const gdx_nurb_surf *rec, double d, double fixed, bool alo
 }
 
 } // namespace
+
+int gdx__OffNurbChordTestU(int flags, const gdx_nurb_surf *rec, double d, double fixed, int accept_all,
+                           double *s_a, double s_b, const double a[3], const double b[3], double *s_m, double mid[3],
+                           int *status)
+{
+    return line_chord_test(make_line(rec, d, fixed, true), flags, accept_all, *s_a, s_b, a, b, s_m, mid, status);
+}
+
+int gdx__OffNurbChordTestV(int flags, const gdx_nurb_surf *rec, double d, double fixed, int accept_all,
+                           double *s_a, double s_b, const double a[3], const double b[3], double *s_m, double mid[3],
+                           int *status)
+{
+    return line_chord_test(make_line(rec, d, fixed, false), flags, accept_all, *s_a, s_b, a, b, s_m, mid, status);
+}
 
 int gdx__ApproxOffNurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, double d, int direction, double value,
                                    double start, double end)
@@ -175,7 +199,7 @@ int gdx__ApproxOffNurbSurfIsoCurve(int flags, const gdx_nurb_surf *rec, double d
             for (;;) {
                 double s_m, mid[3];
                 int status = 0;
-                if (chord_test(line, eval_flags, 0, s_a, s_b, a, b, &s_m, mid, &status)) {
+                if (chord_test(line, eval_flags, 0, &s_a, s_b, a, b, &s_m, mid, &status)) {
                     if ((status = line.Append(a, s_a)))
                         return status;
                     std::memcpy(a, b, sizeof a);

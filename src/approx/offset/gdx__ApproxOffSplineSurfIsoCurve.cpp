@@ -88,8 +88,8 @@ double gap_sq(const double x[3], const double a[3], const double b[3], double f)
 // tolerance of the chord's midpoint, and those at the quarter parameters within it of
 // the chord's quarter points (the first step of a patch may span a whole cubic piece,
 // whose curve can cross its chord at the middle).
-bool chord_test(const PatchLine &line, double s_a, double s_b, const double a[3], const double b[3], double *s_m,
-                double mid[3])
+bool line_chord_test(const PatchLine &line, double s_a, double s_b, const double a[3], const double b[3], double *s_m,
+                     double mid[3])
 {
     const double tol_sq = gdx_ApproxWorkspaceStack->tolerance_sq;
     *s_m = 0.5 * (s_a + s_b);
@@ -103,6 +103,15 @@ bool chord_test(const PatchLine &line, double s_a, double s_b, const double a[3]
             return false;
     }
     return true;
+}
+
+// The chord test of the line's direction.
+bool chord_test(const PatchLine &line, double s_a, double s_b, const double a[3], const double b[3], double *s_m,
+                double mid[3])
+{
+    const auto test = line.along_u ? gdx__OffsetPatchChordTestU : gdx__OffsetPatchChordTestV;
+    return test(line.patch, line.ud, line.vd, line.d, line.t, 0, &s_a, s_b, a, b, line.u_base, line.v_base,
+                line.u_range, line.v_range, line.lu, line.lv, s_m, mid) != 0;
 }
 
 int subdivide(const PatchLine &line, double *s_a, double s_b, double a[3], const double b[3])
@@ -179,6 +188,29 @@ int patch_iso(const PatchLine &line, double start, double end)
 }
 
 } // namespace
+
+int gdx__OffsetPatchChordTestU(double ***patch, int u_degree, int v_degree, double d, double fixed, int accept_all,
+                               double *s_a, double s_b, const double a[3], const double b[3], double u_base,
+                               double v_base, const double u_range[2], const double v_range[2], double local_u,
+                               double local_v, double *s_m, double mid[3])
+{
+    if (accept_all)
+        return 1;
+    const PatchLine line{patch, u_degree, v_degree, d, fixed, true, local_u, local_v, u_base, v_base, u_range, v_range};
+    return line_chord_test(line, *s_a, s_b, a, b, s_m, mid) ? 1 : 0;
+}
+
+int gdx__OffsetPatchChordTestV(double ***patch, int u_degree, int v_degree, double d, double fixed, int accept_all,
+                               double *s_a, double s_b, const double a[3], const double b[3], double u_base,
+                               double v_base, const double u_range[2], const double v_range[2], double local_u,
+                               double local_v, double *s_m, double mid[3])
+{
+    if (accept_all)
+        return 1;
+    const PatchLine line{patch, u_degree, v_degree, d, fixed, false, local_u, local_v,
+                         u_base, v_base, u_range, v_range};
+    return line_chord_test(line, *s_a, s_b, a, b, s_m, mid) ? 1 : 0;
+}
 
 int gdx__ApproxOffsetPatchIso(int flags, int direction, double ***patch, int u_degree, int v_degree, double d,
                               double t, double start, double end, double u_base, double v_base,

@@ -10,17 +10,6 @@
 
 namespace {
 
-// Appends num_points to the chain ends (an empty chain too) and starts the next chain.
-int record_chain_end(gdx_ApproxWorkspace *ws)
-{
-    if (ws->num_chains >= ws->chain_capacity || !ws->chain_ends)
-        if (gdx__ApproxReallocInts(&ws->chain_ends, &ws->chain_capacity, 2 * int64_t{ws->chain_capacity} + 2))
-            return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    ws->chain_ends[ws->num_chains++] = ws->num_points;
-    ws->chain_start = ws->num_points;
-    return 0;
-}
-
 // The values of the iso lines of one direction: n - 2 lines between the box's ends, or
 // with the seam flag (and an extent that is not the whole period) n - 1 lines shifted by
 // half a step.
@@ -96,7 +85,7 @@ int direction_lines(db_ptr surface, int dir, int n, const gdx__FacetLoops &L, do
             if (a >= 0.0 && a <= 1.0 && b <= 1.0)
                 status = gdx__ApproxSurfIsoCurve(GDX_NORMALISED, surface, dir, Ww, a, b);
             if (status == 0)
-                status = record_chain_end(ws);
+                status = gdx__FacetEndChain(false);
         }
         std::free(hits);
     }
@@ -141,7 +130,7 @@ int gdx__ApproxCBSIsoLines(int /*flags*/, const gdx_curve_bounded_surf *cbs, dou
             std::memcpy(ws->parms[ws->num_points], L.uv + 2 * static_cast<std::ptrdiff_t>(first),
                         2 * sizeof(double) * static_cast<std::size_t>(n));
         ws->num_points += n;
-        if (const int status = record_chain_end(ws))
+        if (const int status = gdx__FacetEndChain(false))
             return status;
     }
     ws->aux_flag = saved_aux;

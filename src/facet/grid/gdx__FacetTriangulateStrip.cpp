@@ -137,7 +137,14 @@ struct Stitch {
         const bool at_last = i + 1 >= le || j + 1 >= re;
         if (const int status = write(i, j))
             return status;
-        if (d > dv && sL - sR < -dv) {
+        if (d > dv && j + 1 < re && v(j + 1) <= v(i) + dv) {
+            // The lower side catches up alone while its next point stays below the other's
+            // current one: advancing both would carry the offset up the strip and shear
+            // every cell above it.
+            ++j;
+        } else if (d < -dv && i + 1 < le && v(i + 1) <= v(j) + dv) {
+            ++i;
+        } else if (d > dv && sL - sR < -dv) {
             if (at_last || v(i + 1) + sR / 2.0 < v(j + 1))
                 ++i;
             else

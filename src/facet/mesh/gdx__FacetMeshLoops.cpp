@@ -12,16 +12,6 @@
 
 namespace {
 
-// A normalised value folded back into 0..1 for evaluation.
-double wrap(double t)
-{
-    if (t < 0.0)
-        return t + 1.0;
-    if (t > 1.0)
-        return t - 1.0;
-    return t;
-}
-
 int key_index(const gdx_FacetKey &k) { return static_cast<int>(k.index); }
 
 // Heap arrays of the hits of one grid line, handed to gdx__FacetLineLoopIntersect.
@@ -141,8 +131,12 @@ int orient_loops(gdx__FacetLoops &L)
 
 // The grid spacings (hu, hv) in the normalised square that keep a facet of the surface
 // within tol: from the largest second derivatives over the box, sampled by differences,
-// the spacings for which |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below tol / 2. A
-// direction in which the surface does not bend keeps the box's extent.
+// the spacings for which Q = |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below 2 tol. A
+// triangle of a grid cell then lies within Q / 8 = tol / 4 of the surface (linear
+// interpolation on a triangle is off by at most half the form over its corners' offsets
+// from the point, at most a quarter of Q); the factor 4 left covers second derivatives
+// between the samples and cells stretched by the stitching. A direction in which the
+// surface does not bend keeps the box's extent.
 int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *hu, double *hv)
 {
     constexpr int n = 16;
@@ -156,8 +150,7 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
             double *p = &P[static_cast<std::size_t>(3 * (i * (n + 1) + j))];
-            if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, wrap(L.min[0] + i * su),
-                                                     wrap(L.min[1] + j * sv), p))
+            if (const int status = gdx__FacetSurfPointWrapped(surface, L.min[0] + i * su, L.min[1] + j * sv, p))
                 return status;
         }
     auto at = [&](int i, int j, int c) { return P[static_cast<std::size_t>(3 * (i * (n + 1) + j) + c)]; };
@@ -183,7 +176,7 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
             C = std::max(C, std::sqrt(vv) / (sv * sv));
             B = std::max(B, std::sqrt(uvm) / (su * sv));
         }
-    const double budget = tol / 6.0; // for each of the three terms
+    const double budget = 2.0 * tol / 3.0; // for each of the three terms
     if (A > 0.0)
         *hu = std::min(ext_u, std::sqrt(budget / A));
     if (C > 0.0)
@@ -277,7 +270,7 @@ int densify_loops(db_ptr surface, gdx__FacetLoops &L, double hu, double hv, doub
                     continue;
                 last_t = c.t;
                 double p[3];
-                if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, wrap(c.u), wrap(c.v), p))
+                if (const int status = gdx__FacetSurfPointWrapped(surface, c.u, c.v, p))
                     return status;
                 uv.push_back(c.u);
                 uv.push_back(c.v);
@@ -311,18 +304,6 @@ struct Mesher {
     int prev_mark = 0, last_first_mark = 0;
     HitArrays hit_arrays;
 
-    // Closes the chain being written; one chain per call, an empty one too, its end
-    // negated when asked.
-    int end_chain(bool negated = false)
-    {
-        if (ws->num_chains >= ws->chain_capacity || !ws->chain_ends)
-            if (gdx__ApproxReallocInts(&ws->chain_ends, &ws->chain_capacity, 2 * int64_t{ws->chain_capacity} + 2))
-                return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-        ws->chain_ends[ws->num_chains++] = negated ? -ws->num_points : ws->num_points;
-        ws->chain_start = ws->num_points;
-        return 0;
-    }
-
     // Under the grid of the bending steps, the chain from point `from` on is redrawn as
     // its two ends and the grid values v = k hv between them, which the surface's bending
     // in v allows and which the neighbouring columns share.
@@ -338,7 +319,7 @@ struct Mesher {
         ws->num_points = from + 1;
         for (double v : grid_values(v0, v1, hv)) {
             double p[3];
-            if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, wrap(u0), wrap(v), p))
+            if (const int status = gdx__FacetSurfPointWrapped(surface, u0, v, p))
                 return status;
             if (const int status = gdx__ApproxEnsureCapacity(0, 1))
                 return status;
@@ -415,7 +396,7 @@ struct Mesher {
     int touch_chain(double Uw, double va)
     {
         double p[3];
-        if (const int status = gdx_EvalSurfPoint(GDX_NORMALISED, surface, Uw, wrap(va), p))
+        if (const int status = gdx__FacetSurfPointWrapped(surface, Uw, va, p))
             return status;
         if (const int status = gdx__ApproxEnsureCapacity(0, 2))
             return status;
@@ -540,7 +521,7 @@ struct Mesher {
                 ws->chain_start = ws->num_points;
                 if (const int status = interval_chain(Uw, va, vb))
                     return status;
-                if (const int status = end_chain())
+                if (const int status = gdx__FacetEndChain(false))
                     return status;
                 flags.push_back(f0);
                 flags.push_back(f1);
@@ -561,7 +542,7 @@ struct Mesher {
                 ws->chain_start = ws->num_points;
                 if (const int status = interval_chain(Uw, va, vb))
                     return status;
-                if (const int status = end_chain(!first))
+                if (const int status = gdx__FacetEndChain(!first))
                     return status;
                 flags.push_back(-1);
                 flags.push_back(-1);
@@ -571,7 +552,7 @@ struct Mesher {
             }
             if (const int status = touch_chain(Uw, va))
                 return status;
-            if (const int status = end_chain())
+            if (const int status = gdx__FacetEndChain(false))
                 return status;
             flags.push_back(f0);
             flags.push_back(f1);
@@ -669,7 +650,7 @@ int Mesher::run()
             return status;
         if (const int status = densify_chain(col_point))
             return status;
-        if (const int status = end_chain())
+        if (const int status = gdx__FacetEndChain(false))
             return status;
     } else {
         if (const int status = gdx__ApproxEnsureCapacity(0, right_n))

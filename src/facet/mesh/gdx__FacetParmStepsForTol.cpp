@@ -5,16 +5,6 @@
 
 namespace {
 
-// A normalised value folded back into 0..1 (values across a seam).
-double wrap(double t)
-{
-    if (t < 0.0)
-        return t + 1.0;
-    if (t > 1.0)
-        return t - 1.0;
-    return t;
-}
-
 // The step along one direction (0 u, 1 v) from start, at the middle of the other one.
 double step_along(db_ptr surface, int dir, const double start[2], const double end[2])
 {
@@ -23,25 +13,25 @@ double step_along(db_ptr surface, int dir, const double start[2], const double e
     const int other = 1 - dir;
     const double r = end[dir] - start[dir];
     double step = r < 1.0 ? pspt * r : pspt / r;
-    const double mid = wrap(0.5 * (start[other] + end[other]));
+    const double mid = 0.5 * (start[other] + end[other]);
     auto point_at = [&](double t, double p[3]) {
         double uv[2];
         uv[dir] = t;
         uv[other] = mid;
         p[0] = p[1] = p[2] = 0.0;
-        gdx_EvalSurfPoint(GDX_NORMALISED, surface, uv[0], uv[1], p);
+        gdx__FacetSurfPointWrapped(surface, uv[0], uv[1], p);
     };
     double ref[3], trial[3];
-    point_at(wrap(start[dir]), ref);
+    point_at(start[dir], ref);
     double t = 0.0;
     do {
         step /= 2.0;
-        t = wrap(start[dir] + step);
+        t = gdx__FacetWrapParm(start[dir] + step);
         point_at(t, trial);
     } while (step > pspt && mth_Distance(3, trial, ref) >= mspt);
     do {
         step *= 2.0;
-        t = wrap(start[dir] + step);
+        t = gdx__FacetWrapParm(start[dir] + step);
         point_at(t, trial);
     } while (t < end[dir] && mth_Distance(3, trial, ref) < mspt && step < 4.0);
     if (step >= 1.0)

@@ -5,6 +5,10 @@
 // finer tolerance, and leaves the input surface as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "facet_mesh_support.h"
 #include "mda_lock.h"
 
@@ -18,10 +22,47 @@ struct ShellReport {
     int polygons = 0;
     double area = 0.0;
     double min_area = 1e300;
-    double deviation = 0.0;
+    double deviation = 0.0; // against the surface at the facet points' own parameters
+    double distance = 0.0;  // to the surface: the facet points projected onto it
     int outside = 0;
     bool finite = true;
 };
+
+// The distance of x from the surface: Gauss-Newton on |S(u, v) - x|^2 from (u, v), the
+// derivatives by central differences of the reference evaluation, kept inside 0..1.
+double SurfaceDistance(const NurbDesc &surf, const double x[3], double u, double v)
+{
+    auto at = [&](double a, double b) {
+        const gdx_curve_test::Vec3 p = gdx_surf_test::RefPoint(surf, a, b);
+        return std::array<double, 3>{p.x - x[0], p.y - x[1], p.z - x[2]};
+    };
+    auto norm = [](const std::array<double, 3> &r) { return std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]); };
+    double best = norm(at(u, v));
+    constexpr double h = 1e-6;
+    for (int it = 0; it < 6; ++it) {
+        const std::array<double, 3> r = at(u, v);
+        const double ua = std::max(u - h, 0.0), ub = std::min(u + h, 1.0);
+        const double va = std::max(v - h, 0.0), vb = std::min(v + h, 1.0);
+        const std::array<double, 3> pu0 = at(ua, v), pu1 = at(ub, v), pv0 = at(u, va), pv1 = at(u, vb);
+        double su[3], sv[3];
+        for (int k = 0; k < 3; ++k) {
+            su[k] = (pu1[k] - pu0[k]) / (ub - ua);
+            sv[k] = (pv1[k] - pv0[k]) / (vb - va);
+        }
+        const double a = su[0] * su[0] + su[1] * su[1] + su[2] * su[2];
+        const double b = su[0] * sv[0] + su[1] * sv[1] + su[2] * sv[2];
+        const double c = sv[0] * sv[0] + sv[1] * sv[1] + sv[2] * sv[2];
+        const double gu = -(su[0] * r[0] + su[1] * r[1] + su[2] * r[2]);
+        const double gv = -(sv[0] * r[0] + sv[1] * r[1] + sv[2] * r[2]);
+        const double det = a * c - b * b;
+        if (!(det > 0.0))
+            break;
+        u = std::clamp(u + (c * gu - b * gv) / det, 0.0, 1.0);
+        v = std::clamp(v + (a * gv - b * gu) / det, 0.0, 1.0);
+        best = std::min(best, norm(at(u, v)));
+    }
+    return best;
+}
 
 class CbsDriver : public MeshModel {
 protected:
@@ -83,7 +124,12 @@ protected:
                         q[1] += wt[j] * shell->parms[c[j]][1];
                     }
                     const gdx_curve_test::Vec3 s = gdx_surf_test::RefPoint(surf, q[0], q[1]);
-                    r.deviation = std::max(r.deviation, std::hypot(x[0] - s.x, std::hypot(x[1] - s.y, x[2] - s.z)));
+                    const double off = std::hypot(x[0] - s.x, std::hypot(x[1] - s.y, x[2] - s.z));
+                    r.deviation = std::max(r.deviation, off);
+                    // The projected distance is at most the deviation at the point's own
+                    // parameters: only a point that could raise the largest one is projected.
+                    if (off > r.distance)
+                        r.distance = std::max(r.distance, SurfaceDistance(surf, x, q[0], q[1]));
                 }
             }
         }
@@ -93,19 +139,43 @@ protected:
     }
 };
 
-// The polygon-shell conversion merges corners closer than the point tolerance, which on
-// the bicubic cases drops real triangles of strips narrower than that tolerance (about
-// 0.2 % of the domain) and lets the measured deviation grow as the tolerance halves. The
-// strict test of those cases stays here, disabled, until the conversion keeps them.
 TEST_F(CbsDriver, PolygonShellTilesTheTrimmedSurfaceWithinTheTolerance)
 {
     CheckShells(false, true);
-    CheckShells(true, false);
 }
 
-TEST_F(CbsDriver, DISABLED_CurvedPolygonShellKeepsEveryThinTriangle)
+// Strips narrower than the point tolerance are real parts of the domain: the polygon shell
+// keeps their triangles, so the curved cases tile their domains as well.
+TEST_F(CbsDriver, CurvedPolygonShellKeepsEveryThinTriangle)
 {
     CheckShells(true, true);
+}
+
+// Halving the tolerance never makes the facets of the curved cases worse: the distance of
+// their centres and edge midpoints from the surface (projected onto it) shrinks with it.
+TEST_F(CbsDriver, HalvingTheToleranceDoesNotMakeTheDeviationWorse)
+{
+    const SurfaceCase cases[] = {
+        {"bicubic, circle with a circular hole", Bicubic(0.2),
+         {Circle(0.5, 0.5, 0.45, 48), Circle(0.5, 0.5, 0.2, 24, true)}},
+        {"bicubic, hole touching the box", Bicubic(0.2), {Rect(0, 0, 1, 1), Rect(0.4, 0.0, 0.6, 0.5, false)}},
+        {"steep bicubic, concave outer loop", Bicubic(0.6),
+         {{{0.1, 0.1}, {0.9, 0.1}, {0.9, 0.9}, {0.6, 0.9}, {0.6, 0.4}, {0.4, 0.4}, {0.4, 0.9}, {0.1, 0.9}, {0.1, 0.1}}}},
+    };
+    for (const SurfaceCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const db_ptr cbs = HostCbs(NurbSurf(c.surf), c.domain);
+        double previous = 1e300;
+        for (double tol : {1e-2, 5e-3, 2.5e-3}) {
+            SCOPED_TRACE(tol);
+            const ShellReport r = Facet(cbs, c.surf, c.domain, tol);
+            ASSERT_EQ(r.status, 0);
+            EXPECT_GT(r.distance, 0.0);
+            EXPECT_LE(r.distance, tol);
+            EXPECT_LE(r.distance, previous * 1.0000001);
+            previous = r.distance;
+        }
+    }
 }
 
 void CbsDriver::CheckShells(bool curved, bool strict)

@@ -4,6 +4,7 @@
 // negated chain ends are restored; the cursors name the next column pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -79,6 +80,19 @@ protected:
         return s;
     }
 
+    // A fresh workspace with one chain at u = 0 and one at u = 1, stitched; every cell is
+    // checked to cover the region between them.
+    Stitched ZipOneChainEach(const std::vector<double> &left, const std::vector<double> &right)
+    {
+        TearDown();
+        SetUp();
+        const int lc = Column(0.0, {left});
+        const int rc = Column(1.0, {right});
+        const Stitched s = Stitch(lc, rc, 1e-6);
+        ExpectCover(s, Between(0.0, left, 1.0, right));
+        return s;
+    }
+
     static double CellArea(const std::vector<int> &cell)
     {
         double a = 0.0;
@@ -135,12 +149,7 @@ TEST_F(Strips, OneChainEachIsZippedIntoOneStripCoveringTheRegionBetween)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        const int lc = Column(0.0, {c.left});
-        const int rc = Column(1.0, {c.right});
-        const Stitched s = Stitch(lc, rc, 1e-6);
-        ExpectCover(s, Between(0.0, c.left, 1.0, c.right));
+        const Stitched s = ZipOneChainEach(c.left, c.right);
         EXPECT_EQ(Top()->num_strips, 1);
         if (c.triangles >= 0) {
             int tri = 0;
@@ -154,10 +163,47 @@ TEST_F(Strips, OneChainEachIsZippedIntoOneStripCoveringTheRegionBetween)
             used.insert(cell.begin(), cell.end());
         EXPECT_EQ(static_cast<int>(used.size()), Top()->num_points);
         // The cursors name the next pair of columns: this right column and the next one.
-        EXPECT_EQ(s.left_chain, rc);
+        EXPECT_EQ(s.left_chain, 1); // the right column's one chain
         EXPECT_EQ(s.right_chain, Top()->num_chains);
         EXPECT_EQ(s.left_point, static_cast<int>(c.left.size()));
         EXPECT_EQ(s.right_point, Top()->num_points);
+    }
+}
+
+// Columns that share the grid's v values, one with extra points between them (boundary
+// points on an edge column): after each extra point the zip returns to the grid, so no
+// cell spans more than one grid step; carrying the offset up the strip would shear every
+// cell above the extra point.
+TEST_F(Strips, AnExtraPointOnOneSideDoesNotShearTheCellsAboveIt)
+{
+    std::vector<double> grid;
+    for (int k = 0; k <= 10; ++k)
+        grid.push_back(0.1 * k);
+    auto with = [&](std::vector<double> extra) {
+        std::vector<double> v = grid;
+        v.insert(v.end(), extra.begin(), extra.end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    struct Case {
+        const char *what;
+        std::vector<double> left, right;
+    } cases[] = {
+        {"one extra point on the left", with({0.15}), grid},
+        {"extra points on the right", grid, with({0.12, 0.47, 0.81})},
+        {"extra points on both sides", with({0.34, 0.66}), with({0.25, 0.58})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stitched s = ZipOneChainEach(c.left, c.right);
+        for (const auto &cell : s.cells) {
+            double lo = 1e300, hi = -1e300;
+            for (int p : cell) {
+                lo = std::min(lo, Top()->parms[p][1]);
+                hi = std::max(hi, Top()->parms[p][1]);
+            }
+            EXPECT_LE(hi - lo, 0.1 + 1e-12) << "cell from v = " << lo << " to " << hi;
+        }
     }
 }
 

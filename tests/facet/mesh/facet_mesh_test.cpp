@@ -102,24 +102,31 @@ TEST_F(FacetMesh, RestoresWorkspaceStateAndAppendsBehindEarlierChains)
 }
 
 // The facets keep the tolerance inside the domain, where the surface bends without any
-// boundary point to place a grid line, and a finer tolerance never makes them worse.
+// boundary point to place a grid line, and a finer tolerance never makes them worse (than
+// the chord error of the given loops, which no tolerance changes).
 TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
 {
-    struct SurfCase {
-        const char *name;
-        NurbDesc surf;
-        Domain domain;
-    };
-    const SurfCase cases[] = {
+    const SurfaceCase cases[] = {
         {"twisted bilinear patch", Bilinear({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}), {Rect(0, 0, 1, 1)}},
         {"twisted patch with a hole", Bilinear({0, 0, 0}, {1, 0, 0.5}, {0, 1, 0.5}, {1, 1, 0}),
          {Rect(0, 0, 1, 1), Circle(0.5, 0.5, 0.2, 32, true)}},
         {"bicubic patch with two holes", Bicubic(0.2),
          {Rect(0, 0, 1, 1), Rect(0.2, 0.2, 0.4, 0.4, false), Circle(0.7, 0.6, 0.15, 32, true)}},
     };
-    for (const SurfCase &c : cases) {
+    for (const SurfaceCase &c : cases) {
         SCOPED_TRACE(c.name);
         const db_ptr s = NurbSurf(c.surf);
+        // The loops are given, not approximated at the tolerance: a loop edge that ends up
+        // as a facet edge deviates at its midpoint by its own chord error at any tolerance.
+        double loop_chord = 0.0;
+        for (const UVLoop &l : c.domain)
+            for (std::size_t i = 0; i + 1 < l.size(); ++i) {
+                const Vec3 a = gdx_surf_test::RefPoint(c.surf, l[i][0], l[i][1]);
+                const Vec3 b = gdx_surf_test::RefPoint(c.surf, l[i + 1][0], l[i + 1][1]);
+                const Vec3 m = gdx_surf_test::RefPoint(c.surf, 0.5 * (l[i][0] + l[i + 1][0]), 0.5 * (l[i][1] + l[i + 1][1]));
+                loop_chord = std::max(loop_chord, std::hypot(0.5 * (a.x + b.x) - m.x, 0.5 * (a.y + b.y) - m.y,
+                                                             0.5 * (a.z + b.z) - m.z));
+            }
         double previous = 1e300;
         for (double tol : {1e-2, 5e-3, 2.5e-3}) {
             SCOPED_TRACE(tol);
@@ -129,7 +136,7 @@ TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
             const double slack = mspt_;
             const MeshReport r = Check(c.surf, c.domain, slack);
             EXPECT_LE(r.deviation, tol);
-            EXPECT_LE(r.deviation, previous * 1.0000001);
+            EXPECT_LE(r.deviation, std::max(previous, loop_chord) * 1.0000001);
             EXPECT_NEAR(r.area, DomainArea(c.domain), Perimeter(c.domain) * slack);
             EXPECT_EQ(r.outside, 0);
             EXPECT_EQ(r.crossings, 0);
@@ -138,6 +145,21 @@ TEST_F(FacetMesh, FacetsKeepTheToleranceInsideTheDomain)
             previous = r.deviation;
         }
     }
+}
+
+// The boundary points of the leftmost and rightmost u share one u while the edge columns
+// are sorted; the points written keep their own parameters, so that each model point is
+// the surface at its parameters (a finely divided circle at a fine tolerance, where the
+// columns gather the points within a hundred steps of the point tolerance).
+TEST_F(FacetMesh, EdgeColumnPointsKeepTheirOwnParameters)
+{
+    const NurbDesc surf = Bicubic(0.2);
+    const db_ptr s = NurbSurf(surf);
+    const Domain d = {Circle(0.5, 0.5, 0.45, 256)};
+    ASSERT_EQ(Mesh(s, d, 1e-3), 0);
+    const MeshReport r = Check(surf, d, mspt_);
+    EXPECT_LT(r.point_error, 1e-9);
+    EXPECT_LE(r.deviation, 1e-3);
 }
 
 TEST(FacetEdgeKeys, SortByVAndOrderTheOuterLoopAlongTheEdge)
