@@ -189,13 +189,14 @@ inline double VaseNearest(double rho, double z)
         return (c[0] - rho) * (c[0] - rho) + (c[1] - z) * (c[1] - z);
     };
     int best = 0;
-    const int n = 400;
+    const int n = 64;
+    double best_d2 = d2(0.0);
     for (int k = 1; k <= n; ++k)
-        if (d2(k / double(n)) < d2(best / double(n)))
-            best = k;
+        if (const double dk = d2(k / double(n)); dk < best_d2)
+            best = k, best_d2 = dk;
     double a = std::max(0.0, (best - 1) / double(n)), b = std::min(1.0, (best + 1) / double(n));
     const double g = (std::sqrt(5.0) - 1) / 2;
-    for (int it = 0; it < 60; ++it) {
+    for (int it = 0; it < 48; ++it) {
         const double c = b - g * (b - a), e = a + g * (b - a);
         if (d2(c) < d2(e))
             b = e;
@@ -396,23 +397,19 @@ inline std::vector<ClosedCase> ClosedCases()
     const double R = 3.0, r = 1.0;
     const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band (and the "
                          "host's orientation rule turns the trim curve that starts across the seam round)";
-    const char *poles = "the loops leave out the corners of the pole sides and the mesh thins out into slivers at "
-                        "the poles";
-    const char *torus_mesh = "the mesh of a domain closed both ways: deviation and normals far off the tolerance";
     const char *projection = "the seam rotation of the preparation, which needs curves projected onto surfaces";
-    const char *slivers = "the mesh thins out into slivers where the profile bends";
     return {
         {"full cylinder band", Cylinder(1, 2), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"cylinder with a hole across the seam", Cylinder(1, 2),
          {Box(0, 0, 1, 1), Box(0.875, 0.25, 1.125, 0.75, true)}, 4 * kPi - kPi / 2, pieces},
         {"cylinder patch across the seam", Cylinder(1, 2), {Box(0.75, 0, 1.25, 1)}, 2 * kPi},
-        {"sphere with both poles", Sphere(1), {Box(0, 0, 1, 1)}, 4 * kPi, poles},
-        {"sphere with its north cap removed", Sphere(1), {Box(0, 0, 1, 0.75)}, 2 * kPi * (1 + s2 / 2), poles},
+        {"sphere with both poles", Sphere(1), {Box(0, 0, 1, 1)}, 4 * kPi},
+        {"sphere with its north cap removed", Sphere(1), {Box(0, 0, 1, 0.75)}, 2 * kPi * (1 + s2 / 2)},
         {"torus with a hole", Torus(R, r), {Box(0.125, 0.125, 0.375, 0.375, true)},
-         4 * kPi * kPi * R * r - r * (kPi / 2) * R * (kPi / 2), torus_mesh},
+         4 * kPi * kPi * R * r - r * (kPi / 2) * R * (kPi / 2)},
         {"torus with a hole across both seams", Torus(R, r), {Box(0.875, 0.875, 1.125, 1.125, true)},
          4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2), projection},
-        {"revolved cubic profile", Vase(), {Box(0, 0, 1, 1)}, VaseArea(), slivers},
+        {"revolved cubic profile", Vase(), {Box(0, 0, 1, 1)}, VaseArea()},
     };
 }
 
