@@ -99,6 +99,11 @@ private:
     int Complete(int c);
     void RemoveRunPair(int c);
     int TwoByTwo();
+    // The first count points of a loop piece pc onto the sides of direction d (0: the
+    // right side u = 1 and the left list at u = 0, 1: the top side v = 1 and the bottom
+    // list at v = 0), each where it lies within the side's range; the last point of
+    // several is left off the outer side unless outer_last.
+    void ToSides(int d, const std::vector<Pt> &pc, int count, bool outer_last);
     int RightAndLeft();
     int TopAndBottom();
     void Assemble();
@@ -314,6 +319,35 @@ int Road::TwoByTwo()
     return 0;
 }
 
+void Road::ToSides(int d, const std::vector<Pt> &pc, int count, bool outer_last)
+{
+    const int c = 1 - d; // the coordinate that runs along the sides
+    std::vector<Pt> &seam_list = d == 0 ? left_ : bottom_;
+    for (int m = 0; m < count; ++m) {
+        Pt t = pc[m];
+        double x = t.q[c];
+        const bool skip_last = !outer_last && count > 1 && m == count - 1;
+        if (!skip_last && !(count > 1 && (x < lo_[d][1] - pspt_ || x > hi_[d][1] + pspt_))) {
+            Pt r = t;
+            if (std::fabs(x - lo_[d][1]) <= pspt_)
+                r.q[c] = lo_[d][1];
+            else if (std::fabs(x - hi_[d][1]) <= pspt_)
+                r.q[c] = hi_[d][1];
+            r.q[d] = 1.0;
+            outer_.push_back(r);
+        }
+        if (x >= lo_[d][0] - pspt_ && x <= hi_[d][0] + pspt_) {
+            if (std::fabs(x - lo_[d][0]) <= pspt_)
+                x = lo_[d][0];
+            else if (std::fabs(x - hi_[d][0]) <= pspt_)
+                x = hi_[d][0];
+            t.q[d] = 0.0;
+            t.q[c] = x;
+            seam_list.push_back(t);
+        }
+    }
+}
+
 // The right side upwards along u = 1 with the loop pieces inside the square, and the
 // left list: the same seam pieces at u = 0 and the loop pieces beyond u = 1.
 int Road::RightAndLeft()
@@ -321,31 +355,6 @@ int Road::RightAndLeft()
     const std::vector<double> &vs = crossings_[0];
     const std::size_t nu = crossings_[1].size();
     std::vector<Pt> piece;
-    auto to_sides = [&](const std::vector<Pt> &pc, int count, bool outer_last) {
-        for (int m = 0; m < count; ++m) {
-            Pt t = pc[m];
-            double v = t.q[1];
-            const bool skip_last = !outer_last && count > 1 && m == count - 1;
-            if (!skip_last && !(count > 1 && (v < lo_[0][1] - pspt_ || v > hi_[0][1] + pspt_))) {
-                Pt r = t;
-                if (std::fabs(v - lo_[0][1]) <= pspt_)
-                    r.q[1] = lo_[0][1];
-                else if (std::fabs(v - hi_[0][1]) <= pspt_)
-                    r.q[1] = hi_[0][1];
-                r.q[0] = 1.0;
-                outer_.push_back(r);
-            }
-            if (v >= lo_[0][0] - pspt_ && v <= hi_[0][0] + pspt_) {
-                if (std::fabs(v - lo_[0][0]) <= pspt_)
-                    v = lo_[0][0];
-                else if (std::fabs(v - hi_[0][0]) <= pspt_)
-                    v = hi_[0][0];
-                t.q[0] = 0.0;
-                t.q[1] = v;
-                left_.push_back(t);
-            }
-        }
-    };
     for (std::size_t i = 0; i + 1 < vs.size(); i += 2) {
         const double lo = vs[i], hi = vs[i + 1];
         int count = 0;
@@ -386,7 +395,7 @@ int Road::RightAndLeft()
             At p = Next(w);
             while (!Same(p, w) && !((cross_ && OnSeam(V(p))) || (OnSeam(U(p)) && Meets(V(p), nv))))
                 p = Next(p);
-            to_sides(piece, count, true);
+            ToSides(0, piece, count, true);
             At k = w;
             do {
                 const double u = U(k), v = V(k);
@@ -420,7 +429,7 @@ int Road::RightAndLeft()
         } else if (count > 0) {
             if (lo != hi)
                 count = static_cast<int>(piece.size());
-            to_sides(piece, count, false);
+            ToSides(0, piece, count, false);
         }
     }
     return 0;
@@ -432,31 +441,6 @@ int Road::TopAndBottom()
 {
     const std::vector<double> &us = crossings_[1];
     std::vector<Pt> piece;
-    auto to_sides = [&](const std::vector<Pt> &pc, int count, bool outer_last) {
-        for (int m = 0; m < count; ++m) {
-            Pt t = pc[m];
-            double u = t.q[0];
-            const bool skip_last = !outer_last && count > 1 && m == count - 1;
-            if (!skip_last && !(count > 1 && (u < lo_[1][1] - pspt_ || u > hi_[1][1] + pspt_))) {
-                Pt r = t;
-                if (std::fabs(u - lo_[1][1]) <= pspt_)
-                    r.q[0] = lo_[1][1];
-                else if (std::fabs(u - hi_[1][1]) <= pspt_)
-                    r.q[0] = hi_[1][1];
-                r.q[1] = 1.0;
-                outer_.push_back(r);
-            }
-            if (u >= lo_[1][0] - pspt_ && u <= hi_[1][0] + pspt_) {
-                if (std::fabs(u - lo_[1][0]) <= pspt_)
-                    u = lo_[1][0];
-                else if (std::fabs(u - hi_[1][0]) <= pspt_)
-                    u = hi_[1][0];
-                t.q[0] = u;
-                t.q[1] = 0.0;
-                bottom_.push_back(t);
-            }
-        }
-    };
     for (std::size_t k = us.size(); k >= 2; k -= 2) {
         const double lo = us[k - 2], hi = us[k - 1];
         int count = 0;
@@ -477,7 +461,7 @@ int Road::TopAndBottom()
             At p = Next(w);
             while (!Same(p, w) && !((cross_ && OnSeam(U(p))) || (OnSeam(V(p)) && Meets(U(p), pv))))
                 p = Next(p);
-            to_sides(piece, count, true);
+            ToSides(1, piece, count, true);
             if (count > 1 && !outer_.empty() && outer_.back().q[0] == U(w) && outer_.back().q[1] == V(w))
                 outer_.pop_back();
             At a = w;
@@ -513,7 +497,7 @@ int Road::TopAndBottom()
         } else if (count > 0) {
             if (lo != hi)
                 count = static_cast<int>(piece.size());
-            to_sides(piece, count, false);
+            ToSides(1, piece, count, false);
         }
     }
     return 0;
