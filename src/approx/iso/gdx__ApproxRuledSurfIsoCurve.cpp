@@ -55,8 +55,7 @@ int gdx__ApproxRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, int direc
         for (int k = 0; k < n; ++k) {
             const double v = gdx__IsoStep(start, end, k, n);
             blend(p1, p2, v, p);
-            gdx__IsoWritePoint(p);
-            if (int status = gdx__ApproxStoreSurfParm(value, v, 0.0, 0.0, 1.0, 1.0))
+            if (int status = gdx__IsoPutUnitPoint(p, value, v))
                 return status;
         }
         return 0;
@@ -73,8 +72,7 @@ int gdx__ApproxRuledSurfIsoCurve(int flags, const gdx_ruled_surf *rec, int direc
         if (int status = rail_points(rec, t, p1, p2))
             return status;
         blend(p1, p2, value, p);
-        gdx__IsoWritePoint(p);
-        if (int status = gdx__ApproxStoreSurfParm(t, value, 0.0, 0.0, 1.0, 1.0))
+        if (int status = gdx__IsoPutUnitPoint(p, t, value))
             return status;
     }
     return 0;

@@ -1,5 +1,5 @@
 // gdx__IsoPoints - the small helpers of the iso-curve workers: room in the point arrays,
-// writing a point, even steps, signed normalisation, point counts and axis distances.
+// writing a point (with its normalised parameters), even steps, signed normalisation, point counts and axis distances.
 #include <climits>
 #include <cmath>
 
@@ -33,6 +33,12 @@ void gdx__IsoWritePoint(const double point[3])
     slot[1] = point[1];
     slot[2] = point[2];
     ++ws->num_points;
+}
+
+int gdx__IsoPutUnitPoint(const double point[3], double u, double v)
+{
+    gdx__IsoWritePoint(point);
+    return gdx__ApproxStoreSurfParm(u, v, 0.0, 0.0, 1.0, 1.0);
 }
 
 double gdx__IsoStep(double start, double end, int k, int n)

@@ -67,6 +67,9 @@ int gdx__ApproxRTSExtSurfIso(int flags, const gdx_ext_surf *rec, const double re
 int gdx__IsoMakeRoom(int n);
 // Writes a point at num_points of the current workspace, which has room for it.
 void gdx__IsoWritePoint(const double point[3]);
+// gdx__IsoWritePoint, then the point's (u, v), already normalised, stored over the unit
+// square (gdx__ApproxStoreSurfParm); its code.
+int gdx__IsoPutUnitPoint(const double point[3], double u, double v);
 // Value k of n >= 2 evenly spaced values from start to end: start + k (end - start) /
 // (n - 1), the last exactly end.
 double gdx__IsoStep(double start, double end, int k, int n);

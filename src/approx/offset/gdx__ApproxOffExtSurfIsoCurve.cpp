@@ -7,14 +7,6 @@
 #include "gdx_iso_private.h"
 #include "gdx_private.h"
 
-namespace {
-int put(const double p[3], double u, double v)
-{
-    gdx__IsoWritePoint(p);
-    return gdx__ApproxStoreSurfParm(u, v, 0.0, 0.0, 1.0, 1.0);
-}
-} // namespace
-
 int gdx__ApproxOffExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, double d, int direction, double value,
                                   double start, double end)
 {
@@ -46,7 +38,7 @@ int gdx__ApproxOffExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, double d, 
                 return status;
             for (int k = 0; k < 3; ++k)
                 p[k] = c[k] + value * E[k];
-            if (int status = put(p, t, value))
+            if (int status = gdx__IsoPutUnitPoint(p, t, value))
                 return status;
         }
         return 0;
@@ -67,7 +59,7 @@ int gdx__ApproxOffExtSurfIsoCurve(int flags, const gdx_ext_surf *rec, double d, 
         const double v = gdx__IsoStep(start, end, j, n);
         for (int k = 0; k < 3; ++k)
             p[k] = c[k] + v * E[k];
-        if (int status = put(p, value, v))
+        if (int status = gdx__IsoPutUnitPoint(p, value, v))
             return status;
     }
     return 0;

@@ -28,11 +28,6 @@ struct Turn {
     }
 };
 
-int put(const double p[3], double u, double v)
-{
-    gdx__IsoWritePoint(p);
-    return gdx__ApproxStoreSurfParm(u, v, 0.0, 0.0, 1.0, 1.0);
-}
 } // namespace
 
 int gdx__ApproxOffRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, double d, int direction, double value,
@@ -71,7 +66,7 @@ int gdx__ApproxOffRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, double d, 
                 return status;
             turn.Set(rec, axis, c);
             turn.At(theta, p);
-            if (int status = put(p, t, value))
+            if (int status = gdx__IsoPutUnitPoint(p, t, value))
                 return status;
         }
         return 0;
@@ -111,7 +106,7 @@ int gdx__ApproxOffRevSurfIsoCurve(int flags, const gdx_rev_surf *rec, double d, 
     for (int j = 0; j < n; ++j) {
         const double w = gdx__IsoStep(start, end, j, n);
         turn.At(rec->start_angle + w * sweep, p);
-        if (int status = put(p, value, w))
+        if (int status = gdx__IsoPutUnitPoint(p, value, w))
             return status;
     }
     return 0;
