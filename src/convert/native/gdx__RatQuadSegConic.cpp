@@ -87,10 +87,15 @@ int gdx__RatQuadSegConic(const double pts[3][3], double m, double centre[3], dou
     *a = std::sqrt(k / lmin);
     *b = ellipse ? std::sqrt(k / lmax) : std::sqrt(-k / lmax);
 
-    if (ellipse && std::fabs(*a - *b) <= zero) {
+    // The roots of a circle are a double root, found only to about the square root of the
+    // rounding error: a circle is told by a relative difference of the semi-axes, and its
+    // radius is taken from P0.
+    const double circle_tol = std::max(zero, gdx__Tol(&gdx_TolRecord::ANGLE_TOL) * *a);
+    if (ellipse && std::fabs(*a - *b) <= circle_tol) {
         // Circle: the first axis through P0.
         double d[3];
         mth_Sub(3, P0, centre, d);
+        *a = *b = mth_Length(3, d);
         std::memcpy(axis1, d, sizeof d);
         unit(axis1);
         mth_Cross(d, N, axis2);
