@@ -261,9 +261,11 @@ TEST_F(NativeTest, NearlyCircularCurvesAreNotArcs)
         EXPECT_EQ(LastCode(), GDX_NURBNOTARC);
         EXPECT_EQ(arc, MDA_NULL_PTR);
         EXPECT_EQ(Live(), live);
-        // By its form byte the curve goes on to what its data say.
+        // By its form byte the curve goes on to what its data say, silently.
+        const int code = LastCode();
         const db_ptr h = ToNative(curve);
         EXPECT_NE(Type(h), GDX_ARC);
+        EXPECT_EQ(LastCode(), code);
     }
     const db_ptr h = ToNative(off_weight);
     ASSERT_EQ(Type(h), GDX_CONIC);
@@ -271,6 +273,21 @@ TEST_F(NativeTest, NearlyCircularCurvesAreNotArcs)
     EXPECT_LT(Deviation(off_weight, h), 1e-6);
     EXPECT_LT(Dist(At(h, 0.0, GDX_NORMALISED), {10, 0, 0}), 1e-9);
     EXPECT_LT(Dist(At(h, 1.0, GDX_NORMALISED), {0, 10, 0}), 1e-9);
+}
+
+// A rational curve marked as a conic that is none keeps its weights: it does not become
+// a spline (which has none).
+TEST_F(NativeTest, RationalCurveOfNoConicKeepsItsShape)
+{
+    const double w = kCos45;
+    const db_ptr circles = Nurb(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+                                {{1, 0, 0, 1}, {w, w, 0, w}, {0, 1, 0, 1}, {-2 * w, w, 0, w}, {-2, -1, 0, 1}}, true);
+    const_cast<gdx_nurb_curve *>(Rec<gdx_nurb_curve>(circles))->type = GDX_NURB_ELLIPTIC_ARC;
+    const db_ptr h = ToNative(circles, GDX_CONV_PREFER_SPLINE);
+    // Tangent where the circles meet, it has no break: an unchanged copy.
+    ASSERT_EQ(Type(h), GDX_NURB_CURVE);
+    EXPECT_EQ(Rec<gdx_nurb_curve>(h)->rational, 1);
+    ExpectSameCurve(h, circles, 0.0, 16);
 }
 
 // The arc maker: in a plane parallel to xy the angles count from x; else a placement.
