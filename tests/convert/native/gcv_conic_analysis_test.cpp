@@ -161,6 +161,17 @@ TEST_F(ConicAnalysis, SpansMustAgree)
     for (int i = 0; i <= 100; ++i)
         EXPECT_LT(Residual(c, At(ellipse, i / 100.0)), 1e-9);
 
+    // The parabola y = x^2 over [-1, 2] in two spans: one vertex, the end of the second.
+    const db_ptr parabola = Nurb(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
+                                 {{-1, 1, 0, 1}, {-0.25, -0.5, 0, 1}, {0.5, 0.25, 0, 1}, {1.25, 1, 0, 1}, {2, 4, 0, 1}},
+                                 false);
+    const Found p = Analyze(parabola);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_EQ(p.kind, GDX_CONICKIND_PARABOLA);
+    EXPECT_NEAR(p.a, 0.25, 1e-12);
+    EXPECT_LT(Dist(ConicPoint(p, p.start), Vec3{-1, 1, 0}), 1e-12);
+    EXPECT_LT(Dist(ConicPoint(p, p.end), Vec3{2, 4, 0}), 1e-12);
+
     // A quarter of radius 1 followed by a quarter of radius 2, tangent where they meet.
     const db_ptr circles = Nurb(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
                                 {{1, 0, 0, 1}, {w, w, 0, w}, {0, 1, 0, 1}, {-2 * w, w, 0, w}, {-2, -1, 0, 1}}, true);

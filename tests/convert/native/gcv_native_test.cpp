@@ -204,6 +204,16 @@ TEST_F(NativeTest, GeneralCurvesTakeTheSimplestForm)
     ASSERT_EQ(Type(h), GDX_POLYLINE);
     EXPECT_EQ(Points(h).size(), 2u);
 
+    // A point curve is a polyline of one point.
+    db_ptr point = MDA_NULL_PTR;
+    const double at[3] = {1, 2, 3};
+    ASSERT_EQ(gdx_MakeNurbPoint(GDX_CONV_STORE, model_, at, &point), 0);
+    h = ToNative(point);
+    ASSERT_EQ(Type(h), GDX_POLYLINE);
+    p = Points(h);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_LT(Dist(p[0], {1, 2, 3}), 1e-15);
+
     // Joined curves of degree 1 come back unchanged.
     const db_ptr joined = Nurb(1, {0, 0, 1, 2, 2}, {{0, 0, 0, 1}, {1, 1, 0, 1}, {2, 0, 0, 1}}, false);
     const_cast<gdx_nurb_curve *>(Rec<gdx_nurb_curve>(joined))->type = GDX_NURB_JOINED;
