@@ -239,4 +239,62 @@ TEST_F(LinearRun, OppositeJumpsOfConsecutiveVerticesAreBadData)
     EXPECT_EQ(r.list, nullptr);
 }
 
+TEST_F(LinearRun, ClosedPolygonAroundTheCylinderGivesAClosedLoop)
+{
+    // Twelve chords around the unit circle at height 0.5, starting and ending on the seam.
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 12; ++i) {
+        const double a = 30.0 * i * M_PI / 180.0;
+        pts.push_back({i == 12 ? 1.0 : std::cos(a), i == 12 ? 0.0 : std::sin(a), 0.5});
+    }
+    const NurbDesc d = CylinderDesc();
+    gdx_nurb_surf *s = Rec(d, 1);
+    RunState r;
+    ASSERT_EQ(Project(r, Polyline(pts), s, 0.0, 12.0), 0);
+    const auto nodes = r.Nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes[0]->count, 2);
+    // Once around: from the low bound to the high bound at the same height.
+    EXPECT_EQ(nodes[0]->uv[0], 0.0);
+    EXPECT_EQ(nodes[0]->uv[2], 4.0);
+    EXPECT_NEAR(nodes[0]->uv[1], 0.5, 1e-9);
+    EXPECT_NEAR(nodes[0]->uv[3], 0.5, 1e-9);
+    ExpectTraceNear(r, d, s, pts, 1.0 - std::cos(15.0 * M_PI / 180.0) + Tol());
+}
+
+TEST_F(LinearRun, ZigzagAcrossTheSeamIsCutOnTheSeam)
+{
+    // Vertices every 20 degrees from 300 to 420, alternating in height: not straight in
+    // parameter space, so a polyline, cut where it crosses u = 0.
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 6; ++i) {
+        const double a = (300.0 + 20.0 * i) * M_PI / 180.0;
+        pts.push_back({std::cos(a), std::sin(a), i % 2 ? 0.7 : 0.3});
+    }
+    const NurbDesc d = CylinderDesc();
+    gdx_nurb_surf *s = Rec(d, 1);
+    RunState r;
+    ASSERT_EQ(Project(r, Polyline(pts), s, 0.0, 6.0), 0);
+    const auto nodes = r.Nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    const gdx_UVPolyNode *a = nodes[0], *b = nodes[1];
+    EXPECT_EQ(a->uv[2 * a->count - 2], 4.0);
+    EXPECT_EQ(b->uv[0], 0.0);
+    // The crossing, next to the vertex at 360 degrees, ends one node and starts the next at
+    // the same height; every vertex is kept.
+    EXPECT_EQ(a->uv[2 * a->count - 1], b->uv[1]);
+    EXPECT_NEAR(b->uv[1], 0.7, 0.01);
+    EXPECT_GE(a->count + b->count, 8);
+    // The helix pieces of the trace stay within the sagitta of the 20-degree chords.
+    ExpectTraceNear(r, d, s, pts, 1.0 - std::cos(10.0 * M_PI / 180.0) + Tol());
+}
+
+TEST_F(LinearRun, EvaluationOutsideTheCurveIsReported)
+{
+    gdx_nurb_curve *c = Polyline({{0.2, 0.1, 0}, {1.8, 0.9, 0}});
+    RunState r;
+    EXPECT_NE(Project(r, c, FlatPatch(), 0.0, 5.0), 0);
+    EXPECT_EQ(r.list, nullptr);
+}
+
 } // namespace
