@@ -283,9 +283,10 @@ int gdx__ProjectLinearRunToNurbSurf(int /*flags*/, int /*model*/, const gdx_nurb
     if (*grid == nullptr) {
         int status = 0;
         uv[0] = {f.lo[0], f.lo[1]};
-        if (gdx__ProjectPointNurbSurf(0, surface, P[0].data(), f.lo[0] - 1.0, f.lo[1] - 1.0, 0, nu, nv, grid, &range, 8,
-                                      newton_tol, 4e-5, &uv[0][0], &uv[0][1], S[0].data(), &status) != 0)
-            return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+        // The projection's own code comes back (already issued by it).
+        if (int code = gdx__ProjectPointNurbSurf(0, surface, P[0].data(), f.lo[0] - 1.0, f.lo[1] - 1.0, 0, nu, nv, grid,
+                                                 &range, 8, newton_tol, 4e-5, &uv[0][0], &uv[0][1], S[0].data(), &status))
+            return code;
     } else {
         uv[0] = {start_uv[0], start_uv[1]};
         if (int status = SurfPoint(f, uv[0].data(), S[0].data()))

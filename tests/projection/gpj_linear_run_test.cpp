@@ -297,4 +297,35 @@ TEST_F(LinearRun, EvaluationOutsideTheCurveIsReported)
     EXPECT_EQ(r.list, nullptr);
 }
 
+TEST_F(LinearRun, ModelVectorsMapToParameterDirections)
+{
+    const NurbDesc d = DiscDesc();
+    gdx_nurb_surf *disc = Rec(d, 1);
+    double out[2] = {-1, -1};
+    // At a regular point a tangent vector V maps to (du, dv) with S(uv + h (du, dv)) - S(uv)
+    // = h V to first order (central difference).
+    const double V[3] = {0.3, 1.1, 0.0}, u = 0.7, v = 0.6, h = 1e-6;
+    ASSERT_EQ(gdx__ModelVecToParmDir(0, disc, u, v, V, out), 0);
+    const Vec3 a = RefPoint(d, u - h * out[0], v - h * out[1]), b = RefPoint(d, u + h * out[0], v + h * out[1]);
+    EXPECT_NEAR((b.x - a.x) / (2 * h), V[0], 1e-6);
+    EXPECT_NEAR((b.y - a.y) / (2 * h), V[1], 1e-6);
+    // At the pole Su vanishes: the direction runs along v alone, Sv = 2 (1, 0, 0) at u = 0.
+    const double X[3] = {1.0, 0.0, 0.0};
+    ASSERT_EQ(gdx__ModelVecToParmDir(0, disc, 0.0, 0.0, X, out), 0);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_NEAR(out[1], 0.5, 1e-12);
+    // A surface collapsed to a point has no direction: SINGULAREQS, unissued, and the zero
+    // direction written.
+    NurbDesc p = d;
+    for (Hom &c : p.pts)
+        c = {c.w, 2 * c.w, 3 * c.w, c.w};
+    gdx_nurb_surf *point = Rec(p, 0);
+    out[0] = out[1] = 7.0;
+    const mpm_MsgCode last = gdx_curve_test::LastCode();
+    EXPECT_EQ(gdx__ModelVecToParmDir(0, point, 1.0, 0.5, X, out), GDX_SINGULAREQS);
+    EXPECT_EQ(gdx_curve_test::LastCode(), last);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+}
+
 } // namespace
