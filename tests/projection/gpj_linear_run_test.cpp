@@ -4,6 +4,7 @@
 // evaluator of the surface and measuring its distance from the model polyline.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -326,6 +327,41 @@ TEST_F(LinearRun, ModelVectorsMapToParameterDirections)
     EXPECT_EQ(gdx_curve_test::LastCode(), last);
     EXPECT_EQ(out[0], 0.0);
     EXPECT_EQ(out[1], 0.0);
+}
+
+TEST_F(LinearRun, DensifiedSamplesAtAPoleCountInTheDeviation)
+{
+    // The line y = 0 at height 0.3 over the disc, x = -1 + 2t, with its samples' feet; at
+    // t = 0.5 it passes over the pole, where the samples arrive at u = 2 and leave at u = 4.
+    // The knot span [0.4, 0.6] of the chord parameters lies between the two pole samples
+    // and is filled with two samples over the pole, found at the pole from a start on it;
+    // their distance 0.3 is the deviation.
+    const NurbDesc d = DiscDesc();
+    gdx_nurb_surf *disc = Rec(d, 1);
+    gdx_nurb_curve *line = CurveRec(1, {0, 0, 1, 1}, {{-1, 0, 0.3, 1}, {1, 0, 0.3, 1}});
+    std::vector<std::array<double, 3>> rows; // t, u, v
+    for (int i = 0; i <= 9; ++i)
+        rows.push_back({0.05 * i, 2.0, (1.0 - 0.1 * i) / 2});
+    rows.push_back({0.5, 2.0, 0.0});
+    rows.push_back({0.5, 4.0, 0.0});
+    for (int i = 11; i <= 20; ++i)
+        rows.push_back({0.05 * i, 4.0, (0.1 * i - 1.0) / 2});
+    gdx_UVPolyNode *node = gpj_fit_test::SampleNode(static_cast<int>(rows.size()), [&](int i, double *uv, double *t, double *xyz) {
+        const auto &r = rows[static_cast<std::size_t>(i)];
+        *t = r[0], uv[0] = r[1], uv[1] = r[2];
+        xyz[0] = -1 + 2 * r[0], xyz[1] = 0.0, xyz[2] = 0.0;
+    });
+    const std::vector<double> knots = {0, 0, 0, 0.1, 0.4, 0.6, 0.9, 1, 1, 1};
+    double dev = 0.0;
+    ASSERT_EQ(gdx__DensifyProjSamples(0, line, disc, node, knots.data(), 2, 7, &dev), 0);
+    ASSERT_EQ(node->count, 24);
+    for (int i : {11, 12}) {
+        EXPECT_EQ(node->t[i], 0.5);
+        const Vec3 p = RefPoint(d, node->uv[2 * i], node->uv[2 * i + 1]);
+        EXPECT_LT(std::hypot(p.x, p.y, p.z), Tol()) << i;
+    }
+    EXPECT_NEAR(dev, 0.3, Tol());
+    gpj_fit_test::FreeNodes(node);
 }
 
 } // namespace
