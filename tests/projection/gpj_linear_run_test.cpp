@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gdx_private.h"
@@ -353,7 +354,9 @@ TEST_F(LinearRun, DensifiedSamplesAtAPoleCountInTheDeviation)
     });
     const std::vector<double> knots = {0, 0, 0, 0.1, 0.4, 0.6, 0.9, 1, 1, 1};
     double dev = 0.0;
+    const gdx_TolRecord before = *gdx_Tolerances; // raised for the pole query only
     ASSERT_EQ(gdx__DensifyProjSamples(0, line, disc, node, knots.data(), 2, 7, &dev), 0);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
     ASSERT_EQ(node->count, 24);
     for (int i : {11, 12}) {
         EXPECT_EQ(node->t[i], 0.5);
@@ -362,6 +365,29 @@ TEST_F(LinearRun, DensifiedSamplesAtAPoleCountInTheDeviation)
     }
     EXPECT_NEAR(dev, 0.3, Tol());
     gpj_fit_test::FreeNodes(node);
+}
+
+TEST_F(LinearRun, MoreThanFiveBreaksAreBadDataAndTheTolerancesStay)
+{
+    // Back and forth through the pole of the disc: every chord passes it, each passage
+    // cuts the trace once more.
+    std::vector<Vec3> pts = {{-1.6, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        pts.push_back({-0.1, 0, 0});
+        pts.push_back({0.1, 0, 0});
+    }
+    pts.push_back({1.6, 0, 0});
+    const gdx_TolRecord before = *gdx_Tolerances;
+    RunState r;
+    EXPECT_EQ(Project(r, Polyline(pts), Rec(DiscDesc(), 1), 0.0, double(pts.size() - 1)), GDX_BADDATA);
+    EXPECT_EQ(r.list, nullptr);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
+    // Two passages are within the limit (the piece between them shrinks to the pole).
+    RunState ok;
+    const std::vector<Vec3> twice = {{-1.6, 0, 0}, {-0.1, 0, 0}, {0.1, 0, 0}, {-0.1, 0.0, 0}, {-1.5, 0.0, 0}};
+    ASSERT_EQ(Project(ok, Polyline(twice), Rec(DiscDesc(), 1), 0.0, 4.0), 0);
+    EXPECT_EQ(ok.Nodes().size(), 2u);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
 }
 
 } // namespace
