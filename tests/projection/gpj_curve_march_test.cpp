@@ -10,6 +10,7 @@
 
 #include "../support/gdx_surf_support.h"
 #include "gdx_approx.h"
+#include "gdx_approx_private.h"
 #include "gpj.h"
 #include "gpj_private.h"
 
@@ -564,6 +565,132 @@ TEST_F(CurveMarch, FailuresFreeTheCacheAndKeepTheState)
         ExpectStateKept(mspt_, pspt_, nullptr);
         ASSERT_EQ(March(arc, cyl, 1e-4, &runs), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using CurveViaLinApprox = CurveMarch;
+
+TEST_F(CurveViaLinApprox, PolylinesOnAPlane)
+{
+    const db_ptr plane = Plane(4, 4);
+    // Collinear vertices: one straight run from end to end.
+    {
+        const db_ptr line = Polyline({{0.5, 0.5, 0}, {1.0, 0.8, 0}, {3.0, 2.0, 0}});
+        std::vector<UVRun> runs;
+        ASSERT_EQ(ViaLin(line, plane, &runs), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 2);
+        EXPECT_TRUE(runs[0].t.empty());
+        EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
+        EXPECT_NEAR(runs[0].uv[3], 2.0, 1e-12);
+    }
+    // A closed square: every vertex, the closing one not projected but the first again.
+    {
+        const db_ptr square = Polyline({{1, 1, 0.2}, {3, 1, 0.2}, {3, 3, 0.2}, {1, 3, 0.2}, {1, 1, 0.2}});
+        std::vector<UVRun> runs;
+        double dev = -1;
+        ASSERT_EQ(ViaLin(square, plane, &runs, NAN, NAN, nullptr, &dev), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 5);
+        EXPECT_EQ(runs[0].uv[8], runs[0].uv[0]);
+        EXPECT_EQ(runs[0].uv[9], runs[0].uv[1]);
+        const double corners[][2] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(runs[0].uv[2 * i], corners[i][0], 1e-12);
+            EXPECT_NEAR(runs[0].uv[2 * i + 1], corners[i][1], 1e-12);
+        }
+        // Every vertex lies 0.2 above the plane, the last projected one included.
+        EXPECT_NEAR(dev, 0.2, 1e-12);
+    }
+    ExpectStateKept(mspt_, pspt_, nullptr);
+}
+
+TEST_F(CurveViaLinApprox, CarriedUVStartsAnInnerInterval)
+{
+    const db_ptr plane = Plane(4, 4);
+    const db_ptr line = Line({0.5, 0.5, 0}, {3, 2, 0});
+    // The carried uv is taken as it is, even off the curve's own foot.
+    double carried[2] = {1.75, 1.3};
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(line, plane, &runs, 0.5, 1.0, carried), 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].uv[0], 1.75);
+    EXPECT_EQ(runs[0].uv[1], 1.3);
+    const UVRun &last = runs.back();
+    EXPECT_EQ(carried[0], last.uv[2 * last.Count() - 2]);
+    EXPECT_EQ(carried[1], last.uv[2 * last.Count() - 1]);
+    EXPECT_NEAR(carried[0], 3.0, 1e-12);
+    EXPECT_NEAR(carried[1], 2.0, 1e-12);
+    // Then from the curve's foot: the whole image lies on the curve's second half.
+    double from[2] = {1.75, 1.25};
+    ASSERT_EQ(ViaLin(line, plane, &runs, 0.5, 1.0, from), 0);
+    CheckImage(plane, line, 0.5, 1.0, runs, 1e-9);
+    EXPECT_EQ(mda_DbgCountLocked(0, model_), 0);
+}
+
+TEST_F(CurveViaLinApprox, SeamRunOfSeveralPointsKeepsItsEnds)
+{
+    // A quarter turn at height 0 up to the seam of the cylinder, then up along the seam.
+    const db_ptr cyl = Cylinder(2, 3);
+    const double r = 2, a = 3 * kPi / 2;
+    const std::vector<Vec3> vertices = {{r * std::cos(a), r * std::sin(a), 0}, {2, 0, 0}, {2, 0, 1}, {2, 0, 2}};
+    const db_ptr path = Polyline(vertices);
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(path, cyl, &runs), 0);
+    ASSERT_GE(runs.size(), 2u);
+    const UVRun &seam = runs.back();
+    ASSERT_EQ(seam.Count(), 2);
+    EXPECT_TRUE(seam.uv[0] == 0.0 || seam.uv[0] == 2 * kPi);
+    EXPECT_EQ(seam.uv[2], seam.uv[0]);
+    EXPECT_NEAR(seam.uv[1], 0.0, 1e-12);
+    EXPECT_NEAR(seam.uv[3], 2.0, 1e-12);
+    // Every uv point is the foot of a vertex.
+    for (const UVRun &run : runs)
+        for (int i = 0; i < run.Count(); ++i) {
+            double best = 1e300;
+            for (const Vec3 &p : vertices)
+                best = std::fmin(best, gdx_curve_test::Dist(p, S(cyl, run.uv[2 * i], run.uv[2 * i + 1])));
+            EXPECT_LE(best, 1e-9);
+        }
+}
+
+TEST_F(CurveViaLinApprox, FailuresLeaveTheWorkspaceStackTolerancesAndModelAsFound)
+{
+    const db_ptr cyl = Cylinder(2, 3);
+    const db_ptr line = Line({2, 0, 0}, {2, 0, 2});
+    // A workspace of the caller's stays the current one.
+    eam_Desc desc{};
+    gdx__ApproxListSpec(0, &desc);
+    ASSERT_EQ(gdx_NewApproxWorkspace(GDX_APPROX_NESTED, 0, 0, 0, &desc), 0);
+    const gdx_ApproxWorkspace *outer = gdx_ApproxWorkspaceStack;
+    struct Case {
+        db_ptr curve, surface;
+        double t0, t1;
+    } cases[] = {
+        {line, line, 0, 1},   // not a surface
+        {cyl, cyl, 0, 1},     // not a curve
+        {line, cyl, 0.6, 0.4}, // an inner interval the wrong way round
+        {line, cyl, 0.2, 1.5}, // beyond the curve's range
+    };
+    for (const Case &c : cases) {
+        double carried[2] = {0.5, 0.5}, dev = 0;
+        gdx_UVPolyNode *head = reinterpret_cast<gdx_UVPolyNode *>(&dev);
+        EXPECT_NE(gdx__ProjectCurveViaLinApprox(0, model_, c.curve, c.surface, c.t0, c.t1, &head, &dev, &cache_,
+                                                carried),
+                  0);
+        EXPECT_EQ(head, nullptr);
+        EXPECT_EQ(carried[0], 0.5);
+        ExpectStateKept(mspt_, pspt_, outer);
+        EXPECT_EQ(mda_DbgCountLocked(0, model_), 0);
+    }
+    // And after a success.
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(line, cyl, &runs, 0.25, 0.75), 0);
+    ExpectStateKept(mspt_, pspt_, outer);
+    gdx_FreeApproxWorkspace();
 }
 
 } // namespace
