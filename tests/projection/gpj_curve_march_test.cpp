@@ -39,6 +39,11 @@ std::vector<UVRun> Take(gdx_UVPolyNode *head)
             EXPECT_EQ(head->xyz, head->uv + 4 * head->count);
             r.t.assign(head->t, head->t + head->count);
             r.xyz.assign(head->xyz, head->xyz + 3 * head->count);
+            // Fit parameters: from 0 to 1, strictly increasing.
+            EXPECT_EQ(head->s[0], 0.0);
+            EXPECT_EQ(head->s[head->count - 1], 1.0);
+            for (int i = 1; i < head->count; ++i)
+                EXPECT_GT(head->s[i], head->s[i - 1]) << i;
         }
         out.push_back(r);
         gdx_UVPolyNode *next = head->next;
@@ -436,6 +441,21 @@ TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
         ASSERT_GE(runs.size(), 2u);
         CheckImage(sph, arc, kPi / 6, 5 * kPi / 6, runs, tol);
     }
+    // A great-circle arc passing 0.02 from the pole of a sphere: u turns by almost half a
+    // turn in a few samples, whose long steps are filled with further samples.
+    {
+        const db_ptr sph = Sphere(2, {0, 0, 1});
+        const double e = 0.02;
+        const mth_Matrix34 m = {{1, 0, 0, 0, 0, std::sin(e), -std::cos(e), 0, 0, std::cos(e), std::sin(e), 0}};
+        const db_ptr arc = Arc(0, 0, 0, 2, kPi / 2 - 1, kPi / 2 + 1, &m);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(arc, sph, tol, &runs), 0);
+        std::size_t samples = 0;
+        for (const UVRun &run : runs)
+            samples += run.Count();
+        EXPECT_GT(samples, 130u); // more than the 120 equal steps
+        CheckImage(sph, arc, kPi / 2 - 1, kPi / 2 + 1, runs, tol);
+    }
     // Down one ruling of a cone into its apex and up another (at least 0.4 of a turn
     // further, so that the step between the samples around the apex shows the passage).
     {
@@ -477,6 +497,41 @@ TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
         CheckImage(surf, curve, 0, 1, runs, tol);
     }
     ExpectStateKept(0.01 * tol, pspt_, nullptr);
+}
+
+TEST_F(CurveMarch, WholeClosedCurvesGoRoundTheSeam)
+{
+    const double tol = 1e-4;
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 0.01 * tol;
+    const db_ptr cyl = Cylinder(2, 3);
+    // A horizontal circle from the seam: one straight run from u = 0 to u = 2 pi.
+    {
+        const db_ptr circle = Arc(0, 0, 1, 2, 0, 2 * kPi);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(circle, cyl, tol, &runs), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 2);
+        EXPECT_EQ(runs[0].uv[0], 0.0);
+        EXPECT_EQ(runs[0].uv[2], 2 * kPi);
+        EXPECT_NEAR(runs[0].uv[1], 1.0, 1e-9);
+        EXPECT_EQ(runs[0].uv[3], runs[0].uv[1]);
+        EXPECT_EQ(runs[0].xyz[3], runs[0].xyz[0]);
+    }
+    // A tilted ellipse from the seam: sampled, from u = 0 round to u = 2 pi.
+    {
+        const db_ptr ell = EllipseOnCylinder(0, 2 * kPi);
+        gdx_CurveRange cr;
+        ASSERT_EQ(gdx_GetCurveRange(0, ell, cr), 0);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(ell, cyl, tol, &runs), 0);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().uv[0], 0.0);
+        const UVRun &last = runs.back();
+        EXPECT_NEAR(last.uv[2 * last.Count() - 2], 2 * kPi, 1e-9);
+        EXPECT_NEAR(last.uv[2 * last.Count() - 1], runs.front().uv[1], 1e-6);
+        CheckImage(cyl, ell, cr[0], cr[1], runs, tol);
+    }
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = mspt_;
 }
 
 TEST_F(CurveMarch, TinyIntervalYieldsNothing)
