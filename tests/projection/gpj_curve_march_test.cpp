@@ -381,25 +381,70 @@ TEST_F(CurveMarch, SampleCountFollowsLengthAndTolerance)
     }
 }
 
+TEST_F(CurveMarch, SamplerSkipsStandstillsAndKeepsTheEnd)
+{
+    // Degree-1 curves along x on a plane that stand still over part of their range.
+    const db_ptr plane = Plane(4, 4);
+    struct Case {
+        std::vector<double> knots;
+        std::vector<double> x; // control points (x, 0.5, 0)
+        int kept;              // of 31 samples at steps of 1/30
+    } cases[] = {
+        {{0, 0, 1, 1}, {0.5, 3.5}, 31},                            // moving all along
+        {{0, 0, 1.0 / 3, 2.0 / 3, 1, 1}, {0.5, 1.5, 1.5, 2.5}, 21}, // still in the middle third
+        {{0, 0, 0.5, 1, 1}, {0.5, 2.5, 2.5}, 16},                  // still over the second half
+    };
+    for (const Case &c : cases) {
+        std::vector<gdx_curve_test::Hom> pts;
+        for (double x : c.x)
+            pts.push_back({x, 0.5, 0, 1});
+        const db_ptr curve = Nurb(1, c.knots, pts, false);
+        int count = 31;
+        std::vector<double> uv(2 * 36), t(36), xyz(3 * 36);
+        double point[3] = {c.x[0], 0.5, 0}, foot[3] = {c.x[0], 0.5, 0};
+        uv[0] = c.x[0], uv[1] = 0.5, t[0] = 0;
+        std::copy(foot, foot + 3, xyz.begin());
+        double max2 = 0, chord = -1;
+        gdx_PoleRecord poles = {{-1, 0, 0, 0}};
+        const double zero[3] = {0, 0, 0};
+        ASSERT_EQ(gdx__SampleCurveOnSurf(0, model_, plane, curve, 0, 1, &count, reinterpret_cast<double(*)[2]>(uv.data()),
+                                         t.data(), reinterpret_cast<double(*)[3]>(xyz.data()), point, foot, 0, zero,
+                                         &max2, &chord, &cache_, &poles),
+                  0);
+        EXPECT_EQ(count, c.kept);
+        EXPECT_EQ(t[count - 1], 1.0); // the end is always kept
+        EXPECT_NEAR(chord, c.x.back() - c.x.front(), 1e-12);
+        EXPECT_LE(max2, 1e-24);
+        for (int i = 1; i < count; ++i) {
+            EXPECT_GT(t[i], t[i - 1]);
+            EXPECT_GT(std::fabs(uv[2 * i] - uv[2 * i - 2]), 0.5 * mspt_) << i;
+            EXPECT_NEAR(uv[2 * i], C(curve, t[i]).x, 1e-12);
+        }
+    }
+}
+
 TEST_F(CurveMarch, StraightLineOnAPlaneIsOneTwoPointRun)
 {
-    for (double extent : {4.0, -1.0}) { // bounded, and unbounded in both directions
-        const db_ptr plane = Plane(extent, extent);
-        const db_ptr line = Line({0.5, 0.5, 0}, {3, 2, 0});
-        std::vector<UVRun> runs;
-        double dev = -1;
-        ASSERT_EQ(March(line, plane, 1e-4, &runs, &dev), 0);
-        ASSERT_EQ(runs.size(), 1u);
-        ASSERT_EQ(runs[0].Count(), 2);
-        EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
-        EXPECT_NEAR(runs[0].uv[1], 0.5, 1e-12);
-        EXPECT_NEAR(runs[0].uv[2], 3, 1e-12);
-        EXPECT_NEAR(runs[0].uv[3], 2, 1e-12);
-        ASSERT_EQ(runs[0].t.size(), 2u);
-        EXPECT_EQ(runs[0].t[0], 0);
-        EXPECT_EQ(runs[0].t[1], 1);
-        EXPECT_LE(dev, 1e-12);
-    }
+    // Bounded, and unbounded in both directions; on the plane and 0.25 above it (the
+    // deviation).
+    for (double extent : {4.0, -1.0})
+        for (double height : {0.0, 0.25}) {
+            const db_ptr plane = Plane(extent, extent);
+            const db_ptr line = Line({0.5, 0.5, height}, {3, 2, height});
+            std::vector<UVRun> runs;
+            double dev = -1;
+            ASSERT_EQ(March(line, plane, 1e-4, &runs, &dev), 0);
+            ASSERT_EQ(runs.size(), 1u);
+            ASSERT_EQ(runs[0].Count(), 2);
+            EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
+            EXPECT_NEAR(runs[0].uv[1], 0.5, 1e-12);
+            EXPECT_NEAR(runs[0].uv[2], 3, 1e-12);
+            EXPECT_NEAR(runs[0].uv[3], 2, 1e-12);
+            ASSERT_EQ(runs[0].t.size(), 2u);
+            EXPECT_EQ(runs[0].t[0], 0);
+            EXPECT_EQ(runs[0].t[1], 1);
+            EXPECT_NEAR(dev, height, 1e-12);
+        }
 }
 
 TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
