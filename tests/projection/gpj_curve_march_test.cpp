@@ -261,6 +261,10 @@ protected:
         return Nurb(2, knots, pts, true);
     }
 
+public:
+    db_ptr PolylineOf(const std::vector<Vec3> &points) { return Polyline(points); }
+
+protected:
     // A bicubic Bezier patch over the unit square: x = u, y = v, z a bicubic of both.
     static NurbDesc BicubicGraph()
     {
@@ -335,7 +339,8 @@ TEST_F(CurveMarch, UnwrappingAndStraightPieces)
         {{0.1, 0.1, 0.2, 0.4, 0.3, 0.7, 0.4, 1.0}, 1},                 // slanted
         {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 1},                           // all in one point
         {{0.1, 0.5, 0.2, 0.6, 0.3, 0.5}, 0},                           // a kink
-        {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5, 0.2, 0.5, 0.4, 0.5}, 1},       // a step back still runs along it
+        {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5, 0.2, 0.5, 0.4, 0.5}, 0},       // a step back along the line
+        {{0.4, 0.5, 0.3, 0.5, 0.2, 0.5, 0.1, 0.5}, 1},                 // against the fitted direction
         {{0.1, 0.5, 0.2, 0.5, 0.2, 0.500025, 0.3, 0.500025, 0.4, 0.5}, 0}, // a step across the line
         {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5 + 1e-4, 0.4, 0.5}, 0},          // a bump above the threshold
         {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5 + 1e-8, 0.4, 0.5}, 1},          // and one within it
@@ -637,6 +642,60 @@ TEST_F(CurveMarch, ApexStartTakesTheRulingOfTheCurve)
         EXPECT_EQ(carried[0], last.uv[2 * last.Count() - 2]);
         EXPECT_EQ(carried[1], last.uv[2 * last.Count() - 1]);
     }
+}
+
+// A polyline over a sphere of radius 2 about z through its north pole six times, on the
+// meridians u = pi / 2 and u = 3 pi / 2 by turns.
+db_ptr SixPolePassages(CurveMarch *t, std::vector<Vec3> *vertices)
+{
+    const double c = 1.0, h = std::sqrt(3.0);
+    for (int k = 0; k < 7; ++k) {
+        vertices->push_back({0, k % 2 ? -c : c, h});
+        if (k < 6)
+            vertices->push_back({0, 0, 2});
+    }
+    return t->PolylineOf(*vertices);
+}
+
+TEST_F(CurveMarch, SixthPolePassageFails)
+{
+    const db_ptr sph = Sphere(2, {0, 0, 1});
+    std::vector<Vec3> vertices;
+    const db_ptr path = SixPolePassages(this, &vertices);
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 1e-6;
+    for (int linear = 0; linear < 2; ++linear) {
+        double carried[2] = {0, 0}, dev = 0;
+        gdx_UVPolyNode *head = reinterpret_cast<gdx_UVPolyNode *>(&dev);
+        const int status =
+            linear ? gdx__ProjectCurveViaLinApprox(0, model_, path, sph, 0, 12, &head, &dev, &cache_, carried)
+                   : gdx__ProjectCurveMarching(0, model_, path, sph, 0, 12, 1e-4, &head, &dev, &cache_, carried);
+        EXPECT_EQ(status, linear ? static_cast<int>(GDX_BADDATA) : static_cast<int>(GDX_NOCONVERGE));
+        EXPECT_EQ(head, nullptr);
+        ExpectStateKept(1e-6, pspt_, nullptr);
+    }
+    // Four passages and the end make the five breaks there is room for.
+    vertices.resize(vertices.size() - 4);
+    const db_ptr four = PolylineOf(vertices);
+    std::vector<UVRun> runs;
+    ASSERT_EQ(March(four, sph, 1e-4, &runs), 0);
+    ASSERT_EQ(runs.size(), 5u);
+    // Each run keeps to its own meridian: the first from 60 degrees north up to the pole,
+    // the inner ones down from the pole to 60 degrees and back (sampled, since they turn
+    // back along their line), the last from the pole down.
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const UVRun &r = runs[k];
+        const int n = r.Count();
+        double vmin = 10, vmax = -10;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(r.uv[2 * i], k % 2 ? 1.5 * kPi : 0.5 * kPi, 1e-6) << k << " " << i;
+            vmin = std::fmin(vmin, r.uv[2 * i + 1]);
+            vmax = std::fmax(vmax, r.uv[2 * i + 1]);
+        }
+        EXPECT_NEAR(vmin, kPi / 3, 0.05) << k;
+        EXPECT_EQ(vmax, kPi / 2) << k;
+        EXPECT_EQ(n > 2, k > 0 && k + 1 < runs.size()) << k;
+    }
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = mspt_;
 }
 
 TEST_F(CurveMarch, FailuresFreeTheCacheAndKeepTheState)
