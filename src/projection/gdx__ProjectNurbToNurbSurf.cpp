@@ -697,13 +697,22 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
         const double t_range[2] = {pieces[k][0], pieces[k][1]};
         const bool linear = classes[k] == GDX_PIECE_STRAIGHT_DATA;
         gdx_UVPolyNode *list = nullptr;
-        // Linear runs are marched like every other span here; their vertex-by-vertex
-        // projection is not part of this build.
-        const int status = gdx__ProjectNurbSpanToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], tol, &list,
-                                                          max_dev, &state.grid, start_uv, &nu, &nv, &density, &poles);
-        if (status != 0) {
-            FreeNodes(list);
-            return status;
+        if (linear) {
+            const int status = gdx__ProjectLinearRunToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], &list,
+                                                               max_dev, &state.grid, start_uv, &nu, &nv, &density,
+                                                               &poles);
+            if (status != 0) {
+                FreeNodes(list);
+                return mpm_IssueMessage(0, GDX_NOCONVERGE, MPM_ERROR);
+            }
+        } else {
+            const int status = gdx__ProjectNurbSpanToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], tol,
+                                                              &list, max_dev, &state.grid, start_uv, &nu, &nv,
+                                                              &density, &poles);
+            if (status != 0) {
+                FreeNodes(list);
+                return status;
+            }
         }
         const bool only = n_int == 1 && list != nullptr && list->next == nullptr;
         const gdx_UVPolyNode *prev = nullptr;
@@ -711,8 +720,8 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
             gdx_UVPolyNode *node = list;
             double a[2] = {0, 0}, b[2] = {0, 0};
             if (node->count == 2)
-                NodeDirections(x, node, prev, false, t_range, a, b);
-            const int rc = NodeToCurves(x, node, false, only, a, b, t_range, made);
+                NodeDirections(x, node, prev, linear, t_range, a, b);
+            const int rc = NodeToCurves(x, node, linear, only, a, b, t_range, made);
             list = node->next;
             if (rc != 0) {
                 std::free(node->uv);
@@ -730,7 +739,6 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
             std::free(const_cast<gdx_UVPolyNode *>(prev)->uv);
             std::free(const_cast<gdx_UVPolyNode *>(prev));
         }
-        (void)linear;
     }
     if (state.grid != nullptr) {
         gdx__FreePointNet(state.grid);

@@ -303,3 +303,32 @@ TEST_F(NurbToNurb, StoredResultsAreHandlesCarryingTheSurfaceOrigin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NurbToNurb, PolylineRunGivesDegreeOneThroughItsVertices)
+{
+    const NurbDesc g = Graph();
+    gdx_nurb_surf *s = Surface(g);
+    // A degree-1 curve whose vertices lie on the graph surface, where a vertex (x, y, z)
+    // has the parameters (x, y); it turns gently, so it stays one piecewise-linear run.
+    const double uv[4][2] = {{0.1, 0.1}, {0.4, 0.2}, {0.7, 0.35}, {0.95, 0.55}};
+    std::vector<Hom> pts;
+    for (const auto &p : uv) {
+        const Vec3 q = GraphPoint(p[0], p[1]);
+        pts.push_back({q.x, q.y, q.z, 1});
+    }
+    gdx_nurb_curve *c = CurveRecord(1, {0, 0, 1, 2, 3, 3}, pts, false);
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_EQ(count_, 1);
+    const gdx_nurb_curve *r = Result(0);
+    EXPECT_EQ(r->degree, 1) << "never a fit";
+    for (const auto &p : uv) {
+        double best = 1e300;
+        for (int i = 0; i < r->num_of_ctrl_pts; ++i)
+            best = std::min(best, std::hypot(r->ctrl_pts[4 * i] - p[0], r->ctrl_pts[4 * i + 1] - p[1]));
+        EXPECT_LT(best, 5e-5) << p[0] << ", " << p[1]; // the Newton tolerance of the lowered point tolerance
+    }
+}
+
+} // namespace
