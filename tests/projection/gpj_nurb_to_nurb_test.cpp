@@ -332,3 +332,61 @@ TEST_F(NurbToNurb, PolylineRunGivesDegreeOneThroughItsVertices)
 }
 
 } // namespace
+
+namespace {
+
+// A plane section of the cylinder, z = 1 + 0.5 x: the closed ring with its heights
+// mapped affinely (exact, as rational curves follow affine maps of their points),
+// starting at 90 degrees so that it crosses the seam half way.
+TEST_F(NurbToNurb, TiltedClosedSectionOfCylinderCrossesTheSeamWithinTolerance)
+{
+    const NurbDesc cyl = gpj_nurb_test::Cylinder();
+    gdx_nurb_surf *s = Surface(cyl, 1, 0);
+    std::vector<Hom> pts;
+    for (const Hom &h : Ring(1.0, 0.0)) {
+        const double x = -h.wy / h.w, y = h.wx / h.w; // turned by 90 degrees
+        pts.push_back({h.w * x, h.w * y, h.w * (1.0 + 0.5 * x), h.w});
+    }
+    gdx_nurb_curve *c = CurveRecord(2, kRingKnots, pts, true, true);
+    auto exact = [](double t) {
+        const Vec3 p = CirclePoint(t, 0.0);
+        return Vec3{-p.y, p.x, 1.0 - 0.5 * p.y};
+    };
+    const gdx_TolRecord before = *gdx_Tolerances;
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_GE(count_, 1);
+    EXPECT_LT(ImageDeviation(cyl, exact, 0, 4), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+    // The trace closes: the first curve starts where the last one ends (u = 1 at 90 degrees).
+    const gdx_nurb_curve *first = Result(0), *last = Result(count_ - 1);
+    const double *A = first->ctrl_pts, *B = last->ctrl_pts + 4 * (last->num_of_ctrl_pts - 1);
+    EXPECT_EQ(A[0], B[0]);
+    EXPECT_EQ(A[1], B[1]);
+    EXPECT_NEAR(A[0], 1.0, 1e-4);
+    EXPECT_TRUE(SameTolerances(before));
+}
+
+// A quarter of a small circle of the sphere through its north pole, not along a meridian:
+// the plane through the pole with normal (sin 60, 0, cos 60).
+TEST_F(NurbToNurb, SmallCircleArcThroughSpherePoleStaysWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double beta = kPi / 3, dd = std::cos(beta), r = std::sin(beta);
+    const Vec3 n{std::sin(beta), 0, std::cos(beta)}, ctr{dd * n.x, dd * n.y, dd * n.z};
+    const Vec3 e1{(0 - ctr.x) / r, (0 - ctr.y) / r, (1 - ctr.z) / r};
+    const Vec3 e2{n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x};
+    const double a = kPi / 4, w = std::cos(a);
+    const Vec3 p0 = ArcPoint(ctr, r, e1, e2, -a), p2 = ArcPoint(ctr, r, e1, e2, a);
+    const Vec3 p1{ctr.x + r / w * e1.x, ctr.y + r / w * e1.y, ctr.z + r / w * e1.z};
+    gdx_nurb_curve *c = CurveRecord(
+        2, {0, 0, 0, 1, 1, 1}, {{p0.x, p0.y, p0.z, 1}, {w * p1.x, w * p1.y, w * p1.z, w}, {p2.x, p2.y, p2.z, 1}}, true);
+    // The rational parameter t maps to the angle 2 atan(tan(a) (2t - 1)) about the centre.
+    auto exact = [&](double t) { return ArcPoint(ctr, r, e1, e2, 2.0 * std::atan(std::tan(a / 2) * (2 * t - 1))); };
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_GE(count_, 2) << "the pass through the pole splits the trace";
+    EXPECT_LT(ImageDeviation(sph, exact, 0, 1), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+}
+
+} // namespace
