@@ -390,3 +390,29 @@ TEST_F(NurbToNurb, SmallCircleArcThroughSpherePoleStaysWithinTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// The cubic of the graph surface split at t = 0.5 (de Casteljau) into two Bezier pieces
+// behind a triple knot: two intervals, projected one after the other and joined.
+TEST_F(NurbToNurb, TwoSpanCubicOnBicubicIsJoinedWithinTolerance)
+{
+    const NurbDesc g = Graph();
+    gdx_nurb_surf *s = Surface(g);
+    const std::vector<Hom> b = GraphCubic();
+    auto mid = [](const Hom &p, const Hom &q) {
+        return Hom{0.5 * (p.wx + q.wx), 0.5 * (p.wy + q.wy), 0.5 * (p.wz + q.wz), 1.0};
+    };
+    const Hom b01 = mid(b[0], b[1]), b12 = mid(b[1], b[2]), b23 = mid(b[2], b[3]);
+    const Hom b012 = mid(b01, b12), b123 = mid(b12, b23), m = mid(b012, b123);
+    gdx_nurb_curve *c = CurveRecord(3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1},
+                                    {b[0], b01, b012, m, b123, b23, b[3]}, false);
+    const gdx_TolRecord before = *gdx_Tolerances;
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    EXPECT_EQ(count_, 1) << "the two pieces meet and are joined";
+    EXPECT_LT(ImageDeviation(g, GraphCubicPoint, 0, 1), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+    EXPECT_TRUE(SameTolerances(before));
+}
+
+} // namespace
