@@ -416,3 +416,41 @@ TEST_F(NurbToNurb, TwoSpanCubicOnBicubicIsJoinedWithinTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// Great circles of the sphere tilted by beta from the equator (turned 20 degrees about the
+// axis first): closed, crossing the seam twice and passing ever nearer the poles, up to
+// the meridian circle through both. Near a pole the trace sweeps through u between
+// samples, where a fit that only meets the samples strays from the curve.
+TEST_F(NurbToNurb, TiltedGreatCirclesOfTheSphereStayWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double g = 0.35;
+    const gdx_TolRecord before = *gdx_Tolerances;
+    for (double beta : {0.4, 1.2, 1.5, 1.55, kPi / 2}) {
+        auto turn = [&](double x, double y) {
+            const double x1 = std::cos(g) * x - std::sin(g) * y, y1 = std::sin(g) * x + std::cos(g) * y;
+            return Vec3{std::cos(beta) * x1, y1, -std::sin(beta) * x1};
+        };
+        std::vector<Hom> pts;
+        for (const Hom &h : Ring(1.0, 0.0)) {
+            const Vec3 p = turn(h.wx / h.w, h.wy / h.w);
+            pts.push_back({h.w * p.x, h.w * p.y, h.w * p.z, h.w});
+        }
+        gdx_nurb_curve *c = CurveRecord(2, kRingKnots, pts, true, true);
+        auto exact = [&](double t) {
+            const Vec3 p = CirclePoint(t, 0.0);
+            return turn(p.x, p.y);
+        };
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, c, tol, 1000, 3), 0) << beta << " " << tol;
+            EXPECT_LT(ImageDeviation(sph, exact, 0, 4), tol) << beta << " " << tol;
+            EXPECT_LT(max_dev_, tol) << beta << " " << tol;
+            EXPECT_TRUE(SameTolerances(before));
+        }
+    }
+}
+
+} // namespace
