@@ -5,6 +5,7 @@
 // closing of closed curves on the seam, and the tolerance record restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace gpj_nurb_test;
+
+double SegmentDistance(const Vec3 &q, const Vec3 &a, const Vec3 &b);
 
 class NurbToNurb : public gdx_surf_test::SurfModel {
 protected:
@@ -82,10 +85,31 @@ protected:
         }
         return {s[0] / s[2], s[1] / s[2]};
     }
-    // The largest distance of the surface image of every result from the exact model curve.
+    // The distance between the surface image of the results and the exact model curve, both
+    // ways: every image point from the curve, and every curve point from the image (a dense
+    // polyline of it), so that a piece left out shows as well as a piece astray.
     double ImageDeviation(const NurbDesc &surf, const std::function<Vec3(double)> &exact, double t0, double t1)
     {
         double worst = 0.0;
+        std::vector<std::vector<Vec3>> images;
+        for (int k = 0; k < count_; ++k) {
+            const gdx_nurb_curve *c = Result(k);
+            std::vector<Vec3> poly;
+            const int n = 2000;
+            for (int i = 0; i <= n; ++i) {
+                const auto uv = ParmPoint(c, c->bounds[0] + (c->bounds[1] - c->bounds[0]) * i / n);
+                poly.push_back(gdx_surf_test::RefPoint(surf, uv[0], uv[1]));
+            }
+            images.push_back(poly);
+        }
+        for (int i = 0; i <= 400; ++i) {
+            const Vec3 q = exact(t0 + (t1 - t0) * i / 400);
+            double best = 1e300;
+            for (const auto &poly : images)
+                for (std::size_t j = 0; j + 1 < poly.size(); ++j)
+                    best = std::min(best, SegmentDistance(q, poly[j], poly[j + 1]));
+            worst = std::max(worst, best);
+        }
         for (int k = 0; k < count_; ++k) {
             const gdx_nurb_curve *c = Result(k);
             EXPECT_FALSE(c->rational);
@@ -113,6 +137,15 @@ protected:
     int count_ = 0;
     double max_dev_ = 0.0;
 };
+
+double SegmentDistance(const Vec3 &q, const Vec3 &a, const Vec3 &b)
+{
+    const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e[3] = {q.x - a.x, q.y - a.y, q.z - a.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double s = dd > 0 ? std::clamp((d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / dd, 0.0, 1.0) : 0.0;
+    return std::sqrt((e[0] - s * d[0]) * (e[0] - s * d[0]) + (e[1] - s * d[1]) * (e[1] - s * d[1]) +
+                     (e[2] - s * d[2]) * (e[2] - s * d[2]));
+}
 
 // The unit circle at height z as a curve: the ring's nine points, closed, on [0, 4].
 std::vector<Hom> CircleAt(double z) { return Ring(1.0, z); }
@@ -449,6 +482,50 @@ TEST_F(NurbToNurb, TiltedGreatCirclesOfTheSphereStayWithinTolerance)
             EXPECT_LT(ImageDeviation(sph, exact, 0, 4), tol) << beta << " " << tol;
             EXPECT_LT(max_dev_, tol) << beta << " " << tol;
             EXPECT_TRUE(SameTolerances(before));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A V of two generators of a cone meeting at its apex (the v-min pole): one piece down to
+// the apex and one up from it, on the generators' own u.
+TEST_F(NurbToNurb, GeneratorsThroughTheConeApexGiveOnePieceEach)
+{
+    NurbDesc cone;
+    cone.p = 2;
+    cone.q = 1;
+    cone.U = kRingKnots;
+    cone.V = {0, 0, 1, 1};
+    cone.nu = 9;
+    cone.nv = 2;
+    cone.rational = true;
+    const std::vector<Hom> ring = Ring(1.0, 1.0);
+    for (int i = 0; i < 9; ++i)
+        cone.pts.push_back({0, 0, 0, ring[i].w});
+    for (const Hom &h : ring)
+        cone.pts.push_back(h);
+    gdx_nurb_surf *s = Surface(cone, 1, 0);
+    for (double b : {2.0, 4.5}) {
+        const double a = 0.5;
+        const std::vector<Hom> pts = {{0.6 * std::cos(a), 0.6 * std::sin(a), 0.6, 1},
+                                      {0, 0, 0, 1},
+                                      {0.8 * std::cos(b), 0.8 * std::sin(b), 0.8, 1}};
+        gdx_nurb_curve *c = CurveRecord(1, {0, 0, 1, 2, 2}, pts, false);
+        auto exact = [&](double t) {
+            const Hom &p = t <= 1 ? pts[0] : pts[2];
+            const double f = t <= 1 ? 1 - t : t - 1;
+            return Vec3{f * p.wx, f * p.wy, f * p.wz};
+        };
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, c, tol, 1000, 3), 0);
+            ASSERT_EQ(count_, 2) << "the pieces meet at the apex with different u";
+            EXPECT_LT(ImageDeviation(cone, exact, 0, 2), tol);
+            const gdx_nurb_curve *down = Result(0), *up = Result(1);
+            EXPECT_EQ(down->ctrl_pts[4 * (down->num_of_ctrl_pts - 1) + 1], 0.0) << "ends on the apex side";
+            EXPECT_EQ(up->ctrl_pts[1], 0.0);
         }
     }
 }
