@@ -531,3 +531,57 @@ TEST_F(NurbToNurb, GeneratorsThroughTheConeApexGiveOnePieceEach)
 }
 
 } // namespace
+
+namespace {
+
+// Curves that touch the north pole of the sphere at an end: a quarter meridian up to the
+// pole, the same curve reversed, and a closed small circle that starts on the pole.
+TEST_F(NurbToNurb, CurvesEndingOrStartingAtTheSpherePoleStayWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double r2 = std::sqrt(0.5), ex = std::cos(kPi / 6), ey = std::sin(kPi / 6);
+    const Vec3 p0{ex, ey, 0}, p1{ex, ey, 1}; // the corner point, weight cos 45
+    auto quarter = [&](double t) {
+        const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t) * r2, b2 = t * t, w = b0 + b1 + b2;
+        return Vec3{(b0 * p0.x + b1 * p1.x) / w, (b0 * p0.y + b1 * p1.y) / w, (b1 * p1.z + b2) / w};
+    };
+    const Hom up[3] = {{p0.x, p0.y, p0.z, 1}, {r2 * p1.x, r2 * p1.y, r2 * p1.z, r2}, {0, 0, 1, 1}};
+    gdx_nurb_curve *to_pole = CurveRecord(2, {0, 0, 0, 1, 1, 1}, {up[0], up[1], up[2]}, true);
+    gdx_nurb_curve *from_pole = CurveRecord(2, {0, 0, 0, 1, 1, 1}, {up[2], up[1], up[0]}, true);
+    // The small circle of the plane through the pole with normal (sin 60, 0, cos 60), its
+    // ring turned so that it starts on the pole.
+    const double beta = kPi / 3, dd = std::cos(beta), r = std::sin(beta);
+    const Vec3 n{std::sin(beta), 0, std::cos(beta)}, ctr{dd * n.x, dd * n.y, dd * n.z};
+    const Vec3 e1{-ctr.x / r, -ctr.y / r, (1 - ctr.z) / r};
+    const Vec3 e2{n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x};
+    auto on_circle = [&](double x, double y) {
+        return Vec3{ctr.x + r * (x * e1.x + y * e2.x), ctr.y + r * (x * e1.y + y * e2.y),
+                    ctr.z + r * (x * e1.z + y * e2.z)};
+    };
+    std::vector<Hom> ring;
+    for (const Hom &h : Ring(1.0, 0.0)) {
+        const Vec3 p = on_circle(h.wx / h.w, h.wy / h.w);
+        ring.push_back({h.w * p.x, h.w * p.y, h.w * p.z, h.w});
+    }
+    gdx_nurb_curve *circle = CurveRecord(2, kRingKnots, ring, true, true);
+    const struct {
+        const gdx_nurb_curve *c;
+        std::function<Vec3(double)> exact;
+        double t1;
+    } cases[] = {
+        {to_pole, quarter, 1},
+        {from_pole, [&](double t) { return quarter(1 - t); }, 1},
+        {circle, [&](double t) { const Vec3 q = CirclePoint(t, 0); return on_circle(q.x, q.y); }, 4},
+    };
+    const gdx_TolRecord before = *gdx_Tolerances;
+    for (const auto &k : cases)
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, k.c, tol, 1000, 3), 0);
+            EXPECT_LT(ImageDeviation(sph, k.exact, 0, k.t1), tol) << k.t1 << " " << tol;
+            EXPECT_LT(max_dev_, tol);
+            EXPECT_TRUE(SameTolerances(before));
+        }
+}
+
+} // namespace
