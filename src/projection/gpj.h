@@ -317,3 +317,17 @@ int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_s
 int gdx__FixParmPntsSeamPole(int flags, int model, db_ptr surface, int unused, int *count, double uv[][2],
                              int index[], double xyz[][3], gdx_PoleRecord *poles, int in_pole_run,
                              double seam_fraction, int *break_count, int breaks[], gdx_rect_mesh **cache);
+
+// ---- curve projection onto surfaces ----
+
+// The flags of gdx__ProjectCurveToSurf beyond GDX_PROJ_OPEN.
+constexpr int GDX_PROJCRV_STORE = 0x1;          // store the results and hand back their handles
+constexpr int GDX_PROJCRV_PLANE_BY_DEGREE = 0x10; // exact plane projection only up to the fit degree
+
+// One entry of the result of a curve projection onto a surface: the handle of a stored
+// curve when the results are stored, else the in-memory record (the caller frees it
+// with mda_FreeMem).
+union gdx_ProjCurve {
+    gdx_nurb_curve *record;
+    db_ptr handle;
+};
