@@ -4,19 +4,38 @@
 
 #include "gcr.h"
 #include "gdx.h"
+#include "gpj.h"
 #include "mda_lock.h"
 #include "topology_private.h"
 
 namespace {
 
 // The stored parameter-space curves of the model curve projected onto the surface, in
-// curve order (*curves std::malloc). The projection of curves onto surfaces is not built
-// yet: every call is refused.
-int project_curve_to_surf(int, int, db_ptr, db_ptr, double, int, int, db_ptr **curves, int *count)
+// curve order (*curves std::malloc).
+int project_curve_to_surf(int flags, int model, db_ptr surface, db_ptr curve, double tol, int limit, int degree,
+                          db_ptr **curves, int *count)
 {
     *curves = nullptr;
     *count = 0;
-    return mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+    gdx_ProjCurve *projected = nullptr;
+    int n = 0;
+    double deviation = 0.0;
+    if (const int status =
+            gdx__ProjectCurveToSurf(flags, model, surface, curve, tol, limit, degree, &projected, &n, &deviation))
+        return status;
+    auto *handles = static_cast<db_ptr *>(std::malloc(sizeof(db_ptr) * (n > 0 ? n : 1)));
+    if (handles == nullptr) {
+        for (int k = 0; k < n; ++k)
+            gdx_DeleteEntityTree(0, projected[k].handle);
+        std::free(projected);
+        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+    }
+    for (int k = 0; k < n; ++k)
+        handles[k] = projected[k].handle;
+    std::free(projected);
+    *curves = handles;
+    *count = n;
+    return 0;
 }
 
 // The parameter curve of the projected curves: the one curve, or a composite of them
@@ -57,7 +76,8 @@ int gdx__ECGenerateParmCurve(int flags, db_ptr surface, char sense, int loop_sen
         }
         db_ptr *curves = nullptr;
         int count = 0;
-        const int proj_flags = (flags & GDX_ECGEN_DEGREE_LIMITED_PLANE) ? 0x11 : 0x1;
+        const int proj_flags =
+            (flags & GDX_ECGEN_DEGREE_LIMITED_PLANE) ? GDX_PROJCRV_STORE | GDX_PROJCRV_PLANE_BY_DEGREE : GDX_PROJCRV_STORE;
         status = project_curve_to_surf(proj_flags, model, surface, ec->mod_curve, tol, limit, degree, &curves, &count);
         if (status == 0 && count < 1)
             status = mpm_IssueMessage(0, GDX_NOCURVE, MPM_ERROR);
