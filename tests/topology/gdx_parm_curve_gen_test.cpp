@@ -132,6 +132,32 @@ TEST_F(ParmCurveGen, TheGenerationWalk)
     EXPECT_EQ(CountEntities(model_), before);
 }
 
+// An edge curve with only its model curve gets a stored parameter curve on a plane, with
+// a back-reference, reversed for a use of sense 0; its image on the plane is the model
+// curve.
+TEST_F(ParmCurveGen, AModelCurveIsProjectedForTheMissingParameterCurve)
+{
+    const db_ptr plane = Plane(4, 4);
+    const db_ptr arc = Arc(2, 2, 0, 1.5, 0.2, 2.9);
+    for (char sense : {1, 0}) {
+        SCOPED_TRACE(static_cast<int>(sense));
+        const db_ptr ec = Ec(arc, {plane}, {0});
+        ASSERT_EQ(gdx__ECGenerateParmCurve(0, plane, sense, 1, 1e-3, 10, 3, ec), 0);
+        std::vector<db_ptr> parms;
+        Fields(ec, &parms);
+        ASSERT_NE(parms[0], MDA_NULL_PTR);
+        EXPECT_EQ(Parents(parms[0]), 1);
+        // On the circle, from the arc's start to its end (or the other way round).
+        for (int i = 0; i <= 16; ++i) {
+            const Vec3 p = SurfAt(plane, At(parms[0], i / 16.0));
+            EXPECT_NEAR(std::hypot(p.x - 2, p.y - 2), 1.5, 1e-9);
+            EXPECT_NEAR(p.z, 0.0, 1e-12);
+        }
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, SurfAt(plane, At(parms[0], 0)), At(arc, sense ? 0 : 1), 1e-9);
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, SurfAt(plane, At(parms[0], 1)), At(arc, sense ? 1 : 0), 1e-9);
+    }
+}
+
 TEST_F(ParmCurveGen, DroppingReferences)
 {
     const db_ptr p = ParmLine(0, 0, 1, 0);
