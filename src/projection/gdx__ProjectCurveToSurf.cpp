@@ -20,9 +20,6 @@
 #define gdx__ProjectNurbToNurbSurf(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
 #define gdx__ProjectCurveMarching(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
 #define gdx__ProjectCurveViaLinApprox(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#define gdx__RefineParmFitKnotsGen(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#define gdx__DensifyProjSamplesGen(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#define gdx__ClampParmCurveToBoundsGen(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
 #endif
 
 namespace {

@@ -372,3 +372,31 @@ constexpr int GDX_PROJNURB_PLANE_BY_DEGREE = 0x10; // no exact plane projection 
 // MODEL_SPACE_PNT_TOL is lowered meanwhile and restored bit for bit on every path.
 int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surface, const gdx_nurb_curve *curve,
                                double tol, int c, int d, gdx_ProjCurve **curves, int *count, double *max_dev);
+
+// The clamping of a parameter curve into the range {u start, u end, v start, v end}, shared
+// by the twins above.
+int gdx__ClampParmCurveToRange(gdx_nurb_curve *curve, const gdx_SurfRange range);
+// The knot refinement of the twins above on the range, with surf_point(u, v, point) giving
+// the surface point (0 or its code, which is returned).
+using gdx__ParmFitSurfPointFn = std::function<int(double u, double v, double point[3])>;
+int gdx__RefineParmFitKnotsCore(const gdx_nurb_curve *curve, const gdx_SurfRange range,
+                                const gdx__ParmFitSurfPointFn &surf_point, const double *uv, int n, const double *s,
+                                double tol, const double *xyz, int **span_states, double **new_knots, int *added);
+// One new sample of a densification: its model curve parameter and point, its old
+// neighbours a and b, and what the projection fills in: uv, the surface point xyz, and
+// whether its distance raises the maximum deviation.
+struct gdx__DensifySample {
+    double t, P[3];
+    int a, b;
+    double uv[2], xyz[3];
+    bool counts;
+};
+// The densification of the twins above: the new samples are planned on the node (eval(t,
+// P) gives the model curve's point), handed to project in groups (one sample when the set
+// is doubled, the two samples of an empty span when spans are filled; filling tells
+// which), then merged into a new array block with rebuilt chord parameters. 0,
+// GDX_NOMEMORY (FATAL), or the code of eval or project (node and *max_dev unchanged).
+using gdx__ParmFitCurvePointFn = std::function<int(double t, double P[3])>;
+using gdx__DensifyProjectFn = std::function<int(gdx__DensifySample *group, int count, bool filling)>;
+int gdx__DensifySamplesCore(gdx_UVPolyNode *node, const double *knots, int d, int m, const gdx__ParmFitCurvePointFn &eval,
+                            const gdx__DensifyProjectFn &project, double *max_dev);
