@@ -18,7 +18,6 @@
 #ifndef S28D_DEPS_READY
 // Not built yet on this branch: refused.
 #define gdx__ProjectNurbToNurbSurf(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#define gdx__ProjectCurveMarching(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
 #define gdx__ProjectCurveViaLinApprox(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
 #endif
 

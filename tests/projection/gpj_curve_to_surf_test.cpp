@@ -102,6 +102,90 @@ protected:
             }
         return worst;
     }
+    // The image polyline of the parameter curves: S(p(t)) at 400 samples of each.
+    std::vector<Vec3> Image(db_ptr surface, const std::vector<db_ptr> &curves, double range[4])
+    {
+        std::vector<Vec3> out;
+        for (db_ptr c : curves)
+            for (int i = 0; i <= 400; ++i) {
+                const Vec3 uv = At(c, i / 400.0);
+                EXPECT_GE(uv.x, range[0] - 1e-9);
+                EXPECT_LE(uv.x, range[1] + 1e-9);
+                EXPECT_GE(uv.y, range[2] - 1e-9);
+                EXPECT_LE(uv.y, range[3] + 1e-9);
+                out.push_back(SurfAt(surface, uv.x, uv.y));
+            }
+        return out;
+    }
+    // The largest distance of the model curve's dense samples from the image: the image
+    // covers the whole curve.
+    double Coverage(db_ptr surface, db_ptr model_curve, const std::vector<db_ptr> &curves)
+    {
+        double range[4];
+        EXPECT_EQ(gdx_GetSurfaceRange(0, surface, range), 0);
+        std::vector<std::vector<Vec3>> images;
+        for (db_ptr c : curves)
+            images.push_back(Image(surface, {c}, range));
+        double worst = 0;
+        for (int i = 0; i <= 500; ++i) {
+            const Vec3 p = At(model_curve, i / 500.0);
+            double best = 1e300;
+            for (const auto &image : images)
+                for (std::size_t k = 0; k + 1 < image.size(); ++k)
+                    best = std::min(best, SegDist(p, image[k], image[k + 1]));
+            worst = std::max(worst, best);
+        }
+        return worst;
+    }
+    // A rational quadratic full circle of radius r about the z axis, starting at angle a0,
+    // lifted to z = slope x + h (an ellipse on the cylinder of radius r).
+    db_ptr Ellipse(double r, double slope, double h, double a0)
+    {
+        std::vector<Hom> pts;
+        const double w = std::sqrt(0.5);
+        for (int k = 0; k <= 8; ++k) {
+            const double a = a0 + k * kPi / 4;
+            const double rad = (k % 2) ? r / w : r;
+            const double x = rad * std::cos(a), y = rad * std::sin(a), z = slope * x + h;
+            const double wk = (k % 2) ? w : 1.0;
+            pts.push_back({wk * x, wk * y, wk * z, wk});
+        }
+        return Nurb(2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4}, pts, true);
+    }
+    // An arc of radius r in the plane spanned by x and z through the origin.
+    db_ptr Meridian(double r, double a0, double a1)
+    {
+        const mth_Matrix34 m = {{1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0}};
+        return Arc(0, 0, 0, r, a0, a1, &m);
+    }
+    db_ptr Cone(double radius, double angle, double top)
+    {
+        auto *rec = AnalyticRecord<gdx_cone>(GDX_CONE);
+        rec->radius = radius;
+        rec->angle = angle;
+        rec->top_parm = top;
+        return Store(rec);
+    }
+    db_ptr Sphere(double radius)
+    {
+        auto *rec = AnalyticRecord<gdx_sphere>(GDX_SPHERE);
+        rec->radius = radius;
+        return Store(rec);
+    }
+    // A flat bicubic patch over [0, 1]^2 in z = 0 whose control net is spaced unevenly, so
+    // that its parameters are not a linear map of the plane.
+    db_ptr FlatBicubic()
+    {
+        gdx_surf_test::NurbDesc d;
+        d.p = d.q = 3;
+        d.U = d.V = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+        d.nu = d.nv = 5;
+        const double x[5] = {0, 0.4, 1.5, 2.8, 4};
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+                d.pts.push_back({x[i], x[j] * (1 + 0.05 * i), 0, 1});
+        return NurbSurf(d);
+    }
     static std::string Flushed()
     {
         CaptureStderr();
@@ -243,6 +327,128 @@ TEST_F(CurveToSurf, InMemoryResultsAndOrigin)
     EXPECT_DOUBLE_EQ(out[0].record->ctrl_pts[5], 3.0);
     mda_FreeMem(0, out[0].record);
     std::free(out);
+}
+
+// The general path: the image of the parameter curves on the surface stays within the
+// tolerance of the model curve and covers all of it, across seams, through an apex and
+// over a pole, on analytic surfaces and on a NURB surface whose parameters are not a
+// linear map of its plane.
+TEST_F(CurveToSurf, ImageFollowsTheCurveOnCurvedSurfaces)
+{
+    const double tol = 1e-3;
+    const double r2 = 2 * std::tan(0.5);
+    struct Case {
+        const char *name;
+        db_ptr surface, curve;
+    } cases[] = {
+        {"line along a cylinder", Cyl(2, 5), Line({2 * std::cos(0.7), 2 * std::sin(0.7), 0.5},
+                                                  {2 * std::cos(0.7), 2 * std::sin(0.7), 4.5})},
+        {"arc around a cylinder across its seam", Cyl(2, 5), Arc(0, 0, 1.5, 2, 5.5, 7.0)},
+        {"tilted ellipse around a cylinder", Cyl(2, 5), Ellipse(2, 0.3, 2.5, 1.0)},
+        {"two generators of a cone through its apex", Cone(0, 0.5, 3),
+         Nurb(1, {0, 0, 1, 2, 2}, {{r2, 0, 2, 1}, {0, 0, 0, 1}, {-r2, 0, 2, 1}}, false)},
+        {"meridian over the pole of a sphere", Sphere(1.5), Meridian(1.5, kPi / 4, 3 * kPi / 4)},
+        {"arc on a flat bicubic patch", FlatBicubic(), Arc(2, 2, 0, 1.2, 0.3, 5.0)},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Result r = Project(k.surface, k.curve, tol);
+        ASSERT_EQ(r.status, 0);
+        ASSERT_FALSE(r.curves.empty());
+        EXPECT_LE(r.dev, tol);
+        EXPECT_LE(ImageDeviation(k.surface, k.curve, r.curves), tol);
+        EXPECT_LE(Coverage(k.surface, k.curve, r.curves), tol);
+        for (db_ptr c : r.curves) {
+            const gdx_nurb_curve *rec = Lock(c);
+            EXPECT_EQ(rec->rational, 0);
+            EXPECT_LE(rec->degree, 3);
+        }
+    }
+}
+
+// A closed curve around a cylinder: starting on the seam, its uv ends lie on the two u
+// bounds at the same v; starting elsewhere, the pieces on both sides of the seam end
+// where the first began.
+TEST_F(CurveToSurf, ClosedCurveAroundACylinderClosesItsParameterLoop)
+{
+    const db_ptr cyl = Cyl(2, 5);
+    for (double a0 : {0.0, 1.0}) {
+        SCOPED_TRACE(a0);
+        const Result r = Project(cyl, Ellipse(2, 0.3, 2.5, a0));
+        ASSERT_EQ(r.status, 0);
+        ASSERT_FALSE(r.curves.empty());
+        const gdx_nurb_curve *first = Lock(r.curves.front()), *last = Lock(r.curves.back());
+        const double *P = first->ctrl_pts, *Q = last->ctrl_pts + 4 * (last->num_of_ctrl_pts - 1);
+        EXPECT_EQ(P[1], Q[1]);
+        if (a0 == 0.0) {
+            EXPECT_EQ(std::min(P[0], Q[0]), 0.0);
+            EXPECT_EQ(std::max(P[0], Q[0]), 2 * kPi);
+        } else {
+            EXPECT_EQ(P[0], Q[0]);
+            EXPECT_NEAR(P[0], 1.0, 1e-6);
+            EXPECT_GE(r.curves.size(), 2u);
+        }
+    }
+}
+
+// An arc across the seam comes back as two pieces, one ending on u = 2 pi and the next
+// starting on u = 0: a jump of a whole period keeps them apart.
+TEST_F(CurveToSurf, PiecesOnBothSidesOfASeamStaySeparate)
+{
+    const db_ptr cyl = Cyl(2, 5);
+    const Result r = Project(cyl, Arc(0, 0, 1.5, 2, 5.5, 7.0));
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.curves.size(), 2u);
+    EXPECT_NEAR(At(r.curves[0], 0).x, 5.5, 1e-6);
+    EXPECT_NEAR(At(r.curves[0], 1).x, 2 * kPi, 1e-9);
+    EXPECT_NEAR(At(r.curves[1], 0).x, 0.0, 1e-9);
+    EXPECT_NEAR(At(r.curves[1], 1).x, 7.0 - 2 * kPi, 1e-6);
+}
+
+// Under the degree flag a cubic on a plane with fit degree 2 is fitted by the general
+// path; without it the plane projection keeps the cubic.
+TEST_F(CurveToSurf, DegreeFlagSendsHigherDegreesToTheGeneralPath)
+{
+    const db_ptr plane = Plane(4, 4);
+    const db_ptr cubic =
+        Nurb(3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0.5, 0.5, 0, 1}, {1.5, 3, 0, 1}, {2.5, 0.2, 0, 1}, {3.5, 3.5, 0, 1}}, false);
+    Result r = Project(plane, cubic, 1e-3, 2);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(Lock(r.curves[0])->degree, 3);
+    r = Project(plane, cubic, 1e-3, 2, GDX_PROJCRV_STORE | GDX_PROJCRV_PLANE_BY_DEGREE);
+    ASSERT_EQ(r.status, 0);
+    for (db_ptr c : r.curves)
+        EXPECT_LE(Lock(c)->degree, 2);
+    EXPECT_LE(ImageDeviation(plane, cubic, r.curves), 1e-3);
+}
+
+// Both point tolerances come back bit for bit after every route, failures included.
+TEST_F(CurveToSurf, ToleranceRecordIsRestoredBitForBit)
+{
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 1.2345678901234567e-6;
+    gdx_Tolerances->PARM_SPACE_PNT_TOL = 3.0000000000000004e-9;
+    const gdx_TolRecord before = *gdx_Tolerances;
+    const db_ptr cyl = Cyl(2, 5), plane = Plane(4, 4);
+    const db_ptr ellipse = Ellipse(2, 0.3, 2.5, 1.0);
+    struct Case {
+        const char *name;
+        db_ptr surface, curve;
+        double tol;
+        int degree, limit;
+        bool fails;
+    } cases[] = {
+        {"general path", cyl, ellipse, 1e-3, 3, 10, false},
+        {"fit degree", cyl, ellipse, 1e-3, 0, 10, true},
+        {"fit loop out of passes", cyl, ellipse, 1e-11, 3, 1, true},
+        {"plane", plane, Line({1, 1, 0}, {2, 2, 0}), 1e-3, 3, 10, false},
+        {"collapsed curve", cyl, Line({3, 0, 1}, {3, 0, 1}), 1e-3, 3, 10, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const Result r = Project(k.surface, k.curve, k.tol, k.degree, GDX_PROJCRV_STORE, k.limit);
+        EXPECT_EQ(r.status != 0, k.fails) << std::hex << r.status;
+        EXPECT_EQ(std::memcmp(gdx_Tolerances, &before, sizeof before), 0);
+    }
 }
 
 } // namespace
