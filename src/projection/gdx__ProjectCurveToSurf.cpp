@@ -313,6 +313,8 @@ int fit_loop(General &g, gdx_UVPolyNode *node, gdx_nurb_curve **out)
             status = fail(GDX_NOCONVERGE);
             break;
         }
+        if (knots == nullptr)
+            knots_given = false; // nothing to hand in: the fit places its own knots
         if (!knots_given) {
             std::free(knots);
             knots = nullptr;
@@ -351,16 +353,19 @@ int fit_loop(General &g, gdx_UVPolyNode *node, gdx_nurb_curve **out)
         }
         if (fit_status != GDX_BADDATA && fit_status != GDX_COINPNTS) {
             if (pass == 1 && fit_flags == 0) {
+                // The first pass again, once, with averaged knots.
                 fit_flags = GDX_FIT_AVERAGED_KNOTS;
                 std::free(knots);
                 knots = nullptr;
+                knots_given = false;
+                --pass;
                 continue;
             }
             knots_given = true;
         }
-        if (fit_status != GDX_COINPNTS)
-            fit_flags = 0;
-        // A fit that failed: the previous one was not within tol, so it is not accepted.
+        fit_flags = 0;
+        // Out of refits, or coincident points: the previous fit (if any) was not within
+        // tol, so it is not accepted.
         if (refits >= 3 || fit_status == GDX_COINPNTS) {
             status = fail(fit_status == GDX_COINPNTS && previous == nullptr ? GDX_COINPNTS : GDX_NOCONVERGE);
             break;
