@@ -10,6 +10,7 @@
 
 #include "../support/gdx_surf_support.h"
 #include "gdx_approx.h"
+#include "gdx_approx_private.h"
 #include "gpj.h"
 #include "gpj_private.h"
 
@@ -38,6 +39,11 @@ std::vector<UVRun> Take(gdx_UVPolyNode *head)
             EXPECT_EQ(head->xyz, head->uv + 4 * head->count);
             r.t.assign(head->t, head->t + head->count);
             r.xyz.assign(head->xyz, head->xyz + 3 * head->count);
+            // Fit parameters: from 0 to 1, strictly increasing.
+            EXPECT_EQ(head->s[0], 0.0);
+            EXPECT_EQ(head->s[head->count - 1], 1.0);
+            for (int i = 1; i < head->count; ++i)
+                EXPECT_GT(head->s[i], head->s[i - 1]) << i;
         }
         out.push_back(r);
         gdx_UVPolyNode *next = head->next;
@@ -435,6 +441,21 @@ TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
         ASSERT_GE(runs.size(), 2u);
         CheckImage(sph, arc, kPi / 6, 5 * kPi / 6, runs, tol);
     }
+    // A great-circle arc passing 0.02 from the pole of a sphere: u turns by almost half a
+    // turn in a few samples, whose long steps are filled with further samples.
+    {
+        const db_ptr sph = Sphere(2, {0, 0, 1});
+        const double e = 0.02;
+        const mth_Matrix34 m = {{1, 0, 0, 0, 0, std::sin(e), -std::cos(e), 0, 0, std::cos(e), std::sin(e), 0}};
+        const db_ptr arc = Arc(0, 0, 0, 2, kPi / 2 - 1, kPi / 2 + 1, &m);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(arc, sph, tol, &runs), 0);
+        std::size_t samples = 0;
+        for (const UVRun &run : runs)
+            samples += run.Count();
+        EXPECT_GT(samples, 130u); // more than the 120 equal steps
+        CheckImage(sph, arc, kPi / 2 - 1, kPi / 2 + 1, runs, tol);
+    }
     // Down one ruling of a cone into its apex and up another (at least 0.4 of a turn
     // further, so that the step between the samples around the apex shows the passage).
     {
@@ -476,6 +497,41 @@ TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
         CheckImage(surf, curve, 0, 1, runs, tol);
     }
     ExpectStateKept(0.01 * tol, pspt_, nullptr);
+}
+
+TEST_F(CurveMarch, WholeClosedCurvesGoRoundTheSeam)
+{
+    const double tol = 1e-4;
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 0.01 * tol;
+    const db_ptr cyl = Cylinder(2, 3);
+    // A horizontal circle from the seam: one straight run from u = 0 to u = 2 pi.
+    {
+        const db_ptr circle = Arc(0, 0, 1, 2, 0, 2 * kPi);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(circle, cyl, tol, &runs), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 2);
+        EXPECT_EQ(runs[0].uv[0], 0.0);
+        EXPECT_EQ(runs[0].uv[2], 2 * kPi);
+        EXPECT_NEAR(runs[0].uv[1], 1.0, 1e-9);
+        EXPECT_EQ(runs[0].uv[3], runs[0].uv[1]);
+        EXPECT_EQ(runs[0].xyz[3], runs[0].xyz[0]);
+    }
+    // A tilted ellipse from the seam: sampled, from u = 0 round to u = 2 pi.
+    {
+        const db_ptr ell = EllipseOnCylinder(0, 2 * kPi);
+        gdx_CurveRange cr;
+        ASSERT_EQ(gdx_GetCurveRange(0, ell, cr), 0);
+        std::vector<UVRun> runs;
+        ASSERT_EQ(March(ell, cyl, tol, &runs), 0);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.front().uv[0], 0.0);
+        const UVRun &last = runs.back();
+        EXPECT_NEAR(last.uv[2 * last.Count() - 2], 2 * kPi, 1e-9);
+        EXPECT_NEAR(last.uv[2 * last.Count() - 1], runs.front().uv[1], 1e-6);
+        CheckImage(cyl, ell, cr[0], cr[1], runs, tol);
+    }
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = mspt_;
 }
 
 TEST_F(CurveMarch, TinyIntervalYieldsNothing)
@@ -564,6 +620,132 @@ TEST_F(CurveMarch, FailuresFreeTheCacheAndKeepTheState)
         ExpectStateKept(mspt_, pspt_, nullptr);
         ASSERT_EQ(March(arc, cyl, 1e-4, &runs), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+using CurveViaLinApprox = CurveMarch;
+
+TEST_F(CurveViaLinApprox, PolylinesOnAPlane)
+{
+    const db_ptr plane = Plane(4, 4);
+    // Collinear vertices: one straight run from end to end.
+    {
+        const db_ptr line = Polyline({{0.5, 0.5, 0}, {1.0, 0.8, 0}, {3.0, 2.0, 0}});
+        std::vector<UVRun> runs;
+        ASSERT_EQ(ViaLin(line, plane, &runs), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 2);
+        EXPECT_TRUE(runs[0].t.empty());
+        EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
+        EXPECT_NEAR(runs[0].uv[3], 2.0, 1e-12);
+    }
+    // A closed square: every vertex, the closing one not projected but the first again.
+    {
+        const db_ptr square = Polyline({{1, 1, 0.2}, {3, 1, 0.2}, {3, 3, 0.2}, {1, 3, 0.2}, {1, 1, 0.2}});
+        std::vector<UVRun> runs;
+        double dev = -1;
+        ASSERT_EQ(ViaLin(square, plane, &runs, NAN, NAN, nullptr, &dev), 0);
+        ASSERT_EQ(runs.size(), 1u);
+        ASSERT_EQ(runs[0].Count(), 5);
+        EXPECT_EQ(runs[0].uv[8], runs[0].uv[0]);
+        EXPECT_EQ(runs[0].uv[9], runs[0].uv[1]);
+        const double corners[][2] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(runs[0].uv[2 * i], corners[i][0], 1e-12);
+            EXPECT_NEAR(runs[0].uv[2 * i + 1], corners[i][1], 1e-12);
+        }
+        // Every vertex lies 0.2 above the plane, the last projected one included.
+        EXPECT_NEAR(dev, 0.2, 1e-12);
+    }
+    ExpectStateKept(mspt_, pspt_, nullptr);
+}
+
+TEST_F(CurveViaLinApprox, CarriedUVStartsAnInnerInterval)
+{
+    const db_ptr plane = Plane(4, 4);
+    const db_ptr line = Line({0.5, 0.5, 0}, {3, 2, 0});
+    // The carried uv is taken as it is, even off the curve's own foot.
+    double carried[2] = {1.75, 1.3};
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(line, plane, &runs, 0.5, 1.0, carried), 0);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].uv[0], 1.75);
+    EXPECT_EQ(runs[0].uv[1], 1.3);
+    const UVRun &last = runs.back();
+    EXPECT_EQ(carried[0], last.uv[2 * last.Count() - 2]);
+    EXPECT_EQ(carried[1], last.uv[2 * last.Count() - 1]);
+    EXPECT_NEAR(carried[0], 3.0, 1e-12);
+    EXPECT_NEAR(carried[1], 2.0, 1e-12);
+    // Then from the curve's foot: the whole image lies on the curve's second half.
+    double from[2] = {1.75, 1.25};
+    ASSERT_EQ(ViaLin(line, plane, &runs, 0.5, 1.0, from), 0);
+    CheckImage(plane, line, 0.5, 1.0, runs, 1e-9);
+    EXPECT_EQ(mda_DbgCountLocked(0, model_), 0);
+}
+
+TEST_F(CurveViaLinApprox, SeamRunOfSeveralPointsKeepsItsEnds)
+{
+    // A quarter turn at height 0 up to the seam of the cylinder, then up along the seam.
+    const db_ptr cyl = Cylinder(2, 3);
+    const double r = 2, a = 3 * kPi / 2;
+    const std::vector<Vec3> vertices = {{r * std::cos(a), r * std::sin(a), 0}, {2, 0, 0}, {2, 0, 1}, {2, 0, 2}};
+    const db_ptr path = Polyline(vertices);
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(path, cyl, &runs), 0);
+    ASSERT_GE(runs.size(), 2u);
+    const UVRun &seam = runs.back();
+    ASSERT_EQ(seam.Count(), 2);
+    EXPECT_TRUE(seam.uv[0] == 0.0 || seam.uv[0] == 2 * kPi);
+    EXPECT_EQ(seam.uv[2], seam.uv[0]);
+    EXPECT_NEAR(seam.uv[1], 0.0, 1e-12);
+    EXPECT_NEAR(seam.uv[3], 2.0, 1e-12);
+    // Every uv point is the foot of a vertex.
+    for (const UVRun &run : runs)
+        for (int i = 0; i < run.Count(); ++i) {
+            double best = 1e300;
+            for (const Vec3 &p : vertices)
+                best = std::fmin(best, gdx_curve_test::Dist(p, S(cyl, run.uv[2 * i], run.uv[2 * i + 1])));
+            EXPECT_LE(best, 1e-9);
+        }
+}
+
+TEST_F(CurveViaLinApprox, FailuresLeaveTheWorkspaceStackTolerancesAndModelAsFound)
+{
+    const db_ptr cyl = Cylinder(2, 3);
+    const db_ptr line = Line({2, 0, 0}, {2, 0, 2});
+    // A workspace of the caller's stays the current one.
+    eam_Desc desc{};
+    gdx__ApproxListSpec(0, &desc);
+    ASSERT_EQ(gdx_NewApproxWorkspace(GDX_APPROX_NESTED, 0, 0, 0, &desc), 0);
+    const gdx_ApproxWorkspace *outer = gdx_ApproxWorkspaceStack;
+    struct Case {
+        db_ptr curve, surface;
+        double t0, t1;
+    } cases[] = {
+        {line, line, 0, 1},   // not a surface
+        {cyl, cyl, 0, 1},     // not a curve
+        {line, cyl, 0.6, 0.4}, // an inner interval the wrong way round
+        {line, cyl, 0.2, 1.5}, // beyond the curve's range
+    };
+    for (const Case &c : cases) {
+        double carried[2] = {0.5, 0.5}, dev = 0;
+        gdx_UVPolyNode *head = reinterpret_cast<gdx_UVPolyNode *>(&dev);
+        EXPECT_NE(gdx__ProjectCurveViaLinApprox(0, model_, c.curve, c.surface, c.t0, c.t1, &head, &dev, &cache_,
+                                                carried),
+                  0);
+        EXPECT_EQ(head, nullptr);
+        EXPECT_EQ(carried[0], 0.5);
+        ExpectStateKept(mspt_, pspt_, outer);
+        EXPECT_EQ(mda_DbgCountLocked(0, model_), 0);
+    }
+    // And after a success.
+    std::vector<UVRun> runs;
+    ASSERT_EQ(ViaLin(line, cyl, &runs, 0.25, 0.75), 0);
+    ExpectStateKept(mspt_, pspt_, outer);
+    gdx_FreeApproxWorkspace();
 }
 
 } // namespace
