@@ -15,11 +15,6 @@
 #include "mda_lock.h"
 #include "mth.h"
 
-#ifndef S28D_DEPS_READY
-// Not built yet on this branch: refused.
-#define gdx__ProjectNurbToNurbSurf(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#define gdx__ProjectCurveViaLinApprox(...) mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR)
-#endif
 
 namespace {
 
@@ -426,7 +421,7 @@ int long_curve(General &g, gdx_UVPolyNode *node, bool lin_approx)
 int project_interval(General &g, double t0, double t1, bool lin_approx)
 {
     NodeList list;
-    [[maybe_unused]] const int pflags = g.flags & GDX_PROJ_OPEN;
+    const int pflags = g.flags & GDX_PROJ_OPEN;
     if (lin_approx) {
         const int status = gdx__ProjectCurveViaLinApprox(pflags, g.model, g.curve, g.surface, t0, t1, &list.head,
                                                          g.max_dev, &g.cache, g.carried);
@@ -707,7 +702,7 @@ int project(int flags, int model, db_ptr surface, db_ptr curve, double tol, int 
         if (const int status = clock.Lock(0, curve, &crec))
             return slock.Release(status);
         const auto *c = static_cast<const gdx_nurb_curve *>(crec);
-        [[maybe_unused]] const int c_limit = static_cast<int>(saturated_limit(c->num_of_ctrl_pts, limit));
+        const int c_limit = static_cast<int>(saturated_limit(c->num_of_ctrl_pts, limit));
         int status = gdx__ProjectNurbToNurbSurf(flags, model, static_cast<const gdx_nurb_surf *>(srec), c, tol,
                                                 c_limit, degree, curves, count, max_dev);
         status = clock.Release(status);

@@ -116,25 +116,22 @@ TEST_F(ParmCurveGen, TheGenerationWalk)
     Fields(full, &parms);
     EXPECT_EQ(parms, (std::vector<db_ptr>{ps}));
 
-    // No use on the surface; a missing curve without a model curve; a missing curve that
-    // needs the projection of curves onto surfaces, which is not available yet.
+    // No use on the surface; a missing curve without a model curve; a missing curve made
+    // by projecting the model curve, after which the preference flag is cleared.
     EXPECT_EQ(gdx__ECGenerateParmCurve(0, t_, 1, 1, 1e-3, 10, 3, full), GDX_EC_SURF_NOT_FOUND_GEN_PARM);
     const db_ptr bare = Ec(0, {s_, t_}, {ParmLine(0, 0, 1, 0), 0});
     EXPECT_EQ(gdx__ECGenerateParmCurve(0, t_, 1, 1, 1e-3, 10, 3, bare), GDX_EC_NEED_MODEL_TO_GEN_PARM);
-    const db_ptr needs = Ec(Line({0, 0, 0}, {1, 0, 0}), {s_, t_}, {ParmLine(0, 0, 1, 0), 0}, 1);
-    const int before = CountEntities(model_);
-    EXPECT_EQ(gdx__ECGenerateParmCurve(GDX_ECGEN_CLEAR_MOD_PREF, t_, 1, 1, 1e-3, 10, 3, needs),
-              GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(gdx_curve_test::LastSeverity(), MPM_ERROR);
+    const db_ptr needs = Ec(Line({0, 0.0, 0.25}, {1, 0, 0.75}), {s_, t_}, {ParmLine(0, 0, 1, 0), 0}, 1);
+    EXPECT_EQ(gdx__ECGenerateParmCurve(GDX_ECGEN_CLEAR_MOD_PREF, t_, 1, 1, 1e-3, 10, 3, needs), 0);
     parms.clear();
-    EXPECT_EQ(Fields(needs, &parms).mod_pref_flag, 1);
-    EXPECT_EQ(parms[1], MDA_NULL_PTR);
-    EXPECT_EQ(CountEntities(model_), before);
+    EXPECT_EQ(Fields(needs, &parms).mod_pref_flag, 0);
+    ASSERT_NE(parms[1], MDA_NULL_PTR);
+    EXPECT_EQ(Parents(parms[1]), 1);
+    for (int i = 0; i <= 8; ++i)
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, At(parms[1], i / 8.0), (Vec3{i / 8.0, 0.25 + i / 16.0, 0}),
+                            1e-9);
 }
 
-// An edge curve with only its model curve gets a stored parameter curve on a plane, with
-// a back-reference, reversed for a use of sense 0; its image on the plane is the model
-// curve.
 TEST_F(ParmCurveGen, AModelCurveIsProjectedForTheMissingParameterCurve)
 {
     const db_ptr plane = Plane(4, 4);
