@@ -67,7 +67,7 @@ protected:
 void HostClosed::CheckCases(bool waiting)
 {
     for (const ClosedCase &c : ClosedCases()) {
-        if (c.waits.empty() == waiting)
+        if ((c.waits.empty() && c.host_waits.empty()) == waiting)
             continue;
         SCOPED_TRACE(c.name);
         const double tol = 2e-3 * c.surface.size; // in the surface's units

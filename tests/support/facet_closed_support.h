@@ -381,6 +381,8 @@ struct ClosedCase {
     double area;
     // Empty when the facetting meets every check; else what the case waits for.
     std::string waits = {};
+    // What the host's tessellation of the case waits for beyond that (empty: nothing).
+    std::string host_waits = {};
 };
 
 // A rectangle unwrapped, counter-clockwise unless cw.
@@ -397,7 +399,8 @@ inline std::vector<ClosedCase> ClosedCases()
     const double R = 3.0, r = 1.0;
     const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band (and the "
                          "host's orientation rule turns the trim curve that starts across the seam round)";
-    const char *projection = "the seam rotation of the preparation, which needs curves projected onto surfaces";
+    const char *orientation = "the host's orientation rule for trim curves that start across a seam (the loop "
+                              "is refused as open)";
     return {
         {"full cylinder band", Cylinder(1, 2), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"cylinder with a hole across the seam", Cylinder(1, 2),
@@ -408,7 +411,7 @@ inline std::vector<ClosedCase> ClosedCases()
         {"torus with a hole", Torus(R, r), {Box(0.125, 0.125, 0.375, 0.375, true)},
          4 * kPi * kPi * R * r - r * (kPi / 2) * R * (kPi / 2)},
         {"torus with a hole across both seams", Torus(R, r), {Box(0.875, 0.875, 1.125, 1.125, true)},
-         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2), projection},
+         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2), {}, orientation},
         {"revolved cubic profile", Vase(), {Box(0, 0, 1, 1)}, VaseArea()},
     };
 }
