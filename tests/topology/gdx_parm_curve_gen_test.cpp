@@ -155,6 +155,26 @@ TEST_F(ParmCurveGen, AModelCurveIsProjectedForTheMissingParameterCurve)
     }
 }
 
+// On a closed surface the projected curves of edge curves that share an end point share
+// its parameters, and an end within the point tolerance of the seam lies on it.
+TEST_F(ParmCurveGen, ProjectedEndsMeetAndLieOnTheSeam)
+{
+    const db_ptr cyl = Cylinder(2, 3);
+    auto parm_of = [&](db_ptr model_curve) {
+        const db_ptr ec = Ec(model_curve, {cyl}, {0});
+        EXPECT_EQ(gdx__ECGenerateParmCurve(0, cyl, 1, 1, 1e-3, 10, 3, ec), 0);
+        std::vector<db_ptr> parms;
+        Fields(ec, &parms);
+        return parms[0];
+    };
+    const db_ptr a = parm_of(Arc(0, 0, 0.5, 2, 1.0, 3.0)), b = parm_of(Arc(0, 0, 0.5, 2, 3.0, 5.0));
+    EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, At(a, 1), At(b, 0), 1e-12);
+    EXPECT_NEAR(At(a, 1).x, 3.0, 1e-9);
+    // 1e-4 short of the seam is 2e-4 in model space, within the point tolerance; 1e-2 is not.
+    EXPECT_EQ(At(parm_of(Arc(0, 0, 0.5, 2, 4.0, 2 * kPi - 1e-4)), 1).x, 2 * kPi);
+    EXPECT_NEAR(At(parm_of(Arc(0, 0, 0.5, 2, 4.0, 2 * kPi - 1e-2)), 1).x, 2 * kPi - 1e-2, 1e-9);
+}
+
 TEST_F(ParmCurveGen, DroppingReferences)
 {
     const db_ptr p = ParmLine(0, 0, 1, 0);
