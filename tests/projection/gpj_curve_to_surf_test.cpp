@@ -366,6 +366,39 @@ TEST_F(CurveToSurf, ImageFollowsTheCurveOnCurvedSurfaces)
     }
 }
 
+// A NURB curve on a NURB surface goes to the NURB projection: iso curves of a bumpy
+// bicubic patch, exact NURB curves on it, come back within the tolerance.
+TEST_F(CurveToSurf, IsoCurvesOfABicubicPatch)
+{
+    gdx_surf_test::NurbDesc d;
+    d.p = d.q = 3;
+    d.U = d.V = {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1};
+    d.nu = d.nv = 6;
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i)
+            d.pts.push_back({i / 5.0, j / 5.0, 0.3 * std::sin(1.3 * i + 0.4) * std::cos(0.9 * j - 0.3), 1});
+    const db_ptr surface = NurbSurf(d);
+    for (bool along_v : {true, false}) {
+        SCOPED_TRACE(along_v);
+        // The iso curve at 0.37 of the other parameter: its control points blend the net.
+        std::vector<Hom> pts;
+        for (int k = 0; k < 6; ++k) {
+            Hom h{0, 0, 0, 1};
+            for (int m = 0; m < 6; ++m) {
+                const double b = gdx_surf_test::RefBasis(along_v ? d.U : d.V, m, 3, 0.37);
+                const Hom &c = along_v ? d.P(m, k) : d.P(k, m);
+                h.wx += b * c.wx, h.wy += b * c.wy, h.wz += b * c.wz;
+            }
+            pts.push_back(h);
+        }
+        const db_ptr iso = Nurb(3, d.U, pts, false);
+        const Result r = Project(surface, iso);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_LE(ImageDeviation(surface, iso, r.curves), 1e-3);
+        EXPECT_LE(Coverage(surface, iso, r.curves), 1e-3);
+    }
+}
+
 // A closed curve around a cylinder: starting on the seam, its uv ends lie on the two u
 // bounds at the same v; starting elsewhere, the pieces on both sides of the seam end
 // where the first began.
