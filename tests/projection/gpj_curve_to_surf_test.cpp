@@ -468,18 +468,18 @@ TEST_F(CurveToSurf, ToleranceRecordIsRestoredBitForBit)
         db_ptr surface, curve;
         double tol;
         int degree, limit;
-        bool fails;
+        int status;
     } cases[] = {
-        {"general path", cyl, ellipse, 1e-3, 3, 10, false},
-        {"fit degree", cyl, ellipse, 1e-3, 0, 10, true},
-        {"fit loop out of passes", cyl, ellipse, 1e-11, 3, 1, true},
-        {"plane", plane, Line({1, 1, 0}, {2, 2, 0}), 1e-3, 3, 10, false},
-        {"collapsed curve", cyl, Line({3, 0, 1}, {3, 0, 1}), 1e-3, 3, 10, false},
+        {"general path", cyl, ellipse, 1e-3, 3, 10, 0},
+        {"fit degree", cyl, ellipse, 1e-3, 0, 10, GDX_BAD_FIT_DEGREE},
+        {"fit loop out of passes", cyl, ellipse, 1e-11, 3, 1, GDX_NOCONVERGE},
+        {"plane", plane, Line({1, 1, 0}, {2, 2, 0}), 1e-3, 3, 10, 0},
+        {"collapsed curve", cyl, Line({3, 0, 1}, {3, 0, 1}), 1e-3, 3, 10, 0},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         const Result r = Project(k.surface, k.curve, k.tol, k.degree, GDX_PROJCRV_STORE, k.limit);
-        EXPECT_EQ(r.status != 0, k.fails) << std::hex << r.status;
+        EXPECT_EQ(r.status, k.status);
         EXPECT_EQ(std::memcmp(gdx_Tolerances, &before, sizeof before), 0);
     }
 }
