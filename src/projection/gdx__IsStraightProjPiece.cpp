@@ -26,13 +26,22 @@ int gdx__IsStraightProjPiece(const gdx__ProjPieceFrame &f, int n, const double (
     *tu = tol[0];
     *tv = tol[1];
 
+    // Long steps run along the line, all one way: a piece that turns back along its line
+    // is no straight run between its ends.
     const double dd = dir[0] * dir[0] + dir[1] * dir[1];
+    int sense = 0;
     for (int i = 0; i < n; ++i) {
         if (i > 0) {
             const double step[2] = {uv[i][0] - uv[i - 1][0], uv[i][1] - uv[i - 1][1]};
-            if ((std::fabs(step[0]) > f.near[0] || std::fabs(step[1]) > f.near[1]) &&
-                !(std::fabs(mth_CosAngle(step, dir, 2)) > 0.26))
-                return 0;
+            if (std::fabs(step[0]) > f.near[0] || std::fabs(step[1]) > f.near[1]) {
+                const double c = mth_CosAngle(step, dir, 2);
+                if (!(std::fabs(c) > 0.26))
+                    return 0;
+                const int s = c > 0 ? 1 : -1;
+                if (sense != 0 && s != sense)
+                    return 0;
+                sense = s;
+            }
         }
         const double s = ((uv[i][0] - a[0]) * dir[0] + (uv[i][1] - a[1]) * dir[1]) / dd;
         const double foot[2] = {a[0] + s * dir[0], a[1] + s * dir[1]};

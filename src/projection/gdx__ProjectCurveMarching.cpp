@@ -1,4 +1,5 @@
 // gdx__ProjectCurveMarching - one interval of a model-space curve projected onto a surface by dense sampling, as runs of uv samples.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -321,12 +322,27 @@ int Marching::Spread(Samples &s, bool start_pole, bool end_pole)
 int Marching::FinishNode(gdx_UVPolyNode **slot)
 {
     gdx_UVPolyNode *node = *slot;
-    if (node->count == 2) {
-        if (node->s != nullptr)
-            node->s[0] = 0.0, node->s[1] = 1.0;
+    const int n0 = node->count;
+    if (n0 == 2) {
+        if (node->t == nullptr)
+            return 0;
+        if (node->t != node->uv + 4 || node->s != node->uv + 6 || node->xyz != node->uv + 8) {
+            // A run shortened by the seam split: its arrays go into a block of its size.
+            gdx_UVPolyNode *fresh = gdx__NewUVPolyNode(2, 1);
+            if (fresh == nullptr)
+                return no_memory();
+            std::copy(node->uv, node->uv + 4, fresh->uv);
+            std::copy(node->t, node->t + 2, fresh->t);
+            std::copy(node->xyz, node->xyz + 6, fresh->xyz);
+            fresh->next = node->next;
+            *slot = fresh;
+            std::free(node->uv);
+            std::free(node);
+            node = fresh;
+        }
+        node->s[0] = 0.0, node->s[1] = 1.0;
         return 0;
     }
-    const int n0 = node->count;
     Samples s;
     s.uv.assign(node->uv, node->uv + 2 * n0);
     s.t.assign(node->t, node->t + n0);

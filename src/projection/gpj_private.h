@@ -273,7 +273,8 @@ void gdx__UnwrapProjPiece(const gdx__ProjPieceFrame &frame, int n, const double 
                           int jumps[2]);
 // Whether the n unwrapped uv points of a piece run along a straight line in uv: a
 // line fit within 10 x seam_tol (no line: straight), every long step (above near[] in
-// a direction) at a cosine above 0.26 in magnitude to the line, every point within
+// a direction) at a cosine above 0.26 in magnitude to the line, all of them the same
+// way along it (a piece that turns back is not straight), every point within
 // tu, tv of the line. The thresholds tu = 10 near[0], tv = 10 near[1] grow tenfold by
 // the jump counts, the iso-length mode and a line along a bound; they are written to
 // *tu, *tv when the test reached them (left alone otherwise). 1 straight, 0 not.
@@ -292,7 +293,8 @@ int gdx__SurfaceMeanParmLengths(int flags, db_ptr surface, double *u_length, dou
 // from the previous uv (iteration limit 15), its parameter and foot stored, its chord
 // added to *chord_sum; the distance from each kept point to its foot raises
 // *max_dev2 (squared). With seam_flag, uv[0] is resolved at the seam or pole with the
-// tangent at t0, uv[1] as the reference. *count becomes the number kept; point and
+// tangent at t0, uv[1] as the reference (poles: the caller's pole record, filled on
+// first use). *count becomes the number kept; point and
 // foot end as the last kept sample's. 0, or the code of an evaluation, of a projection
 // that failed otherwise than by GDX_NOCONVERGE, or of the resolution.
 int gdx__SampleCurveOnSurf(int flags, int model, db_ptr surface, db_ptr curve, double t0, double t1, int *count,

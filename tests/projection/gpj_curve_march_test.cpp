@@ -261,6 +261,10 @@ protected:
         return Nurb(2, knots, pts, true);
     }
 
+public:
+    db_ptr PolylineOf(const std::vector<Vec3> &points) { return Polyline(points); }
+
+protected:
     // A bicubic Bezier patch over the unit square: x = u, y = v, z a bicubic of both.
     static NurbDesc BicubicGraph()
     {
@@ -335,7 +339,8 @@ TEST_F(CurveMarch, UnwrappingAndStraightPieces)
         {{0.1, 0.1, 0.2, 0.4, 0.3, 0.7, 0.4, 1.0}, 1},                 // slanted
         {{0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 1},                           // all in one point
         {{0.1, 0.5, 0.2, 0.6, 0.3, 0.5}, 0},                           // a kink
-        {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5, 0.2, 0.5, 0.4, 0.5}, 1},       // a step back still runs along it
+        {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5, 0.2, 0.5, 0.4, 0.5}, 0},       // a step back along the line
+        {{0.4, 0.5, 0.3, 0.5, 0.2, 0.5, 0.1, 0.5}, 1},                 // against the fitted direction
         {{0.1, 0.5, 0.2, 0.5, 0.2, 0.500025, 0.3, 0.500025, 0.4, 0.5}, 0}, // a step across the line
         {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5 + 1e-4, 0.4, 0.5}, 0},          // a bump above the threshold
         {{0.1, 0.5, 0.2, 0.5, 0.3, 0.5 + 1e-8, 0.4, 0.5}, 1},          // and one within it
@@ -381,25 +386,70 @@ TEST_F(CurveMarch, SampleCountFollowsLengthAndTolerance)
     }
 }
 
+TEST_F(CurveMarch, SamplerSkipsStandstillsAndKeepsTheEnd)
+{
+    // Degree-1 curves along x on a plane that stand still over part of their range.
+    const db_ptr plane = Plane(4, 4);
+    struct Case {
+        std::vector<double> knots;
+        std::vector<double> x; // control points (x, 0.5, 0)
+        int kept;              // of 31 samples at steps of 1/30
+    } cases[] = {
+        {{0, 0, 1, 1}, {0.5, 3.5}, 31},                            // moving all along
+        {{0, 0, 1.0 / 3, 2.0 / 3, 1, 1}, {0.5, 1.5, 1.5, 2.5}, 21}, // still in the middle third
+        {{0, 0, 0.5, 1, 1}, {0.5, 2.5, 2.5}, 16},                  // still over the second half
+    };
+    for (const Case &c : cases) {
+        std::vector<gdx_curve_test::Hom> pts;
+        for (double x : c.x)
+            pts.push_back({x, 0.5, 0, 1});
+        const db_ptr curve = Nurb(1, c.knots, pts, false);
+        int count = 31;
+        std::vector<double> uv(2 * 36), t(36), xyz(3 * 36);
+        double point[3] = {c.x[0], 0.5, 0}, foot[3] = {c.x[0], 0.5, 0};
+        uv[0] = c.x[0], uv[1] = 0.5, t[0] = 0;
+        std::copy(foot, foot + 3, xyz.begin());
+        double max2 = 0, chord = -1;
+        gdx_PoleRecord poles = {{-1, 0, 0, 0}};
+        const double zero[3] = {0, 0, 0};
+        ASSERT_EQ(gdx__SampleCurveOnSurf(0, model_, plane, curve, 0, 1, &count, reinterpret_cast<double(*)[2]>(uv.data()),
+                                         t.data(), reinterpret_cast<double(*)[3]>(xyz.data()), point, foot, 0, zero,
+                                         &max2, &chord, &cache_, &poles),
+                  0);
+        EXPECT_EQ(count, c.kept);
+        EXPECT_EQ(t[count - 1], 1.0); // the end is always kept
+        EXPECT_NEAR(chord, c.x.back() - c.x.front(), 1e-12);
+        EXPECT_LE(max2, 1e-24);
+        for (int i = 1; i < count; ++i) {
+            EXPECT_GT(t[i], t[i - 1]);
+            EXPECT_GT(std::fabs(uv[2 * i] - uv[2 * i - 2]), 0.5 * mspt_) << i;
+            EXPECT_NEAR(uv[2 * i], C(curve, t[i]).x, 1e-12);
+        }
+    }
+}
+
 TEST_F(CurveMarch, StraightLineOnAPlaneIsOneTwoPointRun)
 {
-    for (double extent : {4.0, -1.0}) { // bounded, and unbounded in both directions
-        const db_ptr plane = Plane(extent, extent);
-        const db_ptr line = Line({0.5, 0.5, 0}, {3, 2, 0});
-        std::vector<UVRun> runs;
-        double dev = -1;
-        ASSERT_EQ(March(line, plane, 1e-4, &runs, &dev), 0);
-        ASSERT_EQ(runs.size(), 1u);
-        ASSERT_EQ(runs[0].Count(), 2);
-        EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
-        EXPECT_NEAR(runs[0].uv[1], 0.5, 1e-12);
-        EXPECT_NEAR(runs[0].uv[2], 3, 1e-12);
-        EXPECT_NEAR(runs[0].uv[3], 2, 1e-12);
-        ASSERT_EQ(runs[0].t.size(), 2u);
-        EXPECT_EQ(runs[0].t[0], 0);
-        EXPECT_EQ(runs[0].t[1], 1);
-        EXPECT_LE(dev, 1e-12);
-    }
+    // Bounded, and unbounded in both directions; on the plane and 0.25 above it (the
+    // deviation).
+    for (double extent : {4.0, -1.0})
+        for (double height : {0.0, 0.25}) {
+            const db_ptr plane = Plane(extent, extent);
+            const db_ptr line = Line({0.5, 0.5, height}, {3, 2, height});
+            std::vector<UVRun> runs;
+            double dev = -1;
+            ASSERT_EQ(March(line, plane, 1e-4, &runs, &dev), 0);
+            ASSERT_EQ(runs.size(), 1u);
+            ASSERT_EQ(runs[0].Count(), 2);
+            EXPECT_NEAR(runs[0].uv[0], 0.5, 1e-12);
+            EXPECT_NEAR(runs[0].uv[1], 0.5, 1e-12);
+            EXPECT_NEAR(runs[0].uv[2], 3, 1e-12);
+            EXPECT_NEAR(runs[0].uv[3], 2, 1e-12);
+            ASSERT_EQ(runs[0].t.size(), 2u);
+            EXPECT_EQ(runs[0].t[0], 0);
+            EXPECT_EQ(runs[0].t[1], 1);
+            EXPECT_NEAR(dev, height, 1e-12);
+        }
 }
 
 TEST_F(CurveMarch, ImageLiesOnTheCurveAcrossSeamsPolesAndApex)
@@ -592,6 +642,60 @@ TEST_F(CurveMarch, ApexStartTakesTheRulingOfTheCurve)
         EXPECT_EQ(carried[0], last.uv[2 * last.Count() - 2]);
         EXPECT_EQ(carried[1], last.uv[2 * last.Count() - 1]);
     }
+}
+
+// A polyline over a sphere of radius 2 about z through its north pole six times, on the
+// meridians u = pi / 2 and u = 3 pi / 2 by turns.
+db_ptr SixPolePassages(CurveMarch *t, std::vector<Vec3> *vertices)
+{
+    const double c = 1.0, h = std::sqrt(3.0);
+    for (int k = 0; k < 7; ++k) {
+        vertices->push_back({0, k % 2 ? -c : c, h});
+        if (k < 6)
+            vertices->push_back({0, 0, 2});
+    }
+    return t->PolylineOf(*vertices);
+}
+
+TEST_F(CurveMarch, SixthPolePassageFails)
+{
+    const db_ptr sph = Sphere(2, {0, 0, 1});
+    std::vector<Vec3> vertices;
+    const db_ptr path = SixPolePassages(this, &vertices);
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = 1e-6;
+    for (int linear = 0; linear < 2; ++linear) {
+        double carried[2] = {0, 0}, dev = 0;
+        gdx_UVPolyNode *head = reinterpret_cast<gdx_UVPolyNode *>(&dev);
+        const int status =
+            linear ? gdx__ProjectCurveViaLinApprox(0, model_, path, sph, 0, 12, &head, &dev, &cache_, carried)
+                   : gdx__ProjectCurveMarching(0, model_, path, sph, 0, 12, 1e-4, &head, &dev, &cache_, carried);
+        EXPECT_EQ(status, linear ? static_cast<int>(GDX_BADDATA) : static_cast<int>(GDX_NOCONVERGE));
+        EXPECT_EQ(head, nullptr);
+        ExpectStateKept(1e-6, pspt_, nullptr);
+    }
+    // Four passages and the end make the five breaks there is room for.
+    vertices.resize(vertices.size() - 4);
+    const db_ptr four = PolylineOf(vertices);
+    std::vector<UVRun> runs;
+    ASSERT_EQ(March(four, sph, 1e-4, &runs), 0);
+    ASSERT_EQ(runs.size(), 5u);
+    // Each run keeps to its own meridian: the first from 60 degrees north up to the pole,
+    // the inner ones down from the pole to 60 degrees and back (sampled, since they turn
+    // back along their line), the last from the pole down.
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const UVRun &r = runs[k];
+        const int n = r.Count();
+        double vmin = 10, vmax = -10;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(r.uv[2 * i], k % 2 ? 1.5 * kPi : 0.5 * kPi, 1e-6) << k << " " << i;
+            vmin = std::fmin(vmin, r.uv[2 * i + 1]);
+            vmax = std::fmax(vmax, r.uv[2 * i + 1]);
+        }
+        EXPECT_NEAR(vmin, kPi / 3, 0.05) << k;
+        EXPECT_EQ(vmax, kPi / 2) << k;
+        EXPECT_EQ(n > 2, k > 0 && k + 1 < runs.size()) << k;
+    }
+    gdx_Tolerances->MODEL_SPACE_PNT_TOL = mspt_;
 }
 
 TEST_F(CurveMarch, FailuresFreeTheCacheAndKeepTheState)
