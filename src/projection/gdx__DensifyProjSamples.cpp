@@ -57,8 +57,7 @@ int gdx__DensifyProjSamples(int /*flags*/, const gdx_nurb_curve *curve, const gd
             converged = invert(group[i]) >= 1;
         if (converged)
             return 0;
-        // Both samples of the span again from one grid over the neighbours' box; these
-        // distances are not counted in the deviation.
+        // Both samples of the span again from one grid over the neighbours' box.
         gdx_SurfRange r;
         box(group[0], r);
         gdx_PointNet grid = nullptr;
@@ -67,7 +66,6 @@ int gdx__DensifyProjSamples(int /*flags*/, const gdx_nurb_curve *curve, const gd
             int status = 0;
             code = gdx__ProjectPointNurbSurf(0, surface, group[i].P, u_none, v_none, i == 0 ? 0 : 1, &ku, &kv, &grid, &r,
                                              7, eps, 4e-5, &group[i].uv[0], &group[i].uv[1], group[i].xyz, &status);
-            group[i].counts = false;
         }
         if (grid != nullptr)
             gdx__FreePointNet(grid);

@@ -54,11 +54,9 @@ int gdx__DensifySamplesCore(gdx_UVPolyNode *node, const double *knots, int d, in
                 }
             }
         }
-        for (gdx__DensifySample &x : added) {
+        for (gdx__DensifySample &x : added)
             if (const int status = eval(x.t, x.P))
                 return status;
-            x.counts = true;
-        }
         const int group = doubling ? 1 : 2;
         for (std::size_t g = 0; g < added.size(); g += static_cast<std::size_t>(group))
             if (const int status = project(&added[g], group, !doubling))
@@ -88,8 +86,7 @@ int gdx__DensifySamplesCore(gdx_UVPolyNode *node, const double *knots, int d, in
             nuv[2 * w + 1] = x.uv[1];
             nt[w] = x.t;
             std::memcpy(nxyz + 3 * w, x.xyz, sizeof x.xyz);
-            if (x.counts)
-                dev = std::max(dev, mth_Distance(3, x.P, x.xyz));
+            dev = std::max(dev, mth_Distance(3, x.P, x.xyz));
         }
     }
     double total = 0.0;

@@ -136,6 +136,8 @@ int SplitPolyAtSeam(const Frame &f, gdx_UVPolyNode *node, gdx_UVPolyNode **tail,
         return 0;
     };
     gdx_UVPolyNode *cur = node;
+    // Every cut consumes a point; more cuts than points means the seam sides disagree.
+    int cuts_left = node->count + kMaxBreaks;
     int i = 1;
     while (i < cur->count) {
         double *p = cur->uv + 2 * i, *q = p - 2;
@@ -157,6 +159,8 @@ int SplitPolyAtSeam(const Frame &f, gdx_UVPolyNode *node, gdx_UVPolyNode **tail,
                 return status;
             if (i == cur->count - 1)
                 break;
+            if (--cuts_left < 0)
+                return GDX_BADDATA;
             gdx_UVPolyNode *added = nullptr;
             if (int status = cut(cur, i + 1, here, i + 1, &added))
                 return status;
@@ -195,6 +199,8 @@ int SplitPolyAtSeam(const Frame &f, gdx_UVPolyNode *node, gdx_UVPolyNode **tail,
             ++i;
             continue;
         }
+        if (--cuts_left < 0)
+            return GDX_BADDATA;
         const double earlier[2] = {q[0], q[1]}, later[2] = {p[0], p[1]};
         double end[2] = {best[0], best[1]}, start[2] = {best[0], best[1]};
         if (int status = fix(0x10, end, earlier, later, best))
@@ -283,9 +289,10 @@ int gdx__ProjectLinearRunToNurbSurf(int /*flags*/, int /*model*/, const gdx_nurb
     if (*grid == nullptr) {
         int status = 0;
         uv[0] = {f.lo[0], f.lo[1]};
-        if (gdx__ProjectPointNurbSurf(0, surface, P[0].data(), f.lo[0] - 1.0, f.lo[1] - 1.0, 0, nu, nv, grid, &range, 8,
-                                      newton_tol, 4e-5, &uv[0][0], &uv[0][1], S[0].data(), &status) != 0)
-            return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+        // The projection's own code comes back (already issued by it).
+        if (int code = gdx__ProjectPointNurbSurf(0, surface, P[0].data(), f.lo[0] - 1.0, f.lo[1] - 1.0, 0, nu, nv, grid,
+                                                 &range, 8, newton_tol, 4e-5, &uv[0][0], &uv[0][1], S[0].data(), &status))
+            return code;
     } else {
         uv[0] = {start_uv[0], start_uv[1]};
         if (int status = SurfPoint(f, uv[0].data(), S[0].data()))

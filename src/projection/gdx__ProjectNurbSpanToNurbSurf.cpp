@@ -278,7 +278,9 @@ int PolePoints(Span &sp)
         if (int status = FixAtPole(sp, 0x10, sp.t[i], true, p, ref))
             return status;
         if (i == sp.count - 1) {
+            // The last sample, fixed as the arrival on the pole, ends the last piece.
             sp.end_fixed = true;
+            sp.breaks.push_back(i);
             continue;
         }
         if (sp.count >= sp.cap)

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The most times the samples of one set are doubled for a fit that strays between them.
+constexpr int kMaxDoublings = 4;
+
 void FreeNodes(gdx_UVPolyNode *node)
 {
     while (node != nullptr) {
@@ -152,6 +155,37 @@ double FitDeviation(const Ctx &x, const gdx_nurb_curve *fit, const gdx_UVPolyNod
     return worst;
 }
 
+// Between two samples the fit is checked at the middle of their chord parameters: the
+// surface image there against the model curve, beyond the distance of the curve from the
+// surface at the two samples. The largest excess over that distance.
+double MidDeviation(const Ctx &x, const gdx_nurb_curve *fit, const gdx_UVPolyNode *node)
+{
+    if (node->t == nullptr)
+        return 0.0;
+    double worst = 0.0;
+    for (int i = 0; i + 1 < node->count; ++i) {
+        double D[1][3];
+        const double sm = std::clamp(0.5 * (node->s[i] + node->s[i + 1]), fit->bounds[0], fit->bounds[1]);
+        if (gdx__EvalNurbCurve(0, fit, sm, 0, D) != 0)
+            return 1e300;
+        double S[3];
+        if (gdx__NurbSurfPoint(0, x.s, std::clamp(D[0][0], x.s->u_bounds[0], x.s->u_bounds[1]),
+                               std::clamp(D[0][1], x.s->v_bounds[0], x.s->v_bounds[1]), S) != 0)
+            return 1e300;
+        double away = 0.0;
+        for (int k : {i, i + 1}) {
+            double C[1][3];
+            if (gdx__EvalNurbCurve(0, x.c, std::clamp(node->t[k], x.c->bounds[0], x.c->bounds[1]), 0, C) != 0)
+                return 1e300;
+            away = std::max(away, mth_Distance(3, C[0], node->xyz + 3 * k));
+        }
+        double t = 0.5 * (node->t[i] + node->t[i + 1]), foot[3] = {0, 0, 0};
+        gdx__ProjectPointNurbCurve(0, x.c, S, t, 8, 5e-7, 1e-6, &t, foot);
+        worst = std::max(worst, mth_Distance(3, S, foot) - away);
+    }
+    return worst;
+}
+
 // The knot re-placement of a failed fit: knots at runs of at least two samples.
 int ReplaceKnots(const double *s, int n, int d, int *m, double **knots)
 {
@@ -193,13 +227,24 @@ int FitLoop(Ctx &x, gdx_UVPolyNode *node, gdx_nurb_curve **accepted)
     m = std::min(m, x.max_ctrl);
     double *knots = nullptr;
     int knots_given = 0, attempt = 0, retries = 0, fit_flags = 0;
-    std::size_t states_len = static_cast<std::size_t>(5 * (d + m + 1));
-    int *states = static_cast<int *>(std::malloc(states_len * sizeof(int)));
-    if (states == nullptr)
-        return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
-    for (std::size_t k = 0; k < states_len; ++k)
-        states[k] = 2;
-    states[0] = static_cast<int>(states_len);
+    int *states = nullptr;
+    int doublings = 0;
+    auto reset_states = [&]() -> int {
+        const std::size_t len = static_cast<std::size_t>(5 * (d + m + 1));
+        std::free(states);
+        states = static_cast<int *>(std::malloc(len * sizeof(int)));
+        if (states == nullptr)
+            return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
+        for (std::size_t k = 0; k < len; ++k)
+            states[k] = 2;
+        states[0] = static_cast<int>(len);
+        std::free(knots);
+        knots = nullptr;
+        knots_given = 0;
+        return 0;
+    };
+    if (int status = reset_states())
+        return status;
     Owned previous, last;
     double previous_dev = 0.0;
     auto cleanup = [&]() {
@@ -215,7 +260,7 @@ int FitLoop(Ctx &x, gdx_UVPolyNode *node, gdx_nurb_curve **accepted)
         // fallback only when it lies within the tolerance of every sample after all.
         if (last.c != nullptr) {
             const double dev = FitDeviation(x, last.c, node);
-            if (dev <= x.tol) {
+            if (dev <= x.tol && MidDeviation(x, last.c, node) <= x.tol) {
                 if (previous.c != nullptr)
                     mda_FreeMem(0, previous.Release());
                 previous.c = last.Release();
@@ -270,6 +315,25 @@ int FitLoop(Ctx &x, gdx_UVPolyNode *node, gdx_nurb_curve **accepted)
                 knots = new_knots;
                 knots_given = 1;
                 last.c = fit;
+                continue;
+            }
+            // A fit that meets every sample but strays between them: the samples are
+            // doubled and the loop starts again (a bounded number of times).
+            if (MidDeviation(x, fit, node) > x.tol) {
+                mda_FreeMem(0, fit);
+                if (++doublings > kMaxDoublings) {
+                    cleanup();
+                    return mpm_IssueMessage(0, GDX_NOCONVERGE, MPM_ERROR);
+                }
+                if (int status = gdx__DensifyProjSamples(0, x.c, x.s, node, nullptr, d, m, x.max_dev)) {
+                    cleanup();
+                    return status;
+                }
+                if (int status = reset_states()) {
+                    cleanup();
+                    return status;
+                }
+                attempt = 0, retries = 0, fit_flags = 0;
                 continue;
             }
             *x.max_dev = std::max(*x.max_dev, FitDeviation(x, fit, node));
@@ -697,13 +761,22 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
         const double t_range[2] = {pieces[k][0], pieces[k][1]};
         const bool linear = classes[k] == GDX_PIECE_STRAIGHT_DATA;
         gdx_UVPolyNode *list = nullptr;
-        // Linear runs are marched like every other span here; their vertex-by-vertex
-        // projection is not part of this build.
-        const int status = gdx__ProjectNurbSpanToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], tol, &list,
-                                                          max_dev, &state.grid, start_uv, &nu, &nv, &density, &poles);
-        if (status != 0) {
-            FreeNodes(list);
-            return status;
+        if (linear) {
+            const int status = gdx__ProjectLinearRunToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], &list,
+                                                               max_dev, &state.grid, start_uv, &nu, &nv, &density,
+                                                               &poles);
+            if (status != 0) {
+                FreeNodes(list);
+                return mpm_IssueMessage(0, GDX_NOCONVERGE, MPM_ERROR);
+            }
+        } else {
+            const int status = gdx__ProjectNurbSpanToNurbSurf(0, model, curve, surface, t_range[0], t_range[1], tol,
+                                                              &list, max_dev, &state.grid, start_uv, &nu, &nv,
+                                                              &density, &poles);
+            if (status != 0) {
+                FreeNodes(list);
+                return status;
+            }
         }
         const bool only = n_int == 1 && list != nullptr && list->next == nullptr;
         const gdx_UVPolyNode *prev = nullptr;
@@ -711,8 +784,8 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
             gdx_UVPolyNode *node = list;
             double a[2] = {0, 0}, b[2] = {0, 0};
             if (node->count == 2)
-                NodeDirections(x, node, prev, false, t_range, a, b);
-            const int rc = NodeToCurves(x, node, false, only, a, b, t_range, made);
+                NodeDirections(x, node, prev, linear, t_range, a, b);
+            const int rc = NodeToCurves(x, node, linear, only, a, b, t_range, made);
             list = node->next;
             if (rc != 0) {
                 std::free(node->uv);
@@ -730,7 +803,6 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
             std::free(const_cast<gdx_UVPolyNode *>(prev)->uv);
             std::free(const_cast<gdx_UVPolyNode *>(prev));
         }
-        (void)linear;
     }
     if (state.grid != nullptr) {
         gdx__FreePointNet(state.grid);

@@ -205,8 +205,8 @@ int gdx__RefineParmFitKnotsGen(int flags, const gdx_nurb_curve *curve, db_ptr su
 // added in every empty span at 0.3 and 0.7 of it. New samples are projected onto the
 // surface; s is rebuilt from the uv chord lengths (s[0] = 0, s[last] = 1 exactly). The
 // node's array block is replaced in place and *max_dev raised by the new samples'
-// distances. 0, GDX_NOMEMORY (FATAL) or the point projection's code (node and *max_dev
-// then unchanged). The general twin projects with gdx__ProjectPointSurfaceDb (flags passed
+// distances (every new sample counts, the grid fallback's too). 0, GDX_NOMEMORY (FATAL)
+// or the point projection's code (node and *max_dev then unchanged). The general twin projects with gdx__ProjectPointSurfaceDb (flags passed
 // on, the caller's grid cache, NOCONVERGE accepted).
 int gdx__DensifyProjSamples(int flags, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface,
                             gdx_UVPolyNode *samples, const double *knots, int d, int m, double *max_dev);
@@ -385,13 +385,11 @@ int gdx__RefineParmFitKnotsCore(const gdx_nurb_curve *curve, const gdx_SurfRange
                                 const gdx__ParmFitSurfPointFn &surf_point, const double *uv, int n, const double *s,
                                 double tol, const double *xyz, int **span_states, double **new_knots, int *added);
 // One new sample of a densification: its model curve parameter and point, its old
-// neighbours a and b, and what the projection fills in: uv, the surface point xyz, and
-// whether its distance raises the maximum deviation.
+// neighbours a and b, and what the projection fills in: uv and the surface point xyz.
 struct gdx__DensifySample {
     double t, P[3];
     int a, b;
     double uv[2], xyz[3];
-    bool counts;
 };
 // The densification of the twins above: the new samples are planned on the node (eval(t,
 // P) gives the model curve's point), handed to project in groups (one sample when the set

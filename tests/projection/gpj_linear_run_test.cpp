@@ -4,7 +4,9 @@
 // evaluator of the surface and measuring its distance from the model polyline.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "gdx_private.h"
@@ -237,6 +239,155 @@ TEST_F(LinearRun, OppositeJumpsOfConsecutiveVerticesAreBadData)
     EXPECT_EQ(Project(r, Polyline(pts), FlatPatch(), 0.0, 2.0), GDX_BADDATA);
     EXPECT_EQ(gdx_curve_test::LastCode(), last); // returned, not issued
     EXPECT_EQ(r.list, nullptr);
+}
+
+TEST_F(LinearRun, ClosedPolygonAroundTheCylinderGivesAClosedLoop)
+{
+    // Twelve chords around the unit circle at height 0.5, starting and ending on the seam.
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 12; ++i) {
+        const double a = 30.0 * i * M_PI / 180.0;
+        pts.push_back({i == 12 ? 1.0 : std::cos(a), i == 12 ? 0.0 : std::sin(a), 0.5});
+    }
+    const NurbDesc d = CylinderDesc();
+    gdx_nurb_surf *s = Rec(d, 1);
+    RunState r;
+    ASSERT_EQ(Project(r, Polyline(pts), s, 0.0, 12.0), 0);
+    const auto nodes = r.Nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes[0]->count, 2);
+    // Once around: from the low bound to the high bound at the same height.
+    EXPECT_EQ(nodes[0]->uv[0], 0.0);
+    EXPECT_EQ(nodes[0]->uv[2], 4.0);
+    EXPECT_NEAR(nodes[0]->uv[1], 0.5, 1e-9);
+    EXPECT_NEAR(nodes[0]->uv[3], 0.5, 1e-9);
+    ExpectTraceNear(r, d, s, pts, 1.0 - std::cos(15.0 * M_PI / 180.0) + Tol());
+}
+
+TEST_F(LinearRun, ZigzagAcrossTheSeamIsCutOnTheSeam)
+{
+    // Vertices every 20 degrees from 300 to 420, alternating in height: not straight in
+    // parameter space, so a polyline, cut where it crosses u = 0.
+    std::vector<Vec3> pts;
+    for (int i = 0; i <= 6; ++i) {
+        const double a = (300.0 + 20.0 * i) * M_PI / 180.0;
+        pts.push_back({std::cos(a), std::sin(a), i % 2 ? 0.7 : 0.3});
+    }
+    const NurbDesc d = CylinderDesc();
+    gdx_nurb_surf *s = Rec(d, 1);
+    RunState r;
+    ASSERT_EQ(Project(r, Polyline(pts), s, 0.0, 6.0), 0);
+    const auto nodes = r.Nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    const gdx_UVPolyNode *a = nodes[0], *b = nodes[1];
+    EXPECT_EQ(a->uv[2 * a->count - 2], 4.0);
+    EXPECT_EQ(b->uv[0], 0.0);
+    // The crossing, next to the vertex at 360 degrees, ends one node and starts the next at
+    // the same height; every vertex is kept.
+    EXPECT_EQ(a->uv[2 * a->count - 1], b->uv[1]);
+    EXPECT_NEAR(b->uv[1], 0.7, 0.01);
+    EXPECT_GE(a->count + b->count, 8);
+    // The helix pieces of the trace stay within the sagitta of the 20-degree chords.
+    ExpectTraceNear(r, d, s, pts, 1.0 - std::cos(10.0 * M_PI / 180.0) + Tol());
+}
+
+TEST_F(LinearRun, EvaluationOutsideTheCurveIsReported)
+{
+    gdx_nurb_curve *c = Polyline({{0.2, 0.1, 0}, {1.8, 0.9, 0}});
+    RunState r;
+    EXPECT_NE(Project(r, c, FlatPatch(), 0.0, 5.0), 0);
+    EXPECT_EQ(r.list, nullptr);
+}
+
+TEST_F(LinearRun, ModelVectorsMapToParameterDirections)
+{
+    const NurbDesc d = DiscDesc();
+    gdx_nurb_surf *disc = Rec(d, 1);
+    double out[2] = {-1, -1};
+    // At a regular point a tangent vector V maps to (du, dv) with S(uv + h (du, dv)) - S(uv)
+    // = h V to first order (central difference).
+    const double V[3] = {0.3, 1.1, 0.0}, u = 0.7, v = 0.6, h = 1e-6;
+    ASSERT_EQ(gdx__ModelVecToParmDir(0, disc, u, v, V, out), 0);
+    const Vec3 a = RefPoint(d, u - h * out[0], v - h * out[1]), b = RefPoint(d, u + h * out[0], v + h * out[1]);
+    EXPECT_NEAR((b.x - a.x) / (2 * h), V[0], 1e-6);
+    EXPECT_NEAR((b.y - a.y) / (2 * h), V[1], 1e-6);
+    // At the pole Su vanishes: the direction runs along v alone, Sv = 2 (1, 0, 0) at u = 0.
+    const double X[3] = {1.0, 0.0, 0.0};
+    ASSERT_EQ(gdx__ModelVecToParmDir(0, disc, 0.0, 0.0, X, out), 0);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_NEAR(out[1], 0.5, 1e-12);
+    // A surface collapsed to a point has no direction: SINGULAREQS, unissued, and the zero
+    // direction written.
+    NurbDesc p = d;
+    for (Hom &c : p.pts)
+        c = {c.w, 2 * c.w, 3 * c.w, c.w};
+    gdx_nurb_surf *point = Rec(p, 0);
+    out[0] = out[1] = 7.0;
+    const mpm_MsgCode last = gdx_curve_test::LastCode();
+    EXPECT_EQ(gdx__ModelVecToParmDir(0, point, 1.0, 0.5, X, out), GDX_SINGULAREQS);
+    EXPECT_EQ(gdx_curve_test::LastCode(), last);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[1], 0.0);
+}
+
+TEST_F(LinearRun, DensifiedSamplesAtAPoleCountInTheDeviation)
+{
+    // The line y = 0 at height 0.3 over the disc, x = -1 + 2t, with its samples' feet; at
+    // t = 0.5 it passes over the pole, where the samples arrive at u = 2 and leave at u = 4.
+    // The knot span [0.4, 0.6] of the chord parameters lies between the two pole samples
+    // and is filled with two samples over the pole, found at the pole from a start on it;
+    // their distance 0.3 is the deviation.
+    const NurbDesc d = DiscDesc();
+    gdx_nurb_surf *disc = Rec(d, 1);
+    gdx_nurb_curve *line = CurveRec(1, {0, 0, 1, 1}, {{-1, 0, 0.3, 1}, {1, 0, 0.3, 1}});
+    std::vector<std::array<double, 3>> rows; // t, u, v
+    for (int i = 0; i <= 9; ++i)
+        rows.push_back({0.05 * i, 2.0, (1.0 - 0.1 * i) / 2});
+    rows.push_back({0.5, 2.0, 0.0});
+    rows.push_back({0.5, 4.0, 0.0});
+    for (int i = 11; i <= 20; ++i)
+        rows.push_back({0.05 * i, 4.0, (0.1 * i - 1.0) / 2});
+    gdx_UVPolyNode *node = gpj_fit_test::SampleNode(static_cast<int>(rows.size()), [&](int i, double *uv, double *t, double *xyz) {
+        const auto &r = rows[static_cast<std::size_t>(i)];
+        *t = r[0], uv[0] = r[1], uv[1] = r[2];
+        xyz[0] = -1 + 2 * r[0], xyz[1] = 0.0, xyz[2] = 0.0;
+    });
+    const std::vector<double> knots = {0, 0, 0, 0.1, 0.4, 0.6, 0.9, 1, 1, 1};
+    double dev = 0.0;
+    const gdx_TolRecord before = *gdx_Tolerances; // raised for the pole query only
+    ASSERT_EQ(gdx__DensifyProjSamples(0, line, disc, node, knots.data(), 2, 7, &dev), 0);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
+    ASSERT_EQ(node->count, 24);
+    for (int i : {11, 12}) {
+        EXPECT_EQ(node->t[i], 0.5);
+        const Vec3 p = RefPoint(d, node->uv[2 * i], node->uv[2 * i + 1]);
+        EXPECT_LT(std::hypot(p.x, p.y, p.z), Tol()) << i;
+    }
+    EXPECT_NEAR(dev, 0.3, Tol());
+    gpj_fit_test::FreeNodes(node);
+}
+
+TEST_F(LinearRun, MoreThanFiveBreaksAreBadDataAndTheTolerancesStay)
+{
+    // Back and forth through the pole of the disc: every chord passes it, each passage
+    // cuts the trace once more.
+    std::vector<Vec3> pts = {{-1.6, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        pts.push_back({-0.1, 0, 0});
+        pts.push_back({0.1, 0, 0});
+    }
+    pts.push_back({1.6, 0, 0});
+    const gdx_TolRecord before = *gdx_Tolerances;
+    RunState r;
+    EXPECT_EQ(Project(r, Polyline(pts), Rec(DiscDesc(), 1), 0.0, double(pts.size() - 1)), GDX_BADDATA);
+    EXPECT_EQ(r.list, nullptr);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
+    // Two passages are within the limit (the piece between them shrinks to the pole).
+    RunState ok;
+    const std::vector<Vec3> twice = {{-1.6, 0, 0}, {-0.1, 0, 0}, {0.1, 0, 0}, {-0.1, 0.0, 0}, {-1.5, 0.0, 0}};
+    ASSERT_EQ(Project(ok, Polyline(twice), Rec(DiscDesc(), 1), 0.0, 4.0), 0);
+    EXPECT_EQ(ok.Nodes().size(), 2u);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof before), 0);
 }
 
 } // namespace

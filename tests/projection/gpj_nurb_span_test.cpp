@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "../support/gpj_nurb_proj_support.h"
@@ -221,7 +222,9 @@ TEST_F(NurbSpan, ArcAcrossTheCylinderSeamSplitsOntoBothBounds)
     const gdx_UVPolyNode *a = all[0], *b = all[1];
     EXPECT_EQ(a->uv[2 * (a->count - 1)], 4.0);
     EXPECT_EQ(b->uv[0], 0.0);
+    // The crossing carries its own curve parameter: the arc meets the seam (angle 0) half way.
     EXPECT_EQ(a->t[a->count - 1], b->t[0]);
+    EXPECT_NEAR(b->t[0], 0.5, 1e-6);
     EXPECT_NEAR(a->xyz[3 * (a->count - 1)], 1.0, 1e-6);
     EXPECT_NEAR(a->xyz[3 * (a->count - 1) + 1], 0.0, 1e-6);
     auto arc = [&](double t) {
@@ -247,8 +250,10 @@ TEST_F(NurbSpan, MeridianThroughTheSpherePoleGivesTwoPiecesMeetingAtThePole)
                                     true);
     // Middle point (0, 0, 1 / cos 45) with weight cos 45: homogeneous (0, 0, 1, cos 45).
     gdx_Tolerances->MODEL_SPACE_PNT_TOL = 1e-5;
+    const gdx_TolRecord before = *gdx_Tolerances;
     Nodes nodes;
     ASSERT_EQ(Span(c, s, 0.0, 1.0, 1e-3, nodes), 0);
+    EXPECT_EQ(std::memcmp(&before, gdx_Tolerances, sizeof(before)), 0) << "the pole query's raised tolerance is undone";
     EXPECT_EQ(poles_.side[GDX_POLE_V_MIN], 1);
     EXPECT_EQ(poles_.side[GDX_POLE_V_MAX], 1);
     const auto all = nodes.All();

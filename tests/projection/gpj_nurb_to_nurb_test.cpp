@@ -5,6 +5,7 @@
 // closing of closed curves on the seam, and the tolerance record restored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace gpj_nurb_test;
+
+double SegmentDistance(const Vec3 &q, const Vec3 &a, const Vec3 &b);
 
 class NurbToNurb : public gdx_surf_test::SurfModel {
 protected:
@@ -82,10 +85,31 @@ protected:
         }
         return {s[0] / s[2], s[1] / s[2]};
     }
-    // The largest distance of the surface image of every result from the exact model curve.
+    // The distance between the surface image of the results and the exact model curve, both
+    // ways: every image point from the curve, and every curve point from the image (a dense
+    // polyline of it), so that a piece left out shows as well as a piece astray.
     double ImageDeviation(const NurbDesc &surf, const std::function<Vec3(double)> &exact, double t0, double t1)
     {
         double worst = 0.0;
+        std::vector<std::vector<Vec3>> images;
+        for (int k = 0; k < count_; ++k) {
+            const gdx_nurb_curve *c = Result(k);
+            std::vector<Vec3> poly;
+            const int n = 2000;
+            for (int i = 0; i <= n; ++i) {
+                const auto uv = ParmPoint(c, c->bounds[0] + (c->bounds[1] - c->bounds[0]) * i / n);
+                poly.push_back(gdx_surf_test::RefPoint(surf, uv[0], uv[1]));
+            }
+            images.push_back(poly);
+        }
+        for (int i = 0; i <= 400; ++i) {
+            const Vec3 q = exact(t0 + (t1 - t0) * i / 400);
+            double best = 1e300;
+            for (const auto &poly : images)
+                for (std::size_t j = 0; j + 1 < poly.size(); ++j)
+                    best = std::min(best, SegmentDistance(q, poly[j], poly[j + 1]));
+            worst = std::max(worst, best);
+        }
         for (int k = 0; k < count_; ++k) {
             const gdx_nurb_curve *c = Result(k);
             EXPECT_FALSE(c->rational);
@@ -113,6 +137,15 @@ protected:
     int count_ = 0;
     double max_dev_ = 0.0;
 };
+
+double SegmentDistance(const Vec3 &q, const Vec3 &a, const Vec3 &b)
+{
+    const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, e[3] = {q.x - a.x, q.y - a.y, q.z - a.z};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double s = dd > 0 ? std::clamp((d[0] * e[0] + d[1] * e[1] + d[2] * e[2]) / dd, 0.0, 1.0) : 0.0;
+    return std::sqrt((e[0] - s * d[0]) * (e[0] - s * d[0]) + (e[1] - s * d[1]) * (e[1] - s * d[1]) +
+                     (e[2] - s * d[2]) * (e[2] - s * d[2]));
+}
 
 // The unit circle at height z as a curve: the ring's nine points, closed, on [0, 4].
 std::vector<Hom> CircleAt(double z) { return Ring(1.0, z); }
@@ -300,6 +333,255 @@ TEST_F(NurbToNurb, StoredResultsAreHandlesCarryingTheSurfaceOrigin)
     EXPECT_EQ(mda_GetEntityTF(out[0].handle), gdx_MakeTF(GDX_NURB_CURVE));
     EXPECT_EQ(gdx_DeleteEntityTree(0, out[0].handle), 0);
     std::free(out);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NurbToNurb, PolylineRunGivesDegreeOneThroughItsVertices)
+{
+    const NurbDesc g = Graph();
+    gdx_nurb_surf *s = Surface(g);
+    // A degree-1 curve whose vertices lie on the graph surface, where a vertex (x, y, z)
+    // has the parameters (x, y); it turns gently, so it stays one piecewise-linear run.
+    const double uv[4][2] = {{0.1, 0.1}, {0.4, 0.2}, {0.7, 0.35}, {0.95, 0.55}};
+    std::vector<Hom> pts;
+    for (const auto &p : uv) {
+        const Vec3 q = GraphPoint(p[0], p[1]);
+        pts.push_back({q.x, q.y, q.z, 1});
+    }
+    gdx_nurb_curve *c = CurveRecord(1, {0, 0, 1, 2, 3, 3}, pts, false);
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_EQ(count_, 1);
+    const gdx_nurb_curve *r = Result(0);
+    EXPECT_EQ(r->degree, 1) << "never a fit";
+    for (const auto &p : uv) {
+        double best = 1e300;
+        for (int i = 0; i < r->num_of_ctrl_pts; ++i)
+            best = std::min(best, std::hypot(r->ctrl_pts[4 * i] - p[0], r->ctrl_pts[4 * i + 1] - p[1]));
+        EXPECT_LT(best, 5e-5) << p[0] << ", " << p[1]; // the Newton tolerance of the lowered point tolerance
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A plane section of the cylinder, z = 1 + 0.5 x: the closed ring with its heights
+// mapped affinely (exact, as rational curves follow affine maps of their points),
+// starting at 90 degrees so that it crosses the seam half way.
+TEST_F(NurbToNurb, TiltedClosedSectionOfCylinderCrossesTheSeamWithinTolerance)
+{
+    const NurbDesc cyl = gpj_nurb_test::Cylinder();
+    gdx_nurb_surf *s = Surface(cyl, 1, 0);
+    std::vector<Hom> pts;
+    for (const Hom &h : Ring(1.0, 0.0)) {
+        const double x = -h.wy / h.w, y = h.wx / h.w; // turned by 90 degrees
+        pts.push_back({h.w * x, h.w * y, h.w * (1.0 + 0.5 * x), h.w});
+    }
+    gdx_nurb_curve *c = CurveRecord(2, kRingKnots, pts, true, true);
+    auto exact = [](double t) {
+        const Vec3 p = CirclePoint(t, 0.0);
+        return Vec3{-p.y, p.x, 1.0 - 0.5 * p.y};
+    };
+    const gdx_TolRecord before = *gdx_Tolerances;
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_GE(count_, 1);
+    EXPECT_LT(ImageDeviation(cyl, exact, 0, 4), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+    // The trace closes: the first curve starts where the last one ends (u = 1 at 90 degrees).
+    const gdx_nurb_curve *first = Result(0), *last = Result(count_ - 1);
+    const double *A = first->ctrl_pts, *B = last->ctrl_pts + 4 * (last->num_of_ctrl_pts - 1);
+    EXPECT_EQ(A[0], B[0]);
+    EXPECT_EQ(A[1], B[1]);
+    EXPECT_NEAR(A[0], 1.0, 1e-4);
+    EXPECT_TRUE(SameTolerances(before));
+}
+
+// A quarter of a small circle of the sphere through its north pole, not along a meridian:
+// the plane through the pole with normal (sin 60, 0, cos 60).
+TEST_F(NurbToNurb, SmallCircleArcThroughSpherePoleStaysWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double beta = kPi / 3, dd = std::cos(beta), r = std::sin(beta);
+    const Vec3 n{std::sin(beta), 0, std::cos(beta)}, ctr{dd * n.x, dd * n.y, dd * n.z};
+    const Vec3 e1{(0 - ctr.x) / r, (0 - ctr.y) / r, (1 - ctr.z) / r};
+    const Vec3 e2{n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x};
+    const double a = kPi / 4, w = std::cos(a);
+    const Vec3 p0 = ArcPoint(ctr, r, e1, e2, -a), p2 = ArcPoint(ctr, r, e1, e2, a);
+    const Vec3 p1{ctr.x + r / w * e1.x, ctr.y + r / w * e1.y, ctr.z + r / w * e1.z};
+    gdx_nurb_curve *c = CurveRecord(
+        2, {0, 0, 0, 1, 1, 1}, {{p0.x, p0.y, p0.z, 1}, {w * p1.x, w * p1.y, w * p1.z, w}, {p2.x, p2.y, p2.z, 1}}, true);
+    // The rational parameter t maps to the angle 2 atan(tan(a) (2t - 1)) about the centre.
+    auto exact = [&](double t) { return ArcPoint(ctr, r, e1, e2, 2.0 * std::atan(std::tan(a / 2) * (2 * t - 1))); };
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    ASSERT_GE(count_, 2) << "the pass through the pole splits the trace";
+    EXPECT_LT(ImageDeviation(sph, exact, 0, 1), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+// The cubic of the graph surface split at t = 0.5 (de Casteljau) into two Bezier pieces
+// behind a triple knot: two intervals, projected one after the other and joined.
+TEST_F(NurbToNurb, TwoSpanCubicOnBicubicIsJoinedWithinTolerance)
+{
+    const NurbDesc g = Graph();
+    gdx_nurb_surf *s = Surface(g);
+    const std::vector<Hom> b = GraphCubic();
+    auto mid = [](const Hom &p, const Hom &q) {
+        return Hom{0.5 * (p.wx + q.wx), 0.5 * (p.wy + q.wy), 0.5 * (p.wz + q.wz), 1.0};
+    };
+    const Hom b01 = mid(b[0], b[1]), b12 = mid(b[1], b[2]), b23 = mid(b[2], b[3]);
+    const Hom b012 = mid(b01, b12), b123 = mid(b12, b23), m = mid(b012, b123);
+    gdx_nurb_curve *c = CurveRecord(3, {0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1},
+                                    {b[0], b01, b012, m, b123, b23, b[3]}, false);
+    const gdx_TolRecord before = *gdx_Tolerances;
+    ASSERT_EQ(Project(0, s, c, 1e-3, 1000, 3), 0);
+    EXPECT_EQ(count_, 1) << "the two pieces meet and are joined";
+    EXPECT_LT(ImageDeviation(g, GraphCubicPoint, 0, 1), 1e-3);
+    EXPECT_LT(max_dev_, 1e-3);
+    EXPECT_TRUE(SameTolerances(before));
+}
+
+} // namespace
+
+namespace {
+
+// Great circles of the sphere tilted by beta from the equator (turned 20 degrees about the
+// axis first): closed, crossing the seam twice and passing ever nearer the poles, up to
+// the meridian circle through both. Near a pole the trace sweeps through u between
+// samples, where a fit that only meets the samples strays from the curve.
+TEST_F(NurbToNurb, TiltedGreatCirclesOfTheSphereStayWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double g = 0.35;
+    const gdx_TolRecord before = *gdx_Tolerances;
+    for (double beta : {0.4, 1.2, 1.5, 1.55, kPi / 2}) {
+        auto turn = [&](double x, double y) {
+            const double x1 = std::cos(g) * x - std::sin(g) * y, y1 = std::sin(g) * x + std::cos(g) * y;
+            return Vec3{std::cos(beta) * x1, y1, -std::sin(beta) * x1};
+        };
+        std::vector<Hom> pts;
+        for (const Hom &h : Ring(1.0, 0.0)) {
+            const Vec3 p = turn(h.wx / h.w, h.wy / h.w);
+            pts.push_back({h.w * p.x, h.w * p.y, h.w * p.z, h.w});
+        }
+        gdx_nurb_curve *c = CurveRecord(2, kRingKnots, pts, true, true);
+        auto exact = [&](double t) {
+            const Vec3 p = CirclePoint(t, 0.0);
+            return turn(p.x, p.y);
+        };
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, c, tol, 1000, 3), 0) << beta << " " << tol;
+            EXPECT_LT(ImageDeviation(sph, exact, 0, 4), tol) << beta << " " << tol;
+            EXPECT_LT(max_dev_, tol) << beta << " " << tol;
+            EXPECT_TRUE(SameTolerances(before));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A V of two generators of a cone meeting at its apex (the v-min pole): one piece down to
+// the apex and one up from it, on the generators' own u.
+TEST_F(NurbToNurb, GeneratorsThroughTheConeApexGiveOnePieceEach)
+{
+    NurbDesc cone;
+    cone.p = 2;
+    cone.q = 1;
+    cone.U = kRingKnots;
+    cone.V = {0, 0, 1, 1};
+    cone.nu = 9;
+    cone.nv = 2;
+    cone.rational = true;
+    const std::vector<Hom> ring = Ring(1.0, 1.0);
+    for (int i = 0; i < 9; ++i)
+        cone.pts.push_back({0, 0, 0, ring[i].w});
+    for (const Hom &h : ring)
+        cone.pts.push_back(h);
+    gdx_nurb_surf *s = Surface(cone, 1, 0);
+    for (double b : {2.0, 4.5}) {
+        const double a = 0.5;
+        const std::vector<Hom> pts = {{0.6 * std::cos(a), 0.6 * std::sin(a), 0.6, 1},
+                                      {0, 0, 0, 1},
+                                      {0.8 * std::cos(b), 0.8 * std::sin(b), 0.8, 1}};
+        gdx_nurb_curve *c = CurveRecord(1, {0, 0, 1, 2, 2}, pts, false);
+        auto exact = [&](double t) {
+            const Hom &p = t <= 1 ? pts[0] : pts[2];
+            const double f = t <= 1 ? 1 - t : t - 1;
+            return Vec3{f * p.wx, f * p.wy, f * p.wz};
+        };
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, c, tol, 1000, 3), 0);
+            ASSERT_EQ(count_, 2) << "the pieces meet at the apex with different u";
+            EXPECT_LT(ImageDeviation(cone, exact, 0, 2), tol);
+            const gdx_nurb_curve *down = Result(0), *up = Result(1);
+            EXPECT_EQ(down->ctrl_pts[4 * (down->num_of_ctrl_pts - 1) + 1], 0.0) << "ends on the apex side";
+            EXPECT_EQ(up->ctrl_pts[1], 0.0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Curves that touch the north pole of the sphere at an end: a quarter meridian up to the
+// pole, the same curve reversed, and a closed small circle that starts on the pole.
+TEST_F(NurbToNurb, CurvesEndingOrStartingAtTheSpherePoleStayWithinTolerance)
+{
+    const NurbDesc sph = gpj_nurb_test::Sphere();
+    gdx_nurb_surf *s = Surface(sph, 1, 0);
+    const double r2 = std::sqrt(0.5), ex = std::cos(kPi / 6), ey = std::sin(kPi / 6);
+    const Vec3 p0{ex, ey, 0}, p1{ex, ey, 1}; // the corner point, weight cos 45
+    auto quarter = [&](double t) {
+        const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t) * r2, b2 = t * t, w = b0 + b1 + b2;
+        return Vec3{(b0 * p0.x + b1 * p1.x) / w, (b0 * p0.y + b1 * p1.y) / w, (b1 * p1.z + b2) / w};
+    };
+    const Hom up[3] = {{p0.x, p0.y, p0.z, 1}, {r2 * p1.x, r2 * p1.y, r2 * p1.z, r2}, {0, 0, 1, 1}};
+    gdx_nurb_curve *to_pole = CurveRecord(2, {0, 0, 0, 1, 1, 1}, {up[0], up[1], up[2]}, true);
+    gdx_nurb_curve *from_pole = CurveRecord(2, {0, 0, 0, 1, 1, 1}, {up[2], up[1], up[0]}, true);
+    // The small circle of the plane through the pole with normal (sin 60, 0, cos 60), its
+    // ring turned so that it starts on the pole.
+    const double beta = kPi / 3, dd = std::cos(beta), r = std::sin(beta);
+    const Vec3 n{std::sin(beta), 0, std::cos(beta)}, ctr{dd * n.x, dd * n.y, dd * n.z};
+    const Vec3 e1{-ctr.x / r, -ctr.y / r, (1 - ctr.z) / r};
+    const Vec3 e2{n.y * e1.z - n.z * e1.y, n.z * e1.x - n.x * e1.z, n.x * e1.y - n.y * e1.x};
+    auto on_circle = [&](double x, double y) {
+        return Vec3{ctr.x + r * (x * e1.x + y * e2.x), ctr.y + r * (x * e1.y + y * e2.y),
+                    ctr.z + r * (x * e1.z + y * e2.z)};
+    };
+    std::vector<Hom> ring;
+    for (const Hom &h : Ring(1.0, 0.0)) {
+        const Vec3 p = on_circle(h.wx / h.w, h.wy / h.w);
+        ring.push_back({h.w * p.x, h.w * p.y, h.w * p.z, h.w});
+    }
+    gdx_nurb_curve *circle = CurveRecord(2, kRingKnots, ring, true, true);
+    const struct {
+        const gdx_nurb_curve *c;
+        std::function<Vec3(double)> exact;
+        double t1;
+    } cases[] = {
+        {to_pole, quarter, 1},
+        {from_pole, [&](double t) { return quarter(1 - t); }, 1},
+        {circle, [&](double t) { const Vec3 q = CirclePoint(t, 0); return on_circle(q.x, q.y); }, 4},
+    };
+    const gdx_TolRecord before = *gdx_Tolerances;
+    for (const auto &k : cases)
+        for (double tol : {1e-2, 1e-3}) {
+            ASSERT_EQ(Project(0, s, k.c, tol, 1000, 3), 0);
+            EXPECT_LT(ImageDeviation(sph, k.exact, 0, k.t1), tol) << k.t1 << " " << tol;
+            EXPECT_LT(max_dev_, tol);
+            EXPECT_TRUE(SameTolerances(before));
+        }
 }
 
 } // namespace

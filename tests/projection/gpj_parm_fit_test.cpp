@@ -474,6 +474,37 @@ TEST_F(Densify, DeviationIsRaisedByTheNewSamples)
     gpj_fit_test::FreeNodes(node);
 }
 
+TEST_F(Densify, SampleBeyondTheRangeGoesToTheBoundAndCountsInTheDeviation)
+{
+    // The model line x = 0.2 + 2t, y = 0.5 leaves the patch S(u, v) = (2u, v, 0) at t = 0.9.
+    // Samples at t = 0 ... 0.8 and 1 (its foot clamped to u = 1) leave the last knot span
+    // [0.9, 1] of the fit empty, so it is filled; its second new sample lies beyond the
+    // patch, its foot on the bound u = 1 at the distance x - 2.
+    gdx_nurb_curve *line = CurveRec(1, {0, 0, 1, 1}, {{0.2, 0.5, 0, 1}, {2.2, 0.5, 0, 1}});
+    std::vector<double> ts;
+    for (int i = 0; i <= 16; ++i)
+        ts.push_back(0.05 * i);
+    ts.push_back(1.0);
+    gdx_UVPolyNode *node = SampleNode(static_cast<int>(ts.size()), [&](int i, double *uv, double *t, double *xyz) {
+        *t = ts[static_cast<std::size_t>(i)];
+        const double x = std::min(0.2 + 2 * *t, 2.0);
+        uv[0] = x / 2, uv[1] = 0.5;
+        xyz[0] = x, xyz[1] = 0.5, xyz[2] = 0.0;
+    });
+    const std::vector<double> knots = {0, 0, 0, 0.3, 0.6, 0.9, 1, 1, 1};
+    double dev = 0.0;
+    ASSERT_EQ(gdx__DensifyProjSamples(0, line, FlatPatch(), node, knots.data(), 2, 6, &dev), 0);
+    ASSERT_EQ(node->count, 20);
+    // sigma = 0.97 in chord parameters, mapped linearly between the neighbours (s = 8/9 at
+    // t = 0.8, s = 1 at t = 1).
+    const double t2 = 0.8 + (0.97 - 8.0 / 9.0) * 0.2 / (1.0 - 8.0 / 9.0);
+    EXPECT_NEAR(node->t[18], t2, 1e-12);
+    EXPECT_NEAR(node->uv[2 * 18], 1.0, 1e-9);
+    EXPECT_NEAR(node->uv[2 * 18 + 1], 0.5, 1e-9);
+    EXPECT_NEAR(dev, 0.2 + 2 * t2 - 2.0, 1e-9);
+    gpj_fit_test::FreeNodes(node);
+}
+
 TEST_F(Densify, NoMemoryKeepsTheNode)
 {
     gdx_UVPolyNode *node = Node({0, 0.25, 0.5, 0.75, 1});
