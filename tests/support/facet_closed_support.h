@@ -381,8 +381,6 @@ struct ClosedCase {
     double area;
     // Empty when the facetting meets every check; else what the case waits for.
     std::string waits = {};
-    // What the host's tessellation of the case waits for beyond that (empty: nothing).
-    std::string host_waits = {};
 };
 
 // A rectangle unwrapped, counter-clockwise unless cw.
@@ -397,21 +395,17 @@ inline std::vector<ClosedCase> ClosedCases()
 {
     const double s2 = std::sqrt(2.0);
     const double R = 3.0, r = 1.0;
-    const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band (and the "
-                         "host's orientation rule turns the trim curve that starts across the seam round)";
-    const char *orientation = "the host's orientation rule for trim curves that start across a seam (the loop "
-                              "is refused as open)";
     return {
         {"full cylinder band", Cylinder(1, 2), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"cylinder with a hole across the seam", Cylinder(1, 2),
-         {Box(0, 0, 1, 1), Box(0.875, 0.25, 1.125, 0.75, true)}, 4 * kPi - kPi / 2, pieces},
+         {Box(0, 0, 1, 1), Box(0.875, 0.25, 1.125, 0.75, true)}, 4 * kPi - kPi / 2},
         {"cylinder patch across the seam", Cylinder(1, 2), {Box(0.75, 0, 1.25, 1)}, 2 * kPi},
         {"sphere with both poles", Sphere(1), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"sphere with its north cap removed", Sphere(1), {Box(0, 0, 1, 0.75)}, 2 * kPi * (1 + s2 / 2)},
         {"torus with a hole", Torus(R, r), {Box(0.125, 0.125, 0.375, 0.375, true)},
          4 * kPi * kPi * R * r - r * (kPi / 2) * R * (kPi / 2)},
         {"torus with a hole across both seams", Torus(R, r), {Box(0.875, 0.875, 1.125, 1.125, true)},
-         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2), {}, orientation},
+         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2)},
         {"revolved cubic profile", Vase(), {Box(0, 0, 1, 1)}, VaseArea()},
     };
 }
