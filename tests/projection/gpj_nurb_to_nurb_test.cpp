@@ -585,3 +585,42 @@ TEST_F(NurbToNurb, CurvesEndingOrStartingAtTheSpherePoleStayWithinTolerance)
 }
 
 } // namespace
+
+namespace {
+
+// A C2 cubic of seven spans on the graph surface with a wavy parameter trace: u = t, v a
+// cubic B-spline swinging across the patch, and z = Cu(u) + Cv(v) a cubic spline on the same
+// knots (the coefficients of the cubic Cu(t) are its blossoms at the knot triples).
+TEST_F(NurbToNurb, WavySevenSpanCubicOnBicubicStaysWithinTolerance)
+{
+    const NurbDesc g = Graph();
+    gdx_nurb_surf *s = Surface(g);
+    const std::vector<double> U = {0, 0, 0, 0, 1.0 / 7, 2.0 / 7, 3.0 / 7, 4.0 / 7, 5.0 / 7, 6.0 / 7, 1, 1, 1, 1};
+    const double yc[10] = {0.1, 0.6, 0.2, 0.9, 0.3, 0.8, 0.15, 0.7, 0.4, 0.85};
+    auto blossom = [](const double a[4], double u1, double u2, double u3) {
+        return a[0] + a[1] * (u1 + u2 + u3) / 3 + a[2] * (u1 * u2 + u1 * u3 + u2 * u3) / 3 + a[3] * u1 * u2 * u3;
+    };
+    const double x_poly[4] = {0, 1, 0, 0}, cu_poly[4] = {0, -0.2, 0, 0.3};
+    std::vector<Hom> pts;
+    for (int i = 0; i < 10; ++i) {
+        const double x = blossom(x_poly, U[i + 1], U[i + 2], U[i + 3]);
+        const double z = blossom(cu_poly, U[i + 1], U[i + 2], U[i + 3]) + 0.3 * yc[i];
+        pts.push_back({x, yc[i], z, 1});
+    }
+    gdx_nurb_curve *c = CurveRecord(3, U, pts, false);
+    auto exact = [&](double t) {
+        double y = 0;
+        for (int i = 0; i < 10; ++i)
+            y += gdx_surf_test::RefBasis(U, i, 3, t) * yc[i];
+        return GraphPoint(t, y);
+    };
+    const gdx_TolRecord before = *gdx_Tolerances;
+    for (double tol : {1e-2, 1e-3, 1e-4}) {
+        ASSERT_EQ(Project(0, s, c, tol, 1000, 3), 0) << tol;
+        EXPECT_LT(ImageDeviation(g, exact, 0, 1), tol) << tol;
+        EXPECT_LT(max_dev_, tol);
+        EXPECT_TRUE(SameTolerances(before));
+    }
+}
+
+} // namespace
