@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -517,3 +518,21 @@ int gdx__NurbSurfCurvRadius(int flags, const gdx_nurb_surf *rec, double *radius,
 // old_span < 0 computes all. rows is the net (ctrl_pts). flags is not read. 0.
 int gdx__ShiftSampleArrays(int flags, const double *const *rows, int u_order, int v_order, int old_span,
                            int new_span, int v_span, const double *v_basis, double *col_sums, double *col_dsums);
+// A malloc array of doubles owned for the length of a call (the fits and sample
+// routines hand such arrays back and may replace them).
+struct gcv__MallocArray {
+    double *p = nullptr;
+    gcv__MallocArray() = default;
+    gcv__MallocArray(const gcv__MallocArray &) = delete;
+    gcv__MallocArray &operator=(const gcv__MallocArray &) = delete;
+    ~gcv__MallocArray() { std::free(p); }
+};
+// Checks a surface fit against the nu x nv points it was fitted to (grid row by row, v
+// outer, at the parameters u and v of the fit): every point is inverted onto fit from its
+// own parameters (2 Newton steps, then retry more from the best iterate unless the first
+// run converged), and it fails when the distance to the point found exceeds tol, whatever
+// the inversion reports. *failures counts the failed points; *worst_u and *worst_v are
+// the parameters of the first column and the first row with the most failures. 0 or
+// GDX_NOMEMORY (FATAL).
+int gcv__CheckSurfFit(const gdx_nurb_surf *fit, const double *grid, const double *u, int nu, const double *v, int nv,
+                      double tol, int retry, int *failures, double *worst_u, double *worst_v);
