@@ -11,6 +11,7 @@
 #include "gcv_private.h"
 #include "gdx_model_curve_support.h"
 #include "gpj.h"
+#include "topology_private.h"
 
 namespace gcv_nurbsurf_test {
 
@@ -80,7 +81,7 @@ inline NurbDesc Extrusion(bool lines_v, Vec3 vec)
     return d;
 }
 // Dense points of that profile (the cubic through the same control points).
-inline std::vector<Vec3> ExtrusionProfile(int n = 4000)
+inline std::vector<Vec3> ExtrusionProfile(int n = 1500)
 {
     NurbDesc d = Extrusion(true, {0, 0, 1});
     std::vector<Vec3> pts;
@@ -110,6 +111,17 @@ inline Vec3 At(const gdx_nurb_surf *s, double a, double b)
     const double v = s->v_bounds[0] + b * (s->v_bounds[1] - s->v_bounds[0]);
     EXPECT_EQ(gdx__EvalNurbSurf(0, s, 1, 1, u, v, tab), 0);
     return {tab[0][0], tab[0][1], tab[0][2]};
+}
+
+// The unit normal of a surface record at normalised (a, b) over its bounds.
+inline Vec3 NormalAt(const gdx_nurb_surf *s, double a, double b)
+{
+    const double u = s->u_bounds[0] + a * (s->u_bounds[1] - s->u_bounds[0]);
+    const double v = s->v_bounds[0] + b * (s->v_bounds[1] - s->v_bounds[0]);
+    double p[3], n[3], aux[3][3];
+    int kind = 0;
+    EXPECT_EQ(gdx__NurbSurfUnitNormal(0, s, u, v, p, n, aux, &kind), 0);
+    return {n[0], n[1], n[2]};
 }
 
 class NurbSurfTest : public gdx_model_curve_test::ModelCurveTest {

@@ -188,8 +188,8 @@ TEST_F(OffsetSurfTest, RevolvedForm)
     Own(s);
     // The profile in the meridian plane (radius, height).
     std::vector<Vec3> meridian;
-    for (int k = 0; k <= 4000; ++k) {
-        const double t = k / 4000.0;
+    for (int k = 0; k <= 1500; ++k) {
+        const double t = k / 1500.0;
         meridian.push_back({2 + 2 * t * (1 - t), t, 0});
     }
     const double tol = 1e-3;

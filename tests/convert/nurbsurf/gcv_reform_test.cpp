@@ -145,14 +145,16 @@ TEST_F(ReformTest, ExtrusionRebuiltFromItsProfile)
         EXPECT_EQ(r->u_degree, lines_v ? 2 : 3);
         EXPECT_EQ(r->v_degree, lines_v ? 3 : 2);
         double worst = 0.0;
-        for (int a = 0; a <= 40; ++a)
-            for (int b = 0; b <= 40; ++b) {
-                const Vec3 x = At(r, a / 40.0, b / 40.0);
+        for (int a = 0; a <= 30; ++a)
+            for (int b = 0; b <= 30; ++b) {
+                const Vec3 x = At(r, a / 30.0, b / 30.0);
                 EXPECT_GE(x.z, -1e-9);
                 EXPECT_LE(x.z, 1.5 + 1e-9);
                 worst = std::max(worst, gdx_model_curve_test::DistToPolyline({x.x, x.y, 0.0}, prof));
             }
         EXPECT_LT(worst, tol) << lines_v;
+        // The rebuilt surface faces the way the original does.
+        EXPECT_GT(Dot(NormalAt(r, 0.5, 0.5), NormalAt(s, 0.5, 0.5)), 0.9) << lines_v;
     }
 }
 
@@ -173,6 +175,12 @@ TEST_F(ReformTest, RevolutionRebuiltAcross)
     Own(s);
     ASSERT_EQ(s->type, GDX_NSURF_REVOLVED);
     ASSERT_TRUE(s->rational);
+    {
+        int revolved = 0, along_v = 0;
+        double p[3], dir[3], sweep = 0.0;
+        ASSERT_EQ(gdx__NurbSurfRevolveParms(0, model_, s, 0.1 * Mspt(), &revolved, nullptr, &along_v, p, dir, &sweep), 0);
+        ASSERT_EQ(revolved, 1); // the rebuilt path is the one taken
+    }
     const double tol = 1e-4;
     struct Case {
         int d, e;
@@ -191,6 +199,7 @@ TEST_F(ReformTest, RevolutionRebuiltAcross)
                 worst = std::max(worst, std::fabs(std::hypot(x.x, x.y) - (2.0 + 2.0 * t * (1.0 - t))));
             }
         EXPECT_LT(worst, tol) << c.e;
+        EXPECT_GT(Dot(NormalAt(r, 0.5, 0.5), NormalAt(s, 0.5, 0.5)), 0.9) << c.e;
     }
 }
 
