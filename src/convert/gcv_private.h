@@ -443,3 +443,65 @@ int gcv__IsoRuling(int flags, db_ptr origin, const double a[3], const double b[3
 // copies and of gdx__RuledNurbSurfFromCurves.
 int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int model, double tol, int limit,
                                     void *out);
+
+// ---- surfaces to NURB surfaces: the workers of gdx__ConvertSurfaceToNurbSurf ----
+//
+// Results follow the conventions of gcv.h (GDX_CONV_STORE: out is a db_ptr *, else a
+// gdx_nurb_surf **); nothing is kept on failure.
+
+// The bilinear NURB surface (form 1) of a plane record over its whole extent, its corners
+// the plane's points at the normalised parameters (0, 0), (1, 0), (0, 1), (1, 1).
+// The normalised evaluation's GDX_UNBOUNDEDPLANE (ERROR) for a plane without extents.
+int gdx__PlaneSurfToNurbSurf(int flags, const gdx_plane *rec, int model, void *out);
+// The bilinear NURB surface (form 1) in the plane: with GDX_CONV_REWRITE pts holds four
+// corners (12 doubles: row 0 p0 p1, row 1 p2 p3) projected onto the plane, else an axis box
+// {min xyz, max xyz} (6 doubles) whose covering rectangle in the plane is taken.
+int gdx__PlaneToNurbSurf(int flags, int model, const mth_Plane *plane, const double *pts, void *out);
+// The rational cylinder (form 2) of the radius between the bottom and top centres, u
+// around the axis from ref (a unit vector perpendicular to the axis), v from bottom to top.
+int gdx__CylinderToNurbSurf(int flags, int model, const double ref[3], double radius, const double bottom[3],
+                            const double top[3], void *out);
+// The rational cone (form 3) between the circle of radius r0 about the bottom centre and
+// that of r1 about the top centre.
+int gdx__ConeToNurbSurf(int flags, int model, const double ref[3], double r0, double r1, const double bottom[3],
+                        const double top[3], void *out);
+// The rational sphere (form 4): u around the axis from ref, v from the south pole
+// (centre - radius axis) to the north pole, 9 x 5 control points.
+int gdx__SphereToNurbSurf(int flags, int model, const double centre[3], const double axis[3], const double ref[3],
+                          double radius, void *out);
+// The rational torus (form 5): u along the meridian circle (from the outer equator towards
+// +axis), v around the axis, 9 x 9 control points.
+int gdx__TorusToNurbSurf(int flags, const double centre[3], const double axis[3], const double ref[3],
+                         double maj_radius, double min_radius, int model, void *out);
+// The NURB surface of an extruded surface (form 7): its generatrix (converted at degree 3
+// within tol when it is not a NURB curve) swept by v_parm extrude_vec.
+// GDX_UNBOUNDEDEXTSURF-style refusal: GDX_INVALID_PARM_RANGE (ERROR) for an unbounded
+// extrusion (v_parm <= 0).
+int gdx__ExtSurfToNurbSurf(int flags, const gdx_ext_surf *rec, int model, double tol, int limit, void *out);
+// The NURB surface of a revolved surface (form 6): its generatrix revolved from
+// start_angle to end_angle about the axis.
+int gdx__RevSurfToNurbSurf(int flags, const gdx_rev_surf *rec, int model, double tol, int limit, void *out);
+// The NURB surface of an offset surface: the offset (gdx__OffsetNurbSurf) of its base's
+// NURB form. GDX_INVALIDMODEL (ERROR) unless model is a GDX model.
+int gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *rec, int model, double tol, int u_degree,
+                              int v_degree, int limit, void *out);
+
+// ---- NURB surfaces to native surfaces: the converters of gdx__ConvertNurbSurfByForm ----
+//
+// Each takes (flags, model, stored NURB surface, out), locks the surface for the call, and
+// builds the native record (its origin the NURB surface's) handed back per gcv.h. A
+// surface whose data do not fit the form, or whose native surface does not reproduce it
+// within MODEL_SPACE_PNT_TOL at dense samples, is refused with the form's GDX_NURBNOT*
+// code (ERROR; returned unissued under GDX_CONV_SILENT_NOT_FORM). Generatrices and rails
+// are stored NURB iso curves (native curves under GDX_CONV_NATIVE_RAILS).
+int gdx__ConvertNurbToPlane(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToCylinder(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToCone(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToSphere(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToTorus(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToRevSurf(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToExtSurf(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToRuledSurf(int flags, int model, db_ptr surface, void *out);
+// The spline surface of the patches of a stored NURB surface (gdx__ConvertNurbToSplineSurf
+// within tol, the surface locked for the call).
+int gdx__ConvertNurbToSplineSurfDb(int flags, int model, db_ptr surface, double tol, void *out);
