@@ -354,14 +354,18 @@ int gdx__NurbCircleCtrlPts(const double centre[3], const double normal[3], const
 // recognition. GDX_INVALIDMODEL (ERROR) unless model is a GDX model; GDX_INVALIDENTITYTYPE
 // (ERROR) for a form byte outside 0 ... 10; the lock's code; the converters' codes.
 int gdx__ConvertNurbSurfByForm(int flags, db_ptr surface, int model, void *out);
-// The same, with the form recognised from the data (gdx__NurbSurfFormFromData); a
-// surface that no native form reproduces, or whose recognised form does not reproduce
-// it, is copied (a NURB surface of the model).
+// The same, with the form recognised from the data (gdx__NurbSurfFormFromData) and its
+// converter run quietly; a surface of no form, or one that its recognised form does not
+// reproduce, is copied (a NURB surface of the model).
 int gdx__ConvertNurbSurfByData(int flags, db_ptr surface, int model, void *out);
 // The gdx_NurbSurfForm (0 ... 9) that the data of a stored NURB surface show, not written
-// into the surface. Only a form whose native surface reproduces the NURB surface within
-// MODEL_SPACE_PNT_TOL at dense samples is given; otherwise 0 (9 for polynomial patches when
-// GDX_CONV_PREFER_SPLINE is set). The lock's code; GDX_ENTITYNOTSURFACE (ERROR) for
+// into the surface: a flat bilinear patch (within MODEL_SPACE_PNT_TOL) is a plane; rational
+// circles along one direction and lines along the other a cylinder, a cone with an apex,
+// or else a revolved surface; rational quadratics with circular iso curves both ways a
+// torus (closed both ways) or a sphere, one way a revolved surface; a straight direction
+// an extrusion (boundary curves one translation apart) or a ruled surface; polynomial
+// patches 9 under GDX_CONV_PREFER_SPLINE; anything else 0. The converters then check that
+// the form reproduces the surface. The lock's code; GDX_ENTITYNOTSURFACE (ERROR) for
 // another type.
 int gdx__NurbSurfFormFromData(int flags, db_ptr surface, int *form);
 // The axis of a cylindrical NURB surface from the normal lines at the first knots and 0.2
