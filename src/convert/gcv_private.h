@@ -455,11 +455,12 @@ int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int mo
 // The NURB surface of the requested degrees (u_degree x v_degree; 0 or below keeps the
 // surface's own degree in that direction) over the active range of rec: a copy, an exact
 // degree elevation, a bilinear approximation (1 x 1), the rebuilt extrusion or revolution,
-// or a least-squares refit whose every point of a dense check grid lies within tol of the
-// source, at most limit fits. Non-rational unless GDX_CONV_KEEP_RATIONAL keeps a rational
-// surface rational. GDX_NORAT (ERROR) for a lower degree with GDX_CONV_KEEP_RATIONAL on a
-// rational surface; GDX_NOCONVERGE (returned unissued) when the limit is below 1 or is used
-// up; GDX_NOMEMORY (FATAL); the codes of the services called.
+// or a least-squares refit (rec's origin, closed flags set) accepted only when every
+// sample of its grid lies within tol of it, at most limit fits. Non-rational unless
+// GDX_CONV_KEEP_RATIONAL keeps a rational surface rational. GDX_NORAT (ERROR) for a lower
+// degree with GDX_CONV_KEEP_RATIONAL on a rational surface; GDX_NOCONVERGE (returned
+// unissued) when the limit is below 1 or is used up, issued (ERROR) when the refinement
+// of an iso curve fails; GDX_NOMEMORY (FATAL); the codes of the services called.
 int gdx__NurbSurfToNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, int limit, int u_degree,
                             int v_degree, void *out);
 // Whether the net of rec is the extrusion of a curve: every column (lines along v) or
@@ -474,16 +475,17 @@ int gdx__NurbSurfExtrudedForm(int flags, int model, const gdx_nurb_surf *rec, in
                               gdx_nurb_curve **base, int *along_v, double vector[3], int *perpendicular);
 
 // The NURB surface of the offset of rec by the signed distance along its unit normal
-// unit(Su x Sv): exact for plane, cylinder and sphere forms (the net moved or scaled) and
-// for revolved and extruded forms with a planar generating curve (the curve offset in its
-// plane, then swept again); otherwise a least-squares fit of degrees u_degree x v_degree
-// (0 or below: the surface's own)
-// of form GDX_NSURF_AS_GENERAL with rec's origin, refined along offset iso curves until every
-// point of a dense check grid lies within tol of the offset, at most limit fits.
-// GDX_BADDATA (ERROR) for a cylinder or sphere offset towards its axis or centre by its
-// radius or more (it would collapse or turn inside out); GDX_NOCONVERGE (returned
-// unissued) when the limit is below 1 or is used up; GDX_NOMEMORY (FATAL); the codes of
-// the services called.
+// unit(Su x Sv). Plane, cylinder and sphere forms: the net moved or scaled about the axis
+// or centre; revolved and extruded forms with a planar generating curve: the curve offset
+// in its plane and swept again; each used only where it keeps the offset within tol.
+// Otherwise a least-squares fit of degrees u_degree x v_degree (0 or below: the surface's
+// own), form GDX_NSURF_AS_GENERAL, refined along offset iso curves until every sample of
+// the grid lies within tol of the fit, at most limit fits. Every result carries rec's
+// origin. GDX_BADDATA (ERROR) for a missing record or a tolerance that is not positive;
+// GDX_NOCONVERGE (returned unissued) when the limit is below 1 or is used up;
+// GDX_DEGEN_SURFACE (ERROR) for a cylinder or sphere offset towards its axis or centre by
+// its radius or more, and for a fitted offset whose samples fold over (an offset past a
+// curvature radius); GDX_NOMEMORY (FATAL); the codes of the services called.
 int gdx__OffsetNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double distance, double tol, int limit,
                         int u_degree, int v_degree, void *out);
 // The points and unit normals of rec at every (u[i], v[j]): points and normals hold
