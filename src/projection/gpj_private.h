@@ -356,3 +356,47 @@ int gdx__ProjectPointsToSurface(int flags, int model, db_ptr surface, db_ptr cur
 int gdx__ProjectCurveViaLinApprox(int flags, int model, db_ptr curve, db_ptr surface, double t0, double t1,
                                   gdx_UVPolyNode **head, double *max_dev, gdx_rect_mesh **cache,
                                   double carried_uv[2]);
+
+// ---- NURB curves onto NURB surfaces: span projection and the fit loop ----
+
+// The parameter-space trace of the span [t0, t1] of a NURB curve on a NURB surface: 60, 90
+// or 120 curve samples marched onto the surface by Newton from the previous sample (bad
+// feet repaired from an extrapolated start or the grid), pole passes made explicit, the
+// samples cut into straight pieces (nodes of two points) and sampled nodes, split at the
+// seams of a closed surface, densified where their spacing is uneven, and given their
+// chord parameters s. The nodes (uv, t, s and xyz, except the uv-only nodes along a pole
+// side) go to *list in curve order (null for a degenerate span). The carried state is the
+// caller's for the whole curve: the grid cache *grid (null before the first span, built
+// by it, freed and cleared by the span that ends at the curve's last active knot and on
+// every failure), start_uv, the grid counts *nu, *nv, the density mark (0, 1 u refined, 2
+// v refined) and the pole flags (gdx_PoleRecord order, filled by the first span). flags
+// 0. *max_dev is raised to the largest distance of a curve sample from its foot. 0,
+// GDX_NOMEMORY (FATAL), GDX_NOCONVERGE (ERROR for opposite jumps of consecutive samples;
+// returned, not issued, for more than five pole breaks or more seam splits than
+// samples) or a callee's code.
+int gdx__ProjectNurbSpanToNurbSurf(int flags, int model, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface,
+                                   double t0, double t1, double tol, gdx_UVPolyNode **list, double *max_dev,
+                                   gdx_PointNet *grid, double start_uv[2], int *nu, int *nv, int *density,
+                                   gdx_PoleRecord *poles);
+
+// The flags of gdx__ProjectNurbToNurbSurf.
+constexpr int GDX_PROJNURB_STORE = 0x1;           // store the results and hand back their handles
+constexpr int GDX_PROJNURB_PLANE_BY_DEGREE = 0x10; // no exact plane projection above degree d
+
+// The parameter-space curves (non-rational, control points (u, v, 0)) of a NURB curve lying
+// on or near a NURB surface: a point curve for a curve that collapses to a point, the exact
+// curve on a planar surface, else the curve's intervals projected (linear runs vertex by
+// vertex, other spans by sampling), every sample set made a line, a degree-1 polyline, an
+// interpolating quadratic (3 to 6 samples) or a least-squares fit of degree d refined until
+// its image on the surface lies within tol of every sample, at most c control points; the
+// pieces joined where they meet in the parameter domain, clamped into the surface's
+// rectangle, and the ends of a closed curve closed or placed on the two sides of the seam.
+// *curves: a heap array (std::malloc, freed by the caller with std::free) of *count
+// entries in curve order: handles under GDX_PROJNURB_STORE, else in-memory records the
+// caller frees with mda_FreeMem; each carries the surface's origin handle. *max_dev is the
+// largest distance found between the curve and the surface. GDX_BAD_FIT_DEGREE (ERROR)
+// for d outside 1..30, GDX_NOCONVERGE (ERROR), GDX_COINPNTS (ERROR), GDX_NOCURVE (ERROR),
+// GDX_NOMEMORY (FATAL) or a callee's code; on failure nothing is handed back or stored.
+// MODEL_SPACE_PNT_TOL is lowered meanwhile and restored bit for bit on every path.
+int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surface, const gdx_nurb_curve *curve,
+                               double tol, int c, int d, gdx_ProjCurve **curves, int *count, double *max_dev);
