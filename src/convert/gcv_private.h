@@ -645,10 +645,12 @@ inline int gcv__StoreCurve(gcv__Record<gdx_nurb_curve> &curve, db_ptr *handle)
     curve.release();
     return 0;
 }
-// The swept native records of a NURB surface: the generatrix or rail curves as stored
-// NURB iso curves, handed over to the native's fields. GDX_ENTITYNOTSUPPORTED (ERROR) for
-// GDX_CONV_NATIVE_RAILS, whose native curves are not made here.
-int gcv__NativeRailsRefused(int flags);
+// A generatrix or rail of a native record made from a NURB surface, a stored NURB iso
+// curve: under GDX_CONV_NATIVE_RAILS replaced by its stored native curve
+// (gdx__ConvertNurbCurveToNative with MODEL_SPACE_PNT_TOL, GDX_CONV_PREFER_SPLINE passed
+// on) and deleted; *curve then names the native curve. The conversion's code (the NURB
+// curve then stays).
+int gcv__NativeRail(int flags, int model, db_ptr *curve);
 // The converter of the form (1 ... 9) on a stored NURB surface; GDX_INVALIDENTITYTYPE
 // (ERROR) for another value.
 int gcv__ConvertNurbSurfByFormCode(int flags, int form, db_ptr surface, int model, void *out);

@@ -425,3 +425,25 @@ TEST_F(FromNurbTest, CylinderAxisOfTheNurbCylinder)
 }
 
 } // namespace
+
+namespace {
+
+// GDX_CONV_NATIVE_RAILS: the rails and generatrices become native curves.
+TEST_F(FromNurbTest, NativeRailsAreNativeCurves)
+{
+    const db_ptr ruled = Ruled(Profile(), Line({-1, 2, 0}, {-1, 3, 5}));
+    const db_ptr back = ByForm(Convert(ruled), GDX_CONV_NATIVE_RAILS | GDX_CONV_PREFER_SPLINE);
+    ASSERT_EQ(Type(back), GDX_RULED_SURF);
+    const auto r = Native<gdx_ruled_surf>(back);
+    EXPECT_EQ(Type(r.first_curve), GDX_SPLINE_CURVE);
+    EXPECT_EQ(Type(r.second_curve), GDX_POLYLINE);
+    ExpectSameSurface(back, ruled);
+    // A frustum's generatrix is a straight line.
+    const db_ptr frustum = MakeAnalytic(GDX_CONE, 1.5, 4, 0.3);
+    const db_ptr rev = ByForm(Convert(frustum), GDX_CONV_NATIVE_RAILS | GDX_CONV_ANALYTIC_AS_REV);
+    ASSERT_EQ(Type(rev), GDX_REV_SURF);
+    EXPECT_EQ(Type(Native<gdx_rev_surf>(rev).gen_curve), GDX_POLYLINE);
+    ExpectSameSurface(rev, frustum);
+}
+
+} // namespace

@@ -73,7 +73,8 @@ int gdx__ConvertSurfaceToNurbSurf(int flags, const void *surface, int model, dou
     int status = 0;
     switch (gdx_RecordType(surface)) {
     case GDX_NURB_SURF:
-        status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        status = gdx__NurbSurfToNurbSurf(flags, model, static_cast<const gdx_nurb_surf *>(surface), tol, limit,
+                                         u_degree, v_degree, result.Out());
         break;
     case GDX_SPLINE_SURF:
         status = gdx__ConvertSplineToNurbSurf(flags, model, static_cast<const gdx_spline_surf *>(surface), tol,
