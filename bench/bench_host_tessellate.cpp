@@ -273,21 +273,35 @@ void BM_Tessellate(benchmark::State &state)
 BENCHMARK(BM_Tessellate)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // ---- closed surfaces ----
-// A cylinder band (radius 1, height 2), a whole sphere (radius 1, both poles) and a torus
-// (radii 3 and 1) with a square hole, as rational NURB surfaces of revolution trimmed in
-// their parameter squares, at chord tolerances of 1e-2, 1e-3 and 1e-4 of their size; the
-// deviation is measured against the exact surfaces (scaled by 1000 as the host does).
+// A cylinder band (radius 1, height 2), a whole sphere (radius 1, both poles), a torus
+// (radii 3 and 1) with a square hole and the cylinder band with a square hole across its
+// seam, as rational NURB surfaces of revolution trimmed in their parameter squares, at
+// chord tolerances of 1e-2, 1e-3 and 1e-4 of their size; the deviation is measured against
+// the exact surfaces and the area against the exact trimmed area (both scaled by 1000 as
+// the host does).
 
 struct ClosedInput {
     const char *name;
     double size;
     std::vector<Element> elements;
     double (*distance)(const double p[3]); // in the host's units
+    double area;                           // in the surface's own units
 };
+
+using TrimSegments = std::vector<std::array<double, 4>>; // (u, v) to (u, v), one per trim curve
+
+// The segments of a polyline through the points.
+TrimSegments Polyline(const std::vector<std::array<double, 2>> &pts)
+{
+    TrimSegments out;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+        out.push_back({pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]});
+    return out;
+}
 
 // The surface of revolution about z of a profile (rho, z, weight) of degree q.
 std::vector<Element> RevolvedArray(int q, const std::vector<double> &V, const std::vector<std::array<double, 3>> &prof,
-                                   const std::vector<std::vector<std::array<double, 2>>> &loops)
+                                   const std::vector<TrimSegments> &loops)
 {
     using zolqa_text::DoubleElement;
     using zolqa_text::PairElement;
@@ -297,11 +311,11 @@ std::vector<Element> RevolvedArray(int q, const std::vector<double> &V, const st
     std::vector<Element> a;
     int curves = 0;
     for (const auto &l : loops)
-        curves += static_cast<int>(l.size()) - 1;
+        curves += static_cast<int>(l.size());
     a.push_back(PairElement(static_cast<int32_t>(loops.size()), curves));
     for (std::size_t i = 0; i < loops.size(); i += 2)
-        a.push_back(PairElement(static_cast<int32_t>(loops[i].size() - 1),
-                                i + 1 < loops.size() ? static_cast<int32_t>(loops[i + 1].size() - 1) : 0));
+        a.push_back(PairElement(static_cast<int32_t>(loops[i].size()),
+                                i + 1 < loops.size() ? static_cast<int32_t>(loops[i + 1].size()) : 0));
     for (int c = 0; c < curves; ++c) {
         a.push_back(PairElement(2, 0));
         a.push_back(PairElement(2, 2));
@@ -310,8 +324,8 @@ std::vector<Element> RevolvedArray(int q, const std::vector<double> &V, const st
         for (double k : {0.0, 0.0, 1.0, 1.0})
             a.push_back(DoubleElement(k));
     for (const auto &l : loops)
-        for (std::size_t i = 0; i + 1 < l.size(); ++i)
-            for (double x : {l[i][0], l[i][1], l[i + 1][0], l[i + 1][1]})
+        for (const auto &seg : l)
+            for (double x : seg)
                 a.push_back(DoubleElement(x));
     a.push_back(PairElement(4, 0));
     a.push_back(PairElement(3, q + 1));
@@ -334,22 +348,33 @@ const std::vector<ClosedInput> &ClosedInputs()
         const double h = std::sqrt(0.5);
         std::vector<ClosedInput> v;
         const std::vector<std::array<double, 2>> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
-        v.push_back({"cylinder band", 2.0, RevolvedArray(1, {0, 0, 1, 1}, {{1, 0, 1}, {1, 2, 1}}, {square}),
-                     [](const double p[3]) { return std::fabs(std::hypot(p[0], p[1]) - 1000.0); }});
+        const double pi = std::acos(-1.0);
+        const auto cylinder = [](const double p[3]) { return std::fabs(std::hypot(p[0], p[1]) - 1000.0); };
+        v.push_back({"cylinder band", 2.0,
+                     RevolvedArray(1, {0, 0, 1, 1}, {{1, 0, 1}, {1, 2, 1}}, {Polyline(square)}), cylinder,
+                     4.0 * pi});
         v.push_back({"sphere", 1.0,
                      RevolvedArray(2, {0, 0, 0, 0.5, 0.5, 1, 1, 1},
-                                   {{0, -1, 1}, {1, -1, h}, {1, 0, 1}, {1, 1, h}, {0, 1, 1}}, {square}),
-                     [](const double p[3]) { return std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1000.0); }});
+                                   {{0, -1, 1}, {1, -1, h}, {1, 0, 1}, {1, 1, h}, {0, 1, 1}}, {Polyline(square)}),
+                     [](const double p[3]) { return std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1000.0); },
+                     4.0 * pi});
         const std::vector<std::array<double, 2>> hole{
             {0.125, 0.125}, {0.125, 0.375}, {0.375, 0.375}, {0.375, 0.125}, {0.125, 0.125}};
         v.push_back({"torus with a hole", 4.0,
                      RevolvedArray(2, {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1},
                                    {{4, 0, 1}, {4, 1, h}, {3, 1, 1}, {2, 1, h}, {2, 0, 1}, {2, -1, h}, {3, -1, 1},
                                     {4, -1, h}, {4, 0, 1}},
-                                   {hole}),
+                                   {Polyline(hole)}),
                      [](const double p[3]) {
                          return std::fabs(std::hypot(std::hypot(p[0], p[1]) - 3000.0, p[2]) - 1000.0);
-                     }});
+                     },
+                     4.0 * pi * pi * 3.0 - (pi / 2.0) * (3.0 * pi / 2.0)});
+        // The hole (u 0.875 .. 1.125, v 0.25 .. 0.75, clockwise) cut where it crosses the seam.
+        const TrimSegments across{{0.875, 0.25, 0.875, 0.75}, {0.875, 0.75, 1, 0.75}, {0, 0.75, 0.125, 0.75},
+                                  {0.125, 0.75, 0.125, 0.25}, {0.125, 0.25, 0, 0.25}, {1, 0.25, 0.875, 0.25}};
+        v.push_back({"cylinder with a hole across the seam", 2.0,
+                     RevolvedArray(1, {0, 0, 1, 1}, {{1, 0, 1}, {1, 2, 1}}, {Polyline(square), across}), cylinder,
+                     4.0 * pi - pi / 2.0});
         return v;
     }();
     return inputs;
@@ -371,6 +396,22 @@ double ClosedDeviation(const ClosedInput &in, const zolqa_Triangle *list)
     return worst;
 }
 
+// The area of the triangles of the list.
+double MeshArea(const zolqa_Triangle *list)
+{
+    double area = 0.0;
+    for (const zolqa_Triangle *t = list; t != nullptr; t = t->next) {
+        double e1[3], e2[3];
+        for (int c = 0; c < 3; ++c) {
+            e1[c] = t->corner[1][c] - t->corner[0][c];
+            e2[c] = t->corner[2][c] - t->corner[0][c];
+        }
+        area += 0.5 * std::sqrt(std::pow(e1[1] * e2[2] - e1[2] * e2[1], 2) + std::pow(e1[2] * e2[0] - e1[0] * e2[2], 2) +
+                                std::pow(e1[0] * e2[1] - e1[1] * e2[0], 2));
+    }
+    return area;
+}
+
 void BM_TessellateClosed(benchmark::State &state)
 {
     const ClosedInput &in = ClosedInputs()[state.range(0)];
@@ -385,6 +426,7 @@ void BM_TessellateClosed(benchmark::State &state)
         return;
     }
     const double deviation = ClosedDeviation(in, list);
+    const double area = MeshArea(list) / 1e6;
     host.FreeAll();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Tessellate(in.elements, &list));
@@ -393,7 +435,8 @@ void BM_TessellateClosed(benchmark::State &state)
     state.counters["triangles"] = triangles;
     state.counters["max_dev"] = deviation;
     state.counters["max_dev/tol"] = deviation / tol;
+    state.counters["area_err"] = (area - in.area) / in.area;
 }
-BENCHMARK(BM_TessellateClosed)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TessellateClosed)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 } // namespace

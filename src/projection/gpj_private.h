@@ -171,3 +171,99 @@ using gdx__StraightCutFn =
 // GDX_NOMEMORY (FATAL) or the code of cut.
 int gdx__SplitStraightRun(const gdx__SeamFrame &frame, gdx_UVPolyNode *node, gdx_UVPolyNode **tail, int *events,
                           gdx_UVPolyNode **last, const gdx__StraightCutFn &cut);
+
+// ---- parameter-curve fit helpers, linear runs and planar cases of the NURB projection ----
+
+// A fitted parameter curve (control points (u w, v w, 0, w)) whose control polygon leaves
+// the surface's parameter rectangle is cut by one knot where the curve itself leaves a side
+// and the outlying interior control points are pulled onto that side (bound x w); the end
+// control points are never moved. Sides in gdx_PoleRecord order. The curve record is
+// changed in place (its knot and control-point blocks may grow). 0, or the insertion's
+// code; the general twin reads the range by gdx_GetSurfaceRange and returns its code with
+// the curve unchanged.
+int gdx__ClampParmCurveToSurfBounds(int flags, gdx_nurb_curve *curve, const gdx_nurb_surf *surface);
+int gdx__ClampParmCurveToBoundsGen(int flags, gdx_nurb_curve *curve, db_ptr surface);
+
+// Knot refinement of a fitted parameter curve against n samples (uv pairs, chord
+// parameters s, model-space points xyz): every knot span in which a sample's foot on the
+// curve maps onto the surface farther than tol from its xyz is halved. *span_states is the
+// fit's state array (entry 0 its length, entry k the k-th knot span: 2 to be tested, 1
+// passed once, 0 or less frozen); it is rewritten for the new spans and may be
+// reallocated (realloc, the caller's pointer follows). *new_knots receives a malloc'd knot
+// vector of K + 1 + *added values, or null when *added is 0. 0 or GDX_NOMEMORY (FATAL,
+// span states and curve unchanged); the general twin also the range query's code.
+int gdx__RefineParmFitKnots(int flags, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface, const double *uv,
+                            int n, const double *s, double tol, const double *xyz, int **span_states,
+                            double **new_knots, int *added);
+int gdx__RefineParmFitKnotsGen(int flags, const gdx_nurb_curve *curve, db_ptr surface, const double *uv, int n,
+                               const double *s, double tol, const double *xyz, int **span_states, double **new_knots,
+                               int *added);
+
+// Densification of a node of projected samples (uv, t, s, xyz all present) of the model
+// curve: the sample set is doubled (2n - 1 samples, midpoints in t), or, with knots (m + d
+// + 1 values, degree d, m control points) whose knot spans hold no sample, two samples are
+// added in every empty span at 0.3 and 0.7 of it. New samples are projected onto the
+// surface; s is rebuilt from the uv chord lengths (s[0] = 0, s[last] = 1 exactly). The
+// node's array block is replaced in place and *max_dev raised by the new samples'
+// distances (every new sample counts, the grid fallback's too). 0, GDX_NOMEMORY (FATAL)
+// or the point projection's code (node and *max_dev then unchanged). The general twin projects with gdx__ProjectPointSurfaceDb (flags passed
+// on, the caller's grid cache, NOCONVERGE accepted).
+int gdx__DensifyProjSamples(int flags, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface,
+                            gdx_UVPolyNode *samples, const double *knots, int d, int m, double *max_dev);
+int gdx__DensifyProjSamplesGen(int flags, int model, db_ptr curve, db_ptr surface, gdx_UVPolyNode *samples,
+                               const double *knots, int d, int m, gdx_rect_mesh **cache, double *max_dev);
+
+// 1 when every control point of the NURB curve (Cartesian; x and y only when xy_planar)
+// lies within MODEL_SPACE_PNT_TOL of the preceding one (a curve of one control point
+// included), else 0.
+int gdx__IsNurbCurvePoint(const gdx_nurb_curve *curve);
+// The plane of a NURB surface's control net: a flat non-rational 2 x 2 net by its corner
+// normal, any other net by a least-squares fit within MODEL_SPACE_PNT_TOL. *not_planar 0
+// when found (plane written), 1 otherwise. 0 or GDX_NOMEMORY (FATAL).
+int gdx__NurbSurfPlane(int flags, const gdx_nurb_surf *surface, mth_Plane *plane, int *not_planar);
+// The exact parameter curve of a NURB curve on a flat non-rational parallelogram patch of
+// degree 1 x 1 (2 x 2 net): same knots, weights and range, control points the affine
+// pre-images (u w, v w, 0, w); a circular arc (form 2) becomes an elliptic arc (form 3).
+// With GDX_CONV_STORE (0x1) the curve is added to the model and result is a db_ptr *;
+// otherwise result is a gdx_nurb_curve ** receiving the unstored record. GDX_NOPLANE
+// (returned, not issued) when the surface is not such a patch; the model database's codes.
+int gdx__ProjectNurbCurveToParallelogram(int flags, int model, const gdx_nurb_curve *curve,
+                                         const gdx_nurb_surf *surface, void *result);
+// The parameter-space trace of the linear run [t0, t1] of a NURB curve on a NURB surface:
+// the run's vertices projected one by one, pole passes made explicit, the trace cut into
+// straight pieces (nodes of two uv points) and polylines (nodes of uv points), split at
+// the seams of a closed surface. The nodes (uv only) are appended to *list in curve order.
+// The carried state is the caller's for the whole curve: the grid cache *grid (built on
+// the first run or span, never freed here), start_uv, the grid counts *nu, *nv, the
+// density mark (0, 1 u refined, 2 v refined) and the pole flags (gdx_PoleRecord order);
+// *max_dev is raised by every vertex projection. 0, GDX_NOMEMORY (FATAL), GDX_BADDATA
+// (returned, not issued: opposite jumps of consecutive vertices, more than five breaks)
+// or a callee's code.
+int gdx__ProjectLinearRunToNurbSurf(int flags, int model, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface,
+                                    double t0, double t1, gdx_UVPolyNode **list, double *max_dev, gdx_PointNet *grid,
+                                    double start_uv[2], int *nu, int *nv, int *density, gdx_PoleRecord *poles);
+// The clamping of a parameter curve into the range {u start, u end, v start, v end}, shared
+// by the twins above.
+int gdx__ClampParmCurveToRange(gdx_nurb_curve *curve, const gdx_SurfRange range);
+// The knot refinement of the twins above on the range, with surf_point(u, v, point) giving
+// the surface point (0 or its code, which is returned).
+using gdx__ParmFitSurfPointFn = std::function<int(double u, double v, double point[3])>;
+int gdx__RefineParmFitKnotsCore(const gdx_nurb_curve *curve, const gdx_SurfRange range,
+                                const gdx__ParmFitSurfPointFn &surf_point, const double *uv, int n, const double *s,
+                                double tol, const double *xyz, int **span_states, double **new_knots, int *added);
+// One new sample of a densification: its model curve parameter and point, its old
+// neighbours a and b, and what the projection fills in: uv and the surface point xyz.
+struct gdx__DensifySample {
+    double t, P[3];
+    int a, b;
+    double uv[2], xyz[3];
+};
+// The densification of the twins above: the new samples are planned on the node (eval(t,
+// P) gives the model curve's point), handed to project in groups (one sample when the set
+// is doubled, the two samples of an empty span when spans are filled; filling tells
+// which), then merged into a new array block with rebuilt chord parameters. 0,
+// GDX_NOMEMORY (FATAL), or the code of eval or project (node and *max_dev unchanged).
+using gdx__ParmFitCurvePointFn = std::function<int(double t, double P[3])>;
+using gdx__DensifyProjectFn = std::function<int(gdx__DensifySample *group, int count, bool filling)>;
+int gdx__DensifySamplesCore(gdx_UVPolyNode *node, const double *knots, int d, int m, const gdx__ParmFitCurvePointFn &eval,
+                            const gdx__DensifyProjectFn &project, double *max_dev);

@@ -195,7 +195,9 @@ int gcc__IsCCOLinear(int flags, double tol, const CCO *chain);
 // The closed parameter loops of the chains: pole cells that cover their side only partly
 // dropped, seam cells moved to the seam side that fits their loop, the chains that end
 // on the box closed along it, joined, and the loops that were closed already appended.
-// out stays empty when there is nothing to close (a single closed chain, or no chain
+// A closed loop that runs round the surface along both sides of a seam (a band) is opened
+// at those seam cells when chains crossing the seam are closed, and its runs are closed
+// with them, so that no region is bounded twice. out stays empty when there is nothing to close (a single closed chain, or no chain
 // ending on the box). GCC_EMPTY_CCO for an empty list; GCC_CCO_INTERNAL_DISCONT (ERROR)
 // for a chain with one end on the box, an interior chain whose ends do not meet, or a
 // result loop that does not close; the codes of the steps.

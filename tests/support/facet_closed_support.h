@@ -395,13 +395,11 @@ inline std::vector<ClosedCase> ClosedCases()
 {
     const double s2 = std::sqrt(2.0);
     const double R = 3.0, r = 1.0;
-    const char *pieces = "the loop preparation cuts the band into two pieces, one of them the whole band (and the "
-                         "host's orientation rule turns the trim curve that starts across the seam round)";
     const char *projection = "the seam rotation of the preparation, which needs curves projected onto surfaces";
     return {
         {"full cylinder band", Cylinder(1, 2), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"cylinder with a hole across the seam", Cylinder(1, 2),
-         {Box(0, 0, 1, 1), Box(0.875, 0.25, 1.125, 0.75, true)}, 4 * kPi - kPi / 2, pieces},
+         {Box(0, 0, 1, 1), Box(0.875, 0.25, 1.125, 0.75, true)}, 4 * kPi - kPi / 2},
         {"cylinder patch across the seam", Cylinder(1, 2), {Box(0.75, 0, 1.25, 1)}, 2 * kPi},
         {"sphere with both poles", Sphere(1), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"sphere with its north cap removed", Sphere(1), {Box(0, 0, 1, 0.75)}, 2 * kPi * (1 + s2 / 2)},

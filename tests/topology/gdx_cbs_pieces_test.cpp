@@ -4,6 +4,8 @@
 // closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -275,6 +277,79 @@ TEST_F(Pieces, CurveBoundedSurfacesOfTheClosedLoops)
         gcc__CCOListFree(0, &loops);
     }
     std::free(pieces);
+}
+
+// A band round the cylinder (its loop runs up one side of the seam and down the other)
+// with a hole that lies across the seam, so that the hole falls apart into two chains
+// ending on the seam: the closing joins the band and the hole into one loop, and no piece
+// is the whole band again. The hole is 1 x 1 (u from T - 0.5 to T + 0.5).
+TEST_F(Pieces, ABandWithAHoleAcrossTheSeamIsOnePiece)
+{
+    using Pts = std::vector<std::array<double, 2>>;
+    // The loop through the points, each side a parameter line; pieces of sides that reach
+    // across the seam start again at u = 0.
+    auto lines = [&](const std::vector<Pts> &runs) {
+        std::vector<db_ptr> out;
+        for (const Pts &r : runs)
+            for (std::size_t i = 0; i + 1 < r.size(); ++i)
+                out.push_back(ParmLine(r[i][0], r[i][1], r[i + 1][0], r[i + 1][1]));
+        return out;
+    };
+    const double a = T - 0.5, b = 0.5;
+    const std::vector<Pts> hole_cw = {{{a, 0.5}, {a, 1.5}, {T, 1.5}}, {{0, 1.5}, {b, 1.5}, {b, 0.5}, {0, 0.5}},
+                                      {{T, 0.5}, {a, 0.5}}};
+    const std::vector<Pts> hole_ccw = {{{a, 1.5}, {a, 0.5}, {T, 0.5}}, {{0, 0.5}, {b, 0.5}, {b, 1.5}, {0, 1.5}},
+                                       {{T, 1.5}, {a, 1.5}}};
+    struct Case {
+        const char *name;
+        std::vector<std::vector<Pts>> loops;
+        std::vector<double> areas; // of the pieces' outer loops, one loop each
+    };
+    const Case cases[] = {
+        {"band over the whole height", {{{{0, 0}, {T, 0}, {T, 2}, {0, 2}, {0, 0}}}, hole_cw}, {2 * T - 1}},
+        {"hole given counter-clockwise", {{{{0, 0}, {T, 0}, {T, 2}, {0, 2}, {0, 0}}}, hole_ccw}, {2 * T - 1}},
+        {"band starting half way along its bottom",
+         {{{{3, 0}, {T, 0}, {T, 2}, {0, 2}, {0, 0}, {3, 0}}}, hole_cw},
+         {2 * T - 1}},
+        {"band below the top of the surface",
+         {{{{0, 0.2}, {T, 0.2}, {T, 1.8}, {0, 1.8}, {0, 0.2}}}, hole_cw},
+         {1.6 * T - 1}},
+        // Only the band that holds the hole is joined with it; the other band stays a piece
+        // of its own.
+        {"a second band below",
+         {{{{0, 0.3}, {T, 0.3}, {T, 1.8}, {0, 1.8}, {0, 0.3}}}, hole_cw, {{{0, 0}, {T, 0}, {T, 0.2}, {0, 0.2}, {0, 0}}}},
+         {1.5 * T - 1, 0.2 * T}},
+    };
+    const db_ptr cylinder = Cylinder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<db_ptr> bounds;
+        for (const std::vector<Pts> &l : c.loops)
+            bounds.push_back(LoopOf(cylinder, lines(l)));
+        const db_ptr cbs = Cbs(cylinder, bounds);
+        db_ptr *pieces = nullptr;
+        int count = 0;
+        ASSERT_EQ(gdx__CBSCloseParmLoops(0, cbs, 1e-6, &pieces, &count), 0);
+        std::vector<double> areas;
+        for (int i = 0; i < count; ++i) {
+            CCO_LIST loops{};
+            ASSERT_EQ(gcc__GDXCBSToCCOList(GCC_PARM_CHAIN, pieces[i], &loops), 0);
+            EXPECT_EQ(loops.count, 1) << i;
+            for (int k = 0; k < loops.count; ++k) {
+                ExpectClosedLoop(loops.ccos[k]);
+                areas.push_back(SampledArea(loops.ccos[k]));
+            }
+            gcc__CCOListFree(0, &loops);
+            EXPECT_EQ(gdx_DeleteEntityTree(0, pieces[i]), 0);
+        }
+        std::free(pieces);
+        std::sort(areas.begin(), areas.end());
+        std::vector<double> want = c.areas;
+        std::sort(want.begin(), want.end());
+        ASSERT_EQ(areas.size(), want.size());
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_NEAR(areas[i], want[i], 1e-9) << i;
+    }
 }
 
 TEST_F(Pieces, NothingToCloseAndLoopsThatCannotBeClosed)

@@ -130,13 +130,17 @@ int orient_loops(gdx__FacetLoops &L)
 }
 
 // The grid spacings (hu, hv) in the normalised square that keep a facet of the surface
-// within tol: from the largest second derivatives over the box, sampled by differences,
-// the spacings for which Q = |Suu| hu^2 + 2 |Suv| hu hv + |Svv| hv^2 stays below 2 tol. A
+// within tol. A flat triangle whose corners lie on the surface leaves it, to second
+// order, by the surface's bending across the triangle: the normal components of the
+// second derivatives (the tangential ones only move points along the surface). From the
+// largest of them over the box, sampled by differences, A = |n.Suu|, B = |n.Suv| and
+// C = |n.Svv|, the spacings keep Q = A hu^2 + 2 B hu hv + C hv^2 below 2 tol. A
 // triangle of a grid cell then lies within Q / 8 = tol / 4 of the surface (linear
 // interpolation on a triangle is off by at most half the form over its corners' offsets
-// from the point, at most a quarter of Q); the factor 4 left covers second derivatives
-// between the samples and cells stretched by the stitching. A direction in which the
-// surface does not bend keeps the box's extent.
+// from the point, at most a quarter of Q); the factor 4 left covers bending between the
+// samples and cells stretched by the stitching. Where no normal can be taken (a pole),
+// the whole second difference counts. A direction in which the surface does not bend
+// keeps the box's extent.
 int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *hu, double *hv)
 {
     constexpr int n = 16;
@@ -153,39 +157,74 @@ int bending_steps(db_ptr surface, const gdx__FacetLoops &L, double tol, double *
             if (const int status = gdx__FacetSurfPointWrapped(surface, L.min[0] + i * su, L.min[1] + j * sv, p))
                 return status;
         }
-    auto at = [&](int i, int j, int c) { return P[static_cast<std::size_t>(3 * (i * (n + 1) + j) + c)]; };
+    auto at = [&](int i, int j) { return &P[static_cast<std::size_t>(3 * (i * (n + 1) + j))]; };
+    // The unit normal from the chords a - b and c - d; false where they span no plane.
+    auto normal = [](const double *a, const double *b, const double *c, const double *d, double nrm[3]) {
+        const double x[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+        const double y[3] = {c[0] - d[0], c[1] - d[1], c[2] - d[2]};
+        nrm[0] = x[1] * y[2] - x[2] * y[1];
+        nrm[1] = x[2] * y[0] - x[0] * y[2];
+        nrm[2] = x[0] * y[1] - x[1] * y[0];
+        const double len = std::sqrt(nrm[0] * nrm[0] + nrm[1] * nrm[1] + nrm[2] * nrm[2]);
+        const double scale = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]) *
+                             std::sqrt(y[0] * y[0] + y[1] * y[1] + y[2] * y[2]);
+        if (!(len > 1e-6 * scale) || !(scale > 0.0))
+            return false;
+        for (int k = 0; k < 3; ++k)
+            nrm[k] /= len;
+        return true;
+    };
+    // The bending of the difference d: its normal component, or all of it without a normal.
+    auto bending = [](const double d[3], bool has_normal, const double nrm[3]) {
+        if (has_normal)
+            return std::fabs(d[0] * nrm[0] + d[1] * nrm[1] + d[2] * nrm[2]);
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
     double A = 0.0, B = 0.0, C = 0.0;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j) {
-            double uu = 0.0, vv = 0.0, uvm = 0.0;
-            for (int c = 0; c < 3; ++c) {
-                if (i > 0 && i < n) {
-                    const double d = at(i + 1, j, c) - 2.0 * at(i, j, c) + at(i - 1, j, c);
-                    uu += d * d;
-                }
-                if (j > 0 && j < n) {
-                    const double d = at(i, j + 1, c) - 2.0 * at(i, j, c) + at(i, j - 1, c);
-                    vv += d * d;
-                }
-                if (i < n && j < n) {
-                    const double d = at(i + 1, j + 1, c) - at(i + 1, j, c) - at(i, j + 1, c) + at(i, j, c);
-                    uvm += d * d;
-                }
+            double nrm[3];
+            const bool has_normal = normal(at(std::min(i + 1, n), j), at(std::max(i - 1, 0), j),
+                                           at(i, std::min(j + 1, n)), at(i, std::max(j - 1, 0)), nrm);
+            double d[3];
+            if (i > 0 && i < n) {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = at(i + 1, j)[c] - 2.0 * at(i, j)[c] + at(i - 1, j)[c];
+                A = std::max(A, bending(d, has_normal, nrm) / (su * su));
             }
-            A = std::max(A, std::sqrt(uu) / (su * su));
-            C = std::max(C, std::sqrt(vv) / (sv * sv));
-            B = std::max(B, std::sqrt(uvm) / (su * sv));
+            if (j > 0 && j < n) {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = at(i, j + 1)[c] - 2.0 * at(i, j)[c] + at(i, j - 1)[c];
+                C = std::max(C, bending(d, has_normal, nrm) / (sv * sv));
+            }
+            if (i < n && j < n) {
+                // The cell's own normal, from its diagonals.
+                double cell[3];
+                const bool cell_normal = normal(at(i + 1, j + 1), at(i, j), at(i, j + 1), at(i + 1, j), cell);
+                for (int c = 0; c < 3; ++c)
+                    d[c] = at(i + 1, j + 1)[c] - at(i + 1, j)[c] - at(i, j + 1)[c] + at(i, j)[c];
+                B = std::max(B, bending(d, cell_normal, cell) / (su * sv));
+            }
         }
-    const double budget = 2.0 * tol / 3.0; // for each of the three terms
-    if (A > 0.0)
-        *hu = std::min(ext_u, std::sqrt(budget / A));
+    const double Q = 2.0 * tol;
+    // The largest x with a x^2 + 2 b x y + c y^2 <= Q for the other spacing y.
+    auto largest = [Q](double a, double b, double c, double y, double limit) {
+        const double rest = Q - c * y * y;
+        if (!(rest > 0.0))
+            return 0.0;
+        if (!(a > 0.0))
+            return b > 0.0 ? std::min(limit, rest / (2.0 * b * y)) : limit;
+        return std::min(limit, (-b * y + std::sqrt(b * b * y * y + a * rest)) / a);
+    };
+    // The spacing along the grid lines takes a sixth of Q: the columns' points do not
+    // line up in v where the boundary adds its own, and the triangles stitched across a
+    // strip lean by the bending over their v extent against the strip's width. The
+    // spacing between the lines takes what is left.
     if (C > 0.0)
-        *hv = std::min(ext_v, std::sqrt(budget / C));
-    if (B > 0.0 && 2.0 * B * *hu * *hv > budget) {
-        const double f = std::sqrt(budget / (2.0 * B * *hu * *hv));
-        *hu *= f;
-        *hv *= f;
-    }
+        *hv = std::min(ext_v, std::sqrt(Q / 6.0 / C));
+    *hu = largest(A, B, C, *hv, ext_u);
+    if (!(*hu > 0.0) || (A == 0.0 && B == 0.0))
+        *hu = ext_u;
     // A bound on the work: at most 4000 lines and points across the box.
     *hu = std::max(*hu, ext_u / 4000.0);
     *hv = std::max(*hv, ext_v / 4000.0);

@@ -1,9 +1,11 @@
 // CZolQaImpl::makeTrimmedSurface - the trimming loops of the input as composite edge
 // curves on the surface, joined into a curve-bounded surface with model-space curves.
+#include <cmath>
 #include <new>
 #include <vector>
 
 #include "gcr.h"
+#include "gdx.h"
 #include "mth.h"
 #include "zolqa_private.h"
 #include "zox.h"
@@ -22,6 +24,53 @@ void delete_made(const std::vector<db_ptr> &made)
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         if (mda_IsValidPtr(*it))
             gdx_DeleteEntityTree(0, *it);
+}
+
+// The parameter periods of the surface: its range's width in a direction in which it is
+// closed, 0 in a direction in which it is open.
+int seam_periods(db_ptr surface, double period[2])
+{
+    period[0] = period[1] = 0.0;
+    int u_closed = 0, v_closed = 0;
+    if (int status = gdx_IsSurfaceClosed(0, surface, &u_closed, &v_closed))
+        return status;
+    if (!u_closed && !v_closed)
+        return 0;
+    gdx_SurfRange range;
+    if (int status = gdx_GetSurfaceRange(0, surface, range))
+        return status;
+    if (u_closed)
+        period[0] = range[1] - range[0];
+    if (v_closed)
+        period[1] = range[3] - range[2];
+    return 0;
+}
+
+// The distance of two parameter points on the surface: each coordinate's difference
+// taken across the seam where that is shorter, so that the two sides of a seam are one.
+double seam_distance(const double a[3], const double b[3], const double period[2])
+{
+    double d[2];
+    for (int c = 0; c < 2; ++c) {
+        d[c] = a[c] - b[c];
+        if (period[c] > 0.0)
+            d[c] -= period[c] * std::round(d[c] / period[c]);
+    }
+    return std::hypot(d[0], d[1]);
+}
+
+// Whether the curve from start to end must be turned round to follow on from the previous
+// curve's end: when its end is strictly nearer than its start. On a closed surface the
+// ends are compared across the seam, so that a curve which starts on the far side of the
+// seam from where the previous one ended is taken as it runs. A curve that runs once round
+// the surface (its ends one and the same point across the seam) cannot be told that way
+// and is judged by the plain distances in the parameter rectangle.
+bool turn_round(const double start[3], const double end[3], const double previous_end[3], const double period[2])
+{
+    const double plain = mth_Distance(2, start, end);
+    if (seam_distance(start, end, period) < 1e-3 * plain)
+        return mth_Distance(3, end, previous_end) < mth_Distance(3, start, previous_end);
+    return seam_distance(end, previous_end, period) < seam_distance(start, previous_end, period);
 }
 
 } // namespace
@@ -46,6 +95,9 @@ db_ptr CZolQaImpl::makeTrimmedSurface(int num_loops, const int32_t *loop_counts,
         for (int i = 0; i < num_loops; ++i)
             curves += static_cast<std::size_t>(loop_counts[i]);
         made.reserve(2 * curves + static_cast<std::size_t>(num_loops) + 1);
+        double period[2];
+        if (seam_periods(surface, period) != 0)
+            return fail();
         int32_t next = 0; // descriptors run across all loops in array order
         for (int i = 0; i < num_loops; ++i) {
             const int32_t n = loop_counts[i];
@@ -63,7 +115,7 @@ db_ptr CZolQaImpl::makeTrimmedSurface(int num_loops, const int32_t *loop_counts,
                     double start[3], end[3];
                     if (zolqa_CurveEndPoint(curve, 1, start) != 0 || zolqa_CurveEndPoint(curve, 0, end) != 0)
                         return fail();
-                    if (mth_Distance(3, end, previous_end) < mth_Distance(3, start, previous_end))
+                    if (turn_round(start, end, previous_end, period))
                         if (gdx_ReverseCurve(0, curve) != 0)
                             return fail();
                 }

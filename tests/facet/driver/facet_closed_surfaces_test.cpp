@@ -3,6 +3,8 @@
 // trimmed across their seams or not at all. The triangles are checked against the exact
 // surfaces: the trimmed area, the deviation, the normals, no degenerate triangle, and no
 // edge left open along a seam or a pole.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "facet_closed_support.h"
@@ -99,6 +101,27 @@ void ClosedSurfaces::CheckCases(bool waiting)
 TEST_F(ClosedSurfaces, TrianglesCoverTheTrimmedSurfaceWithoutCracksWithinTheTolerance)
 {
     CheckCases(false);
+}
+
+// The grid follows the tolerance rather than a much finer mesh: on a sphere of radius R a
+// flat triangle stays within t of it when its circumradius is at most sqrt(2 R t), so
+// equilateral triangles of that size cover it with about 4 pi R^2 / (3 sqrt(3) / 4 * 2 R t)
+// = 4.84 R / t of them; the mesh may take some times more (the strips follow the
+// parameter lines and cells shrink towards the poles), but not twenty times.
+TEST_F(ClosedSurfaces, ASphereIsMeshedNoFinerThanItsToleranceNeeds)
+{
+    const Exact sphere = Sphere(1);
+    const double R = 1.0;
+    const db_ptr surface = NurbSurf(sphere.desc, nullptr, nullptr, 1, sphere.v_closed);
+    const db_ptr cbs = HostCbs(surface, {Box(0, 0, 1, 1)});
+    for (const double tol : {4e-3, 1e-3}) {
+        SCOPED_TRACE(tol);
+        std::vector<Tri> tris;
+        ASSERT_EQ(Facet(cbs, tol, &tris), 0);
+        const double fewest = 4 * kPi * R * R / (3 * std::sqrt(3.0) / 4 * 2 * R * tol);
+        EXPECT_LE(static_cast<double>(tris.size()), 18 * fewest);
+        EXPECT_LE(CheckMesh(tris, sphere, {Box(0, 0, 1, 1)}, tol).deviation, tol);
+    }
 }
 
 // The cases that wait for other parts of the facetting (each case names what it waits
