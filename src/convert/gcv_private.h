@@ -445,6 +445,100 @@ int gcv__IsoRuling(int flags, db_ptr origin, const double a[3], const double b[3
 int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int model, double tol, int limit,
                                     void *out);
 
+// ---- NURB surface re-forming and offset NURB surfaces ----
+//
+// Results follow the conventions at the top of gcv.h: with GDX_CONV_STORE the result is
+// stored and out is a db_ptr *, otherwise out is a gdx_nurb_surf ** receiving the
+// unstored record. Inputs are never changed; MODEL_SPACE_PNT_TOL, where lowered for a
+// fit, is back at its value on every exit.
+
+// The NURB surface of the requested degrees (u_degree x v_degree; 0 or below keeps the
+// surface's own degree in that direction) over the active range of rec: a copy, an exact
+// degree elevation, a bilinear approximation (1 x 1), the rebuilt extrusion or revolution,
+// or a least-squares refit (rec's origin, closed flags set) accepted only when every
+// sample of its grid lies within tol of it, at most limit fits. Non-rational unless
+// GDX_CONV_KEEP_RATIONAL keeps a rational surface rational. GDX_NORAT (ERROR) for a lower
+// degree with GDX_CONV_KEEP_RATIONAL on a rational surface; GDX_NOCONVERGE (returned
+// unissued) when the limit is below 1 or is used up, issued (ERROR) when the refinement
+// of an iso curve fails; GDX_NOMEMORY (FATAL); the codes of the services called.
+int gdx__NurbSurfToNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, int limit, int u_degree,
+                            int v_degree, void *out);
+// Whether the net of rec is the extrusion of a curve: every column (lines along v) or
+// every row (lines along u) of the net straight (MODEL_SPACE_PNT_TOL, ANGLE_TOL) with
+// equal weights and the same end-to-end vector; the direction with fewer control points
+// is tried first. On success *is_extruded = 1, *base is the unstored iso curve at the start
+// of the line direction (the caller frees it), *along_v says which way the lines run,
+// vector the extrusion vector and *perpendicular whether the base curve is planar with
+// its plane normal along the vector (ANGLE_TOL). Not extruded: *is_extruded = 0, *base
+// null, status 0. GDX_NOMEMORY (FATAL); the iso curve's codes. flags is not read.
+int gdx__NurbSurfExtrudedForm(int flags, int model, const gdx_nurb_surf *rec, int *is_extruded,
+                              gdx_nurb_curve **base, int *along_v, double vector[3], int *perpendicular);
+
+// The NURB surface of the offset of rec by the signed distance along its unit normal
+// unit(Su x Sv). Plane, cylinder and sphere forms: the net moved or scaled about the axis
+// or centre; revolved and extruded forms with a planar generating curve: the curve offset
+// in its plane and swept again; each used only where it keeps the offset within tol.
+// Otherwise a least-squares fit of degrees u_degree x v_degree (0 or below: the surface's
+// own), form GDX_NSURF_AS_GENERAL, refined along offset iso curves until every sample of
+// the grid lies within tol of the fit, at most limit fits. Every result carries rec's
+// origin. GDX_BADDATA (ERROR) for a missing record or a tolerance that is not positive;
+// GDX_NOCONVERGE (returned unissued) when the limit is below 1 or is used up;
+// GDX_DEGEN_SURFACE (ERROR) for a cylinder or sphere offset towards its axis or centre by
+// its radius or more, and for a fitted offset whose samples fold over (an offset past a
+// curvature radius); GDX_NOMEMORY (FATAL); the codes of the services called.
+int gdx__OffsetNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double distance, double tol, int limit,
+                        int u_degree, int v_degree, void *out);
+// The points and unit normals of rec at every (u[i], v[j]): points and normals hold
+// nv x nu x 3 doubles, row j (v) outer, i (u) inner. A normal where Su x Sv vanishes comes
+// from the second derivatives (parallel partials) or the mixed derivative (one partial
+// vanishing); (0, 0, 0) where none gives a direction. 0, GDX_BADDATA (ERROR) for a
+// parameter outside the knot domain, or GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__OffsetSamplePnts(int flags, const gdx_nurb_surf *rec, const double *u, int nu, const double *v, int nv,
+                          double *points, double *normals);
+// Refines the fit of one offset iso curve of rec (GDX_CONV_ISO_ALONG_V: along v at u = t,
+// otherwise along u at v = t) until the fitted curve lies at |distance| from rec within
+// tol at stations in every knot span: failing spans are split at their midpoints, the
+// samples densified where a fit is singular. *params (count values over the running
+// bounds), *knots (*num_ctrl + degree + 1 values) are malloc arrays that may be replaced
+// (the caller frees what it holds, also after a failure); on success the new parameters,
+// count, knots and control count are written back. GDX_NOCONVERGE (ERROR) when limit
+// passes do not suffice; GDX_NOMEMORY (FATAL); the codes of the fit and the evaluations.
+int gdx__RefineOffsetIsoParms(int flags, const gdx_nurb_surf *rec, double t, double distance, double **params,
+                              int *count, double **knots, int degree, int *num_ctrl, double tol, int limit);
+// The centre and radius of a spherical NURB surface: where the normal lines at the first
+// knots and at a fifth of the way across both ranges come closest (the point on the
+// second line is the centre, its parameter's magnitude the radius); point is the surface
+// point at the first knots. MTH_PARALLELLINES (returned unissued) for parallel normals;
+// the evaluation's codes. flags is not read.
+int gdx__NurbSurfCurvRadius(int flags, const gdx_nurb_surf *rec, double *radius, double centre[3],
+                            double point[3]);
+// One incremental step of a grid evaluation at a fixed v: col_sums[4 k ... 4 k + 3] (and
+// col_dsums alike, from the v derivatives) hold the homogeneous net column
+// old_span - u_order + 1 + k (k = 0 ... u_order - 1) contracted with the v basis of
+// v_span (v_basis: v_order values, then v_order first derivatives). The sums move to
+// new_span, the columns shared by both spans kept and only the new ones computed;
+// old_span < 0 computes all. rows is the net (ctrl_pts). flags is not read. 0.
+int gdx__ShiftSampleArrays(int flags, const double *const *rows, int u_order, int v_order, int old_span,
+                           int new_span, int v_span, const double *v_basis, double *col_sums, double *col_dsums);
+// A malloc array of doubles owned for the length of a call (the fits and sample
+// routines hand such arrays back and may replace them).
+struct gcv__MallocArray {
+    double *p = nullptr;
+    gcv__MallocArray() = default;
+    gcv__MallocArray(const gcv__MallocArray &) = delete;
+    gcv__MallocArray &operator=(const gcv__MallocArray &) = delete;
+    ~gcv__MallocArray() { std::free(p); }
+};
+// Checks a surface fit against the nu x nv points it was fitted to (grid row by row, v
+// outer, at the parameters u and v of the fit): every point is inverted onto fit from its
+// own parameters (2 Newton steps, then retry more from the best iterate unless the first
+// run converged), and it fails when the distance to the point found exceeds tol, whatever
+// the inversion reports. *failures counts the failed points; *worst_u and *worst_v are
+// the parameters of the first column and the first row with the most failures. 0 or
+// GDX_NOMEMORY (FATAL).
+int gcv__CheckSurfFit(const gdx_nurb_surf *fit, const double *grid, const double *u, int nu, const double *v, int nv,
+                      double tol, int retry, int *failures, double *worst_u, double *worst_v);
+
 // ---- surfaces to NURB surfaces: the workers of gdx__ConvertSurfaceToNurbSurf ----
 //
 // Results follow the conventions of gcv.h (GDX_CONV_STORE: out is a db_ptr *, else a
@@ -654,98 +748,6 @@ int gcv__NativeRail(int flags, int model, db_ptr *curve);
 // The converter of the form (1 ... 9) on a stored NURB surface; GDX_INVALIDENTITYTYPE
 // (ERROR) for another value.
 int gcv__ConvertNurbSurfByFormCode(int flags, int form, db_ptr surface, int model, void *out);
-
-// ---- NURB surface re-forming and offset NURB surfaces ----
-//
-// Results follow the conventions at the top of gcv.h: with GDX_CONV_STORE the result is
-// stored and out is a db_ptr *, otherwise out is a gdx_nurb_surf ** receiving the
-// unstored record. Inputs are never changed; MODEL_SPACE_PNT_TOL, where lowered for a
-// fit, is back at its value on every exit.
-
-// The NURB surface of the requested degrees (u_degree x v_degree; 0 or below keeps the
-// surface's own degree in that direction) over the active range of rec: a copy, an exact
-// degree elevation, a bilinear approximation (1 x 1), the rebuilt extrusion or revolution,
-// or a least-squares refit whose every point of a dense check grid lies within tol of the
-// source, at most limit fits. Non-rational unless GDX_CONV_KEEP_RATIONAL keeps a rational
-// surface rational. GDX_NORAT (ERROR) for a lower degree with GDX_CONV_KEEP_RATIONAL on a
-// rational surface; GDX_NOCONVERGE (returned unissued) when the limit is below 1 or is used
-// up; GDX_NOMEMORY (FATAL); the codes of the services called.
-int gdx__NurbSurfToNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, int limit, int u_degree,
-                            int v_degree, void *out);
-// Whether the net of rec is the extrusion of a curve: every column (lines along v) or
-// every row (lines along u) of the net straight (MODEL_SPACE_PNT_TOL, ANGLE_TOL) with
-// equal weights and the same end-to-end vector; the direction with fewer control points
-// is tried first. On success *is_extruded = 1, *base is the unstored iso curve at the start
-// of the line direction (the caller frees it), *along_v says which way the lines run,
-// vector the extrusion vector and *perpendicular whether the base curve is planar with
-// its plane normal along the vector (ANGLE_TOL). Not extruded: *is_extruded = 0, *base
-// null, status 0. GDX_NOMEMORY (FATAL); the iso curve's codes. flags is not read.
-int gdx__NurbSurfExtrudedForm(int flags, int model, const gdx_nurb_surf *rec, int *is_extruded,
-                              gdx_nurb_curve **base, int *along_v, double vector[3], int *perpendicular);
-
-// The NURB surface of the offset of rec by the signed distance along its unit normal
-// unit(Su x Sv): exact for plane, cylinder and sphere forms (the net moved or scaled) and
-// for revolved and extruded forms with a planar generating curve (the curve offset in its
-// plane, then swept again); otherwise a least-squares fit of degrees u_degree x v_degree
-// (0 or below: the surface's own)
-// of form GDX_NSURF_AS_GENERAL with rec's origin, refined along offset iso curves until every
-// point of a dense check grid lies within tol of the offset, at most limit fits.
-// GDX_BADDATA (ERROR) for a cylinder or sphere offset towards its axis or centre by its
-// radius or more (it would collapse or turn inside out); GDX_NOCONVERGE (returned
-// unissued) when the limit is below 1 or is used up; GDX_NOMEMORY (FATAL); the codes of
-// the services called.
-int gdx__OffsetNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double distance, double tol, int limit,
-                        int u_degree, int v_degree, void *out);
-// The points and unit normals of rec at every (u[i], v[j]): points and normals hold
-// nv x nu x 3 doubles, row j (v) outer, i (u) inner. A normal where Su x Sv vanishes comes
-// from the second derivatives (parallel partials) or the mixed derivative (one partial
-// vanishing); (0, 0, 0) where none gives a direction. 0, GDX_BADDATA (ERROR) for a
-// parameter outside the knot domain, or GDX_NOMEMORY (FATAL). flags is not read.
-int gdx__OffsetSamplePnts(int flags, const gdx_nurb_surf *rec, const double *u, int nu, const double *v, int nv,
-                          double *points, double *normals);
-// Refines the fit of one offset iso curve of rec (GDX_CONV_ISO_ALONG_V: along v at u = t,
-// otherwise along u at v = t) until the fitted curve lies at |distance| from rec within
-// tol at stations in every knot span: failing spans are split at their midpoints, the
-// samples densified where a fit is singular. *params (count values over the running
-// bounds), *knots (*num_ctrl + degree + 1 values) are malloc arrays that may be replaced
-// (the caller frees what it holds, also after a failure); on success the new parameters,
-// count, knots and control count are written back. GDX_NOCONVERGE (ERROR) when limit
-// passes do not suffice; GDX_NOMEMORY (FATAL); the codes of the fit and the evaluations.
-int gdx__RefineOffsetIsoParms(int flags, const gdx_nurb_surf *rec, double t, double distance, double **params,
-                              int *count, double **knots, int degree, int *num_ctrl, double tol, int limit);
-// The centre and radius of a spherical NURB surface: where the normal lines at the first
-// knots and at a fifth of the way across both ranges come closest (the point on the
-// second line is the centre, its parameter's magnitude the radius); point is the surface
-// point at the first knots. MTH_PARALLELLINES (returned unissued) for parallel normals;
-// the evaluation's codes. flags is not read.
-int gdx__NurbSurfCurvRadius(int flags, const gdx_nurb_surf *rec, double *radius, double centre[3],
-                            double point[3]);
-// One incremental step of a grid evaluation at a fixed v: col_sums[4 k ... 4 k + 3] (and
-// col_dsums alike, from the v derivatives) hold the homogeneous net column
-// old_span - u_order + 1 + k (k = 0 ... u_order - 1) contracted with the v basis of
-// v_span (v_basis: v_order values, then v_order first derivatives). The sums move to
-// new_span, the columns shared by both spans kept and only the new ones computed;
-// old_span < 0 computes all. rows is the net (ctrl_pts). flags is not read. 0.
-int gdx__ShiftSampleArrays(int flags, const double *const *rows, int u_order, int v_order, int old_span,
-                           int new_span, int v_span, const double *v_basis, double *col_sums, double *col_dsums);
-// A malloc array of doubles owned for the length of a call (the fits and sample
-// routines hand such arrays back and may replace them).
-struct gcv__MallocArray {
-    double *p = nullptr;
-    gcv__MallocArray() = default;
-    gcv__MallocArray(const gcv__MallocArray &) = delete;
-    gcv__MallocArray &operator=(const gcv__MallocArray &) = delete;
-    ~gcv__MallocArray() { std::free(p); }
-};
-// Checks a surface fit against the nu x nv points it was fitted to (grid row by row, v
-// outer, at the parameters u and v of the fit): every point is inverted onto fit from its
-// own parameters (2 Newton steps, then retry more from the best iterate unless the first
-// run converged), and it fails when the distance to the point found exceeds tol, whatever
-// the inversion reports. *failures counts the failed points; *worst_u and *worst_v are
-// the parameters of the first column and the first row with the most failures. 0 or
-// GDX_NOMEMORY (FATAL).
-int gcv__CheckSurfFit(const gdx_nurb_surf *fit, const double *grid, const double *u, int nu, const double *v, int nv,
-                      double tol, int retry, int *failures, double *worst_u, double *worst_v);
 
 // ---- NURB curves to native curves, and the conic analysis of NURB curves ----
 //

@@ -1,6 +1,6 @@
 // gdx__OffsetNurbSurf - the NURB surface of the offset of a NURB surface: exact for the
-// plane, sphere, revolved and extruded forms, otherwise fitted on a grid of offset points
-// and refined along offset iso curves until it keeps the tolerance.
+// plane, cylinder, sphere, revolved and extruded forms, otherwise fitted on a grid of
+// offset points and refined along offset iso curves until it keeps the tolerance.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -135,6 +135,61 @@ int ScaledPath(int model, const gdx_nurb_surf *s, double d, double tol, gcv__Rec
         if (!(f * radius > tol))
             return mpm_IssueMessage(0, GDX_DEGEN_SURFACE, MPM_ERROR);
         ScaleNet(c, f, centre);
+    }
+    bool keeps = false;
+    if (const int status = KeepsOffset(s, c, d, tol, &keeps))
+        return status;
+    if (keeps) {
+        result = std::move(candidate);
+        *done = true;
+    }
+    return 0;
+}
+
+// Cylinder form: every cross-section of the net across the axis scaled about its foot on
+// the axis; *done stays false when the surface is not of its form within tol.
+int CylinderPath(int model, const gdx_nurb_surf *s, double d, double tol, gcv__Record<void> &result, bool *done)
+{
+    *done = false;
+    double p0[3], n0[3], aux[3][3];
+    int kind = 0;
+    if (gdx__NurbSurfUnitNormal(0, s, s->u_knots[0], s->v_knots[0], p0, n0, aux, &kind) != 0)
+        return 0;
+    double radius = 0.0, height = 0.0, a0[3], a1[3], corner[3];
+    int straight = 0;
+    if (gdx__NurbSurfCylinderAxis(0, s, &radius, &height, a0, a1, corner, &straight) != 0 || !(radius > 0.0))
+        return 0; // no axis: the fit decides
+    const double to_axis[3] = {a0[0] - corner[0], a0[1] - corner[1], a0[2] - corner[2]};
+    const double f = Dot(n0, to_axis) > 0.0 ? 1.0 - d / radius : 1.0 + d / radius;
+    // An offset that shrinks the cylinder onto its axis within tol, or turns it inside out.
+    if (!(f * radius > tol))
+        return mpm_IssueMessage(0, GDX_DEGEN_SURFACE, MPM_ERROR);
+    void *copy = nullptr;
+    if (const int status = gdx__CopyEntityMem(0, model, s, &copy))
+        return status;
+    gcv__Record<void> candidate(copy);
+    auto *c = static_cast<gdx_nurb_surf *>(copy);
+    const bool u_straight = straight == 1;
+    const int sections = u_straight ? s->num_of_u_ctrl_pts : s->num_of_v_ctrl_pts;
+    const int across = u_straight ? s->num_of_v_ctrl_pts : s->num_of_u_ctrl_pts;
+    double foot[3] = {a0[0], a0[1], a0[2]};
+    for (int i = 0; i < sections; ++i) {
+        auto point = [&](int k) { return u_straight ? c->ctrl_pts[k] + 4 * i : c->ctrl_pts[i] + 4 * k; };
+        if (i == sections - 1) {
+            for (int k = 0; k < 3; ++k)
+                foot[k] = a1[k];
+        } else if (i > 0) {
+            // The foot of the section's first point (its weight divided out) on the axis.
+            const double *h = point(0);
+            const double x[3] = {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+            double prev[3] = {foot[0], foot[1], foot[2]}, t = 0.0;
+            mth_ProjectPntLine(0, prev, a1, x, foot, &t);
+        }
+        for (int k = 0; k < across; ++k) {
+            double *h = point(k);
+            for (int m = 0; m < 3; ++m)
+                h[m] = f * h[m] + (1.0 - f) * h[3] * foot[m];
+        }
     }
     bool keeps = false;
     if (const int status = KeepsOffset(s, c, d, tol, &keeps))
@@ -332,6 +387,9 @@ int gdx__OffsetNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double d
     case GDX_NSURF_PLANE:
     case GDX_NSURF_SPHERE:
         status = ScaledPath(model, rec, distance, tol, result, &done);
+        break;
+    case GDX_NSURF_CYLINDER:
+        status = CylinderPath(model, rec, distance, tol, result, &done);
         break;
     case GDX_NSURF_REVOLVED:
         status = RevolvedPath(model, rec, distance, tol, limit, result, &done);

@@ -89,6 +89,52 @@ TEST_F(OffsetSurfTest, SphereIsScaledAboutItsCentre)
     EXPECT_EQ(Snapshot(s), before);
 }
 
+// A quarter cylinder of radius 5 about the vertical line through (1, -2), 3 high: the
+// circle along u (normal away from the axis) or along v (normal towards it).
+NurbDesc QuarterCylinder(bool circle_along_u)
+{
+    NurbDesc d;
+    const double X[3] = {5, 5, 0}, Y[3] = {0, 5, 5}, w[3] = {1, kW, 1};
+    d.rational = true;
+    std::vector<double> ck = {0, 0, 0, 1, 1, 1}, lk = {0, 0, 1, 1};
+    if (circle_along_u) {
+        d.p = 2, d.q = 1, d.U = ck, d.V = lk, d.nu = 3, d.nv = 2;
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i)
+                d.pts.push_back(H(1 + X[i], -2 + Y[i], 3.0 * j, w[i]));
+    } else {
+        d.p = 1, d.q = 2, d.U = lk, d.V = ck, d.nu = 2, d.nv = 3;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 2; ++i)
+                d.pts.push_back(H(1 + X[j], -2 + Y[j], 3.0 * i, w[j]));
+    }
+    return d;
+}
+
+// A cylinder's cross-sections are scaled about the axis: by 1.2 and 0.8 with the normal
+// away from the axis, by 0.8 for 1 with the normal towards it; an offset onto the axis
+// is refused.
+TEST_F(OffsetSurfTest, CylinderIsScaledAboutItsAxis)
+{
+    struct Case {
+        bool outward;
+        double dist, radius;
+    };
+    for (Case c : {Case{true, 1.0, 6.0}, Case{true, -1.0, 4.0}, Case{false, 1.0, 4.0}}) {
+        const gdx_nurb_surf *s = Rec(QuarterCylinder(c.outward), GDX_NSURF_CYLINDER);
+        const auto before = Snapshot(s);
+        gdx_nurb_surf *r = nullptr;
+        ASSERT_EQ(Offset(0, s, c.dist, 1e-6, 5, 3, 3, &r), 0);
+        EXPECT_EQ(r->type, GDX_NSURF_CYLINDER); // the net scaled, not a fit
+        EXPECT_LT(Worst(r, [&](Vec3 x) { return std::fabs(std::hypot(x.x - 1, x.y + 2) - c.radius); }), 1e-9);
+        EXPECT_LT(Worst(r, [&](Vec3 x) { return std::max(0.0, std::max(-x.z, x.z - 3.0)); }), 1e-9);
+        EXPECT_EQ(Snapshot(s), before);
+    }
+    gdx_nurb_surf *r = nullptr;
+    EXPECT_EQ(Offset(0, Rec(QuarterCylinder(true), GDX_NSURF_CYLINDER), -5.0, 1e-6, 5, 3, 3, &r), GDX_DEGEN_SURFACE);
+    EXPECT_EQ(r, nullptr);
+}
+
 // A sphere of no recognised form is fitted: form 10, the requested degrees, within tol
 // of the offset sphere at dense samples, MODEL_SPACE_PNT_TOL put back. An inward offset
 // past the radius folds the samples over and is refused.
