@@ -4,25 +4,11 @@
 #include <cmath>
 
 #include "gcv_native_private.h"
+#include "gpj_private.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
-
-// 1 when every control point lies within MODEL_SPACE_PNT_TOL of the first.
-bool all_points_coincide(const gdx_nurb_curve *rec)
-{
-    const double tol = gdx__Tol(&gdx_TolRecord::MODEL_SPACE_PNT_TOL);
-    double first[3];
-    gcv__Dehomog(rec->ctrl_pts, first);
-    for (int i = 1; i < rec->num_of_ctrl_pts; ++i) {
-        double p[3];
-        gcv__Dehomog(rec->ctrl_pts + 4 * i, p);
-        if (!(mth_Distance(3, first, p) <= tol))
-            return false;
-    }
-    return true;
-}
 
 // The kind that the shape factor of a segment gives (a circle counts as an ellipse).
 gdx_ConicKind shape_kind(double m)
@@ -48,7 +34,7 @@ int gdx__AnalyzeNurbConic(const gdx_nurb_curve *rec, int model, gdx_ConicKind *k
         centre[i] = axis1[i] = axis2[i] = 0.0;
     *a = *b = *start = *end = 0.0;
 
-    if (all_points_coincide(rec)) {
+    if (gdx__IsNurbCurvePoint(rec)) {
         *kind = GDX_CONICKIND_POINT;
         return GDX_INVALIDNURBCONIC;
     }
