@@ -321,3 +321,58 @@ int gdx__ExtractSubSurface(int flags, db_ptr surface, int model, double u0, doub
 // type; the codes of gdx__ExtractSubSurface and of the reversal; a failed unlock
 // ZOX_CLEANUP_ERR.
 int gdx_ConvertRTSToSurface(int flags, db_ptr rts, int model, double tol, int *reparametrized, db_ptr *result);
+// ---- surfaces to NURB surfaces, and NURB surfaces back to analytic surfaces ----
+//
+// The NURB form of any surface: plane, cylinder, cone, sphere and torus exactly with
+// rational quadratic circles (forms 1 ... 5, bounds [0, 1] x [0, 1]), ruled, revolved and
+// extruded surfaces exactly from their curves (forms 8, 6, 7), NURB surfaces re-formed to
+// the degrees, spline surfaces through their patches, offset surfaces through the offset
+// of their base's NURB form, rectangular trimmed surfaces through the piece of their
+// base. Results follow the conventions at the top of this header and carry the source's
+// origin (unless they record one already).
+
+// The NURB form of a stored surface (locked for the call, released unmodified): the lock's
+// code, the codes of gdx__ConvertSurfaceToNurbSurf.
+int gdx__ConvertSurfaceDbToNurbSurf(int flags, db_ptr surface, int model, double tol, int u_degree, int v_degree,
+                                    int limit, void *out);
+// The NURB form of a surface record, by type. u_degree and v_degree matter for NURB and
+// offset surfaces; tol for NURB, spline, ruled, revolved, extruded, offset and trimmed
+// surfaces; limit for NURB, ruled, revolved, extruded and offset surfaces.
+// GDX_ENTITYNOTSURFACE (ERROR) for a record that is no surface.
+int gdx__ConvertSurfaceToNurbSurf(int flags, const void *surface, int model, double tol, int u_degree, int v_degree,
+                                  int limit, void *out);
+// The nine homogeneous control points of the full circle of radius about centre in the
+// plane of the normal, starting at centre + radius ref (ref a unit vector perpendicular to
+// normal) and running counter-clockwise about normal one quarter per span of the knots
+// 0 0 0 .25 .25 .5 .5 .75 .75 1 1 1; the corner points carry the weight sqrt(2) / 2. 0.
+int gdx__NurbCircleCtrlPts(const double centre[3], const double normal[3], const double ref[3], double radius,
+                           double out[9][4]);
+
+// The native surface that a stored NURB surface stands for, chosen by its form byte:
+// forms 1 ... 8 through their converters (a surface whose data do not fit the form is
+// recognised from the data instead), 9 the spline surface of its patches, 0 and 10 by
+// recognition. GDX_INVALIDMODEL (ERROR) unless model is a GDX model; GDX_INVALIDENTITYTYPE
+// (ERROR) for a form byte outside 0 ... 10; the lock's code; the converters' codes.
+int gdx__ConvertNurbSurfByForm(int flags, db_ptr surface, int model, void *out);
+// The same, with the form recognised from the data (gdx__NurbSurfFormFromData) and its
+// converter run quietly; a surface of no form, or one that its recognised form does not
+// reproduce, is copied (a NURB surface of the model).
+int gdx__ConvertNurbSurfByData(int flags, db_ptr surface, int model, void *out);
+// The gdx_NurbSurfForm (0 ... 9) that the data of a stored NURB surface show, not written
+// into the surface: a flat bilinear patch (within MODEL_SPACE_PNT_TOL) is a plane; rational
+// circles along one direction and lines along the other a cylinder, a cone with an apex,
+// or else a revolved surface; rational quadratics with circular iso curves both ways a
+// torus (closed both ways) or a sphere, one way a revolved surface; a straight direction
+// an extrusion (boundary curves one translation apart) or a ruled surface; polynomial
+// patches 9 under GDX_CONV_PREFER_SPLINE; anything else 0. The converters then check that
+// the form reproduces the surface. The lock's code; GDX_ENTITYNOTSURFACE (ERROR) for
+// another type.
+int gdx__NurbSurfFormFromData(int flags, db_ptr surface, int *form);
+// The axis of a cylindrical NURB surface from the normal lines at the first knots and 0.2
+// of the knot range away across the axis: radius, height, base (the foot of the corner on
+// the axis), top (base moved along the straight direction to its far end), corner (the
+// surface point at the first knots) and direction (1 when u runs along the axis, 2 when
+// v does). The code of the normal evaluation; GDX_NURBNOTCYLINDER (returned, not issued)
+// when the normal lines do not meet. flags is not read.
+int gdx__NurbSurfCylinderAxis(int flags, const gdx_nurb_surf *rec, double *radius, double *height, double base[3],
+                              double top[3], double corner[3], int *direction);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -443,3 +444,305 @@ int gcv__IsoRuling(int flags, db_ptr origin, const double a[3], const double b[3
 // copies and of gdx__RuledNurbSurfFromCurves.
 int gdx__ConvertRuledSurfToNurbSurf(int flags, const gdx_ruled_surf *rec, int model, double tol, int limit,
                                     void *out);
+
+// ---- NURB surface re-forming and offset NURB surfaces ----
+//
+// Results follow the conventions at the top of gcv.h: with GDX_CONV_STORE the result is
+// stored and out is a db_ptr *, otherwise out is a gdx_nurb_surf ** receiving the
+// unstored record. Inputs are never changed; MODEL_SPACE_PNT_TOL, where lowered for a
+// fit, is back at its value on every exit.
+
+// The NURB surface of the requested degrees (u_degree x v_degree; 0 or below keeps the
+// surface's own degree in that direction) over the active range of rec: a copy, an exact
+// degree elevation, a bilinear approximation (1 x 1), the rebuilt extrusion or revolution,
+// or a least-squares refit (rec's origin, closed flags set) accepted only when every
+// sample of its grid lies within tol of it, at most limit fits. Non-rational unless
+// GDX_CONV_KEEP_RATIONAL keeps a rational surface rational. GDX_NORAT (ERROR) for a lower
+// degree with GDX_CONV_KEEP_RATIONAL on a rational surface; GDX_NOCONVERGE (returned
+// unissued) when the limit is below 1 or is used up, issued (ERROR) when the refinement
+// of an iso curve fails; GDX_NOMEMORY (FATAL); the codes of the services called.
+int gdx__NurbSurfToNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double tol, int limit, int u_degree,
+                            int v_degree, void *out);
+// Whether the net of rec is the extrusion of a curve: every column (lines along v) or
+// every row (lines along u) of the net straight (MODEL_SPACE_PNT_TOL, ANGLE_TOL) with
+// equal weights and the same end-to-end vector; the direction with fewer control points
+// is tried first. On success *is_extruded = 1, *base is the unstored iso curve at the start
+// of the line direction (the caller frees it), *along_v says which way the lines run,
+// vector the extrusion vector and *perpendicular whether the base curve is planar with
+// its plane normal along the vector (ANGLE_TOL). Not extruded: *is_extruded = 0, *base
+// null, status 0. GDX_NOMEMORY (FATAL); the iso curve's codes. flags is not read.
+int gdx__NurbSurfExtrudedForm(int flags, int model, const gdx_nurb_surf *rec, int *is_extruded,
+                              gdx_nurb_curve **base, int *along_v, double vector[3], int *perpendicular);
+
+// The NURB surface of the offset of rec by the signed distance along its unit normal
+// unit(Su x Sv). Plane, cylinder and sphere forms: the net moved or scaled about the axis
+// or centre; revolved and extruded forms with a planar generating curve: the curve offset
+// in its plane and swept again; each used only where it keeps the offset within tol.
+// Otherwise a least-squares fit of degrees u_degree x v_degree (0 or below: the surface's
+// own), form GDX_NSURF_AS_GENERAL, refined along offset iso curves until every sample of
+// the grid lies within tol of the fit, at most limit fits. Every result carries rec's
+// origin. GDX_BADDATA (ERROR) for a missing record or a tolerance that is not positive;
+// GDX_NOCONVERGE (returned unissued) when the limit is below 1 or is used up;
+// GDX_DEGEN_SURFACE (ERROR) for a cylinder or sphere offset towards its axis or centre by
+// its radius or more, and for a fitted offset whose samples fold over (an offset past a
+// curvature radius); GDX_NOMEMORY (FATAL); the codes of the services called.
+int gdx__OffsetNurbSurf(int flags, int model, const gdx_nurb_surf *rec, double distance, double tol, int limit,
+                        int u_degree, int v_degree, void *out);
+// The points and unit normals of rec at every (u[i], v[j]): points and normals hold
+// nv x nu x 3 doubles, row j (v) outer, i (u) inner. A normal where Su x Sv vanishes comes
+// from the second derivatives (parallel partials) or the mixed derivative (one partial
+// vanishing); (0, 0, 0) where none gives a direction. 0, GDX_BADDATA (ERROR) for a
+// parameter outside the knot domain, or GDX_NOMEMORY (FATAL). flags is not read.
+int gdx__OffsetSamplePnts(int flags, const gdx_nurb_surf *rec, const double *u, int nu, const double *v, int nv,
+                          double *points, double *normals);
+// Refines the fit of one offset iso curve of rec (GDX_CONV_ISO_ALONG_V: along v at u = t,
+// otherwise along u at v = t) until the fitted curve lies at |distance| from rec within
+// tol at stations in every knot span: failing spans are split at their midpoints, the
+// samples densified where a fit is singular. *params (count values over the running
+// bounds), *knots (*num_ctrl + degree + 1 values) are malloc arrays that may be replaced
+// (the caller frees what it holds, also after a failure); on success the new parameters,
+// count, knots and control count are written back. GDX_NOCONVERGE (ERROR) when limit
+// passes do not suffice; GDX_NOMEMORY (FATAL); the codes of the fit and the evaluations.
+int gdx__RefineOffsetIsoParms(int flags, const gdx_nurb_surf *rec, double t, double distance, double **params,
+                              int *count, double **knots, int degree, int *num_ctrl, double tol, int limit);
+// The centre and radius of a spherical NURB surface: where the normal lines at the first
+// knots and at a fifth of the way across both ranges come closest (the point on the
+// second line is the centre, its parameter's magnitude the radius); point is the surface
+// point at the first knots. MTH_PARALLELLINES (returned unissued) for parallel normals;
+// the evaluation's codes. flags is not read.
+int gdx__NurbSurfCurvRadius(int flags, const gdx_nurb_surf *rec, double *radius, double centre[3],
+                            double point[3]);
+// One incremental step of a grid evaluation at a fixed v: col_sums[4 k ... 4 k + 3] (and
+// col_dsums alike, from the v derivatives) hold the homogeneous net column
+// old_span - u_order + 1 + k (k = 0 ... u_order - 1) contracted with the v basis of
+// v_span (v_basis: v_order values, then v_order first derivatives). The sums move to
+// new_span, the columns shared by both spans kept and only the new ones computed;
+// old_span < 0 computes all. rows is the net (ctrl_pts). flags is not read. 0.
+int gdx__ShiftSampleArrays(int flags, const double *const *rows, int u_order, int v_order, int old_span,
+                           int new_span, int v_span, const double *v_basis, double *col_sums, double *col_dsums);
+// A malloc array of doubles owned for the length of a call (the fits and sample
+// routines hand such arrays back and may replace them).
+struct gcv__MallocArray {
+    double *p = nullptr;
+    gcv__MallocArray() = default;
+    gcv__MallocArray(const gcv__MallocArray &) = delete;
+    gcv__MallocArray &operator=(const gcv__MallocArray &) = delete;
+    ~gcv__MallocArray() { std::free(p); }
+};
+// Checks a surface fit against the nu x nv points it was fitted to (grid row by row, v
+// outer, at the parameters u and v of the fit): every point is inverted onto fit from its
+// own parameters (2 Newton steps, then retry more from the best iterate unless the first
+// run converged), and it fails when the distance to the point found exceeds tol, whatever
+// the inversion reports. *failures counts the failed points; *worst_u and *worst_v are
+// the parameters of the first column and the first row with the most failures. 0 or
+// GDX_NOMEMORY (FATAL).
+int gcv__CheckSurfFit(const gdx_nurb_surf *fit, const double *grid, const double *u, int nu, const double *v, int nv,
+                      double tol, int retry, int *failures, double *worst_u, double *worst_v);
+
+// ---- surfaces to NURB surfaces: the workers of gdx__ConvertSurfaceToNurbSurf ----
+//
+// Results follow the conventions of gcv.h (GDX_CONV_STORE: out is a db_ptr *, else a
+// gdx_nurb_surf **); nothing is kept on failure.
+
+// One direction of a new NURB surface: degree, control point count, knots (num_pts +
+// degree + 1 values, copied) and closure.
+struct gcv__SurfDir {
+    int degree;
+    int num_pts;
+    const double *knots;
+    bool closed;
+};
+// A new NURB surface record for the model of the form with both directions as given (not
+// periodic, bounds the knot domains), its knot blocks and its zeroed net allocated. 0 or
+// the allocator's code (the record, when made, is in record).
+int gcv__NewNurbSurfRecord(int model, int form, bool rational, const gcv__SurfDir &u, const gcv__SurfDir &v,
+                           gcv__Record<void> &record);
+// The rational NURB surface of the form (cylinder or cone) between the circle of radius r0
+// about bottom and that of radius r1 about top, u around the axis from ref.
+int gcv__CircularNurbSurf(int flags, int model, int form, const double ref[3], double r0, double r1,
+                          const double bottom[3], const double top[3], void *out);
+// The result of a nested converter held until it is handed on: Out() is the out argument
+// for the flags (a db_ptr * under GDX_CONV_STORE, else a void **); a result not handed on
+// by GiveTo is removed again (the entity tree deleted, or the record tree freed).
+struct gcv__HeldResult {
+    int flags;
+    db_ptr handle = MDA_NULL_PTR;
+    void *record = nullptr;
+
+    explicit gcv__HeldResult(int f) : flags(f) {}
+    gcv__HeldResult(const gcv__HeldResult &) = delete;
+    gcv__HeldResult &operator=(const gcv__HeldResult &) = delete;
+    ~gcv__HeldResult()
+    {
+        if (handle != MDA_NULL_PTR)
+            gdx_DeleteEntityTree(0, handle);
+        if (record != nullptr)
+            gdx__FreeEntityRecordTree(0, record);
+    }
+    bool Stored() const { return (flags & GDX_CONV_STORE) != 0; }
+    void *Out() { return Stored() ? static_cast<void *>(&handle) : static_cast<void *>(&record); }
+    // The origin (force 1: always; 0: unless the result records one already).
+    int SetOrigin(int force, db_ptr origin)
+    {
+        return Stored() ? mda_SetEntityOrigPtr(force, handle, origin) : mda_SetOrigPtr(force, record, origin);
+    }
+    void GiveTo(void *out)
+    {
+        if (Stored())
+            *static_cast<db_ptr *>(out) = handle;
+        else
+            *static_cast<void **>(out) = record;
+        handle = MDA_NULL_PTR;
+        record = nullptr;
+    }
+};
+// A curve in NURB form for the length of a conversion: a stored NURB curve locked as it
+// is, any other curve converted into a record of our own (degree 3, tol, limit).
+struct gcv__NurbCurveUse {
+    mda_LockGuard lock;
+    gcv__Record<gdx_nurb_curve> owned;
+    const gdx_nurb_curve *rec = nullptr;
+
+    int Get(db_ptr curve, int model, double tol, int limit)
+    {
+        if (gdx_TypeCode(mda_GetEntityTF(curve)) == GDX_NURB_CURVE) {
+            void *raw = nullptr;
+            if (const int status = lock.Lock(0, curve, &raw))
+                return status;
+            rec = static_cast<const gdx_nurb_curve *>(raw);
+            return 0;
+        }
+        gdx_nurb_curve *raw = nullptr;
+        if (const int status = gdx_ConvertCurveToNurbCurve(0, curve, model, tol, 3, limit, &raw))
+            return status;
+        owned.reset(raw);
+        rec = raw;
+        return 0;
+    }
+};
+
+// The bilinear NURB surface (form 1) of a plane record over its whole extent, its corners
+// the plane's points at the normalised parameters (0, 0), (1, 0), (0, 1), (1, 1).
+// The normalised evaluation's GDX_UNBOUNDEDPLANE (ERROR) for a plane without extents.
+int gdx__PlaneSurfToNurbSurf(int flags, const gdx_plane *rec, int model, void *out);
+// The bilinear NURB surface (form 1) in the plane: with GDX_CONV_REWRITE pts holds four
+// corners (12 doubles: row 0 p0 p1, row 1 p2 p3) projected onto the plane, else an axis box
+// {min xyz, max xyz} (6 doubles) whose covering rectangle in the plane is taken.
+int gdx__PlaneToNurbSurf(int flags, int model, const mth_Plane *plane, const double *pts, void *out);
+// The rational cylinder (form 2) of the radius between the bottom and top centres, u
+// around the axis from ref (a unit vector perpendicular to the axis), v from bottom to top.
+int gdx__CylinderToNurbSurf(int flags, int model, const double ref[3], double radius, const double bottom[3],
+                            const double top[3], void *out);
+// The rational cone (form 3) between the circle of radius r0 about the bottom centre and
+// that of r1 about the top centre.
+int gdx__ConeToNurbSurf(int flags, int model, const double ref[3], double r0, double r1, const double bottom[3],
+                        const double top[3], void *out);
+// The rational sphere (form 4): u around the axis from ref, v from the south pole
+// (centre - radius axis) to the north pole, 9 x 5 control points.
+int gdx__SphereToNurbSurf(int flags, int model, const double centre[3], const double axis[3], const double ref[3],
+                          double radius, void *out);
+// The rational torus (form 5): u along the meridian circle (from the outer equator towards
+// +axis), v around the axis, 9 x 9 control points.
+int gdx__TorusToNurbSurf(int flags, const double centre[3], const double axis[3], const double ref[3],
+                         double maj_radius, double min_radius, int model, void *out);
+// The NURB surface of an extruded surface (form 7): its generatrix (converted at degree 3
+// within tol when it is not a NURB curve) swept by v_parm extrude_vec.
+// GDX_UNBOUNDEDEXTSURF-style refusal: GDX_INVALID_PARM_RANGE (ERROR) for an unbounded
+// extrusion (v_parm <= 0).
+int gdx__ExtSurfToNurbSurf(int flags, const gdx_ext_surf *rec, int model, double tol, int limit, void *out);
+// The NURB surface of a revolved surface (form 6): its generatrix revolved from
+// start_angle to end_angle about the axis.
+int gdx__RevSurfToNurbSurf(int flags, const gdx_rev_surf *rec, int model, double tol, int limit, void *out);
+// The NURB surface of an offset surface: the offset (gdx__OffsetNurbSurf) of its base's
+// NURB form. GDX_INVALIDMODEL (ERROR) unless model is a GDX model.
+int gdx__OffsetSurfToNurbSurf(int flags, const gdx_offset_surf *rec, int model, double tol, int u_degree,
+                              int v_degree, int limit, void *out);
+
+// ---- NURB surfaces to native surfaces: the converters of gdx__ConvertNurbSurfByForm ----
+//
+// Each takes (flags, model, stored NURB surface, out), locks the surface for the call, and
+// builds the native record (its origin the NURB surface's) handed back per gcv.h. A
+// surface whose data do not fit the form, or whose native surface does not reproduce it
+// within MODEL_SPACE_PNT_TOL at dense samples, is refused with the form's GDX_NURBNOT*
+// code (ERROR; returned unissued under GDX_CONV_SILENT_NOT_FORM). Generatrices and rails
+// are stored NURB iso curves (native curves under GDX_CONV_NATIVE_RAILS).
+int gdx__ConvertNurbToPlane(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToCylinder(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToCone(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToSphere(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToTorus(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToRevSurf(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToExtSurf(int flags, int model, db_ptr surface, void *out);
+int gdx__ConvertNurbToRuledSurf(int flags, int model, db_ptr surface, void *out);
+// The spline surface of the patches of a stored NURB surface (gdx__ConvertNurbToSplineSurf
+// within tol, the surface locked for the call).
+int gdx__ConvertNurbToSplineSurfDb(int flags, int model, db_ptr surface, double tol, void *out);
+
+// ---- helpers of the NURB-to-native-surface converters ----
+
+// A not-this-form refusal: code, issued (ERROR) unless GDX_CONV_SILENT_NOT_FORM is set.
+inline int gcv__NurbNotForm(int flags, int code)
+{
+    return (flags & GDX_CONV_SILENT_NOT_FORM) ? code : mpm_IssueMessage(0, code, MPM_ERROR);
+}
+// 1 for the not-this-form codes of the surface converters (GDX_NURBNOTPLANE ...
+// GDX_NURBNOTEXTRUDED).
+constexpr bool gcv__IsNurbNotSurfForm(int code) { return code >= GDX_NURBNOTPLANE && code <= GDX_NURBNOTEXTRUDED; }
+// The point of a NURB surface record at its own parameters (u, v) (clamped into the knot
+// domains); 0 or the evaluation's code.
+int gcv__NurbSurfAt(const gdx_nurb_surf *rec, double u, double v, double p[3]);
+// Whether a native surface record reproduces a NURB surface record: the points of each
+// at a 13 x 13 grid of normalised parameters lie within MODEL_SPACE_PNT_TOL of the other
+// surface (point projection). *same receives the answer; the codes of the evaluations and
+// projections.
+int gcv__NativeReproducesNurb(const gdx_nurb_surf *nurb, const void *native, int model, bool *same);
+// The circle that a NURB curve record traces, if it traces one: every one of dense
+// samples lies within MODEL_SPACE_PNT_TOL of the circle through the points at the start
+// and at a third and two thirds of its range, and none is a point. centre, unit axis
+// (the curve runs counter-clockwise about it), radius, the start point and the sweep
+// (0 ... 2 pi, 2 pi for a closed circle). *is_circle receives the answer; the
+// evaluations' codes.
+int gcv__NurbCurveCircle(const gdx_nurb_curve *rec, bool *is_circle, double centre[3], double axis[3],
+                         double *radius, double start[3], double *sweep);
+// The iso curve of a NURB surface record at t (GDX_ISO_FIXED_U: along v at u = t, else
+// along u at v = t) as an unstored record. The codes of gdx_NurbSurfIsoCurve.
+int gcv__NurbSurfIso(int flags, const gdx_nurb_surf *rec, int model, double t, gcv__Record<gdx_nurb_curve> &iso);
+// Hands back a native surface record built from a NURB surface: its origin the NURB
+// surface's, then stored with GDX_CONV_STORE (its curves recorded as references) or
+// handed back as the record, after gcv__NativeReproducesNurb has accepted it; otherwise
+// refused with not_form (gcv__NurbNotForm). The stored curves it refers to (curves,
+// count) are deleted when the record is not handed back.
+int gcv__HandBackNative(int flags, const gdx_nurb_surf *nurb, int model, gcv__Record<void> &native,
+                        const db_ptr *curves, int count, int not_form, void *out);
+// Runs convert on the locked record of a stored NURB surface: GDX_ENTITYNOTSURFACE (ERROR)
+// for a handle of another type; the lock's code; a failed unlock ZOX_CLEANUP_ERR.
+template <class F> int gcv__WithNurbSurf(db_ptr surface, F convert)
+{
+    void *record = nullptr;
+    mda_LockGuard lock;
+    if (const int status = lock.Lock(0, surface, &record))
+        return status;
+    const int status = gdx_RecordType(record) == GDX_NURB_SURF ? convert(static_cast<const gdx_nurb_surf *>(record))
+                                                                : mpm_IssueMessage(0, GDX_ENTITYNOTSURFACE, MPM_ERROR);
+    return lock.Release(status);
+}
+// The surface of revolution of a locked NURB surface record (see gdx__ConvertNurbToRevSurf).
+int gcv__NurbRecToRevSurf(int flags, int model, const gdx_nurb_surf *rec, void *out);
+// A new unstored analytic record of the type with centre, axis and reference direction.
+int gcv__NewAnalyticRecord(int model, int type, const double centre[3], const double axis[3], const double ref[3],
+                           gcv__Record<void> &record);
+// Stores an unstored curve record (taken over on success); 0 or mda_AddEntity's code.
+inline int gcv__StoreCurve(gcv__Record<gdx_nurb_curve> &curve, db_ptr *handle)
+{
+    if (const int status = mda_AddEntity(0, curve.get(), handle))
+        return status;
+    curve.release();
+    return 0;
+}
+// The swept native records of a NURB surface: the generatrix or rail curves as stored
+// NURB iso curves, handed over to the native's fields. GDX_ENTITYNOTSUPPORTED (ERROR) for
+// GDX_CONV_NATIVE_RAILS, whose native curves are not made here.
+int gcv__NativeRailsRefused(int flags);
+// The converter of the form (1 ... 9) on a stored NURB surface; GDX_INVALIDENTITYTYPE
+// (ERROR) for another value.
+int gcv__ConvertNurbSurfByFormCode(int flags, int form, db_ptr surface, int model, void *out);

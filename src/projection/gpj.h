@@ -317,3 +317,41 @@ int gdx__ProjNearBoundPoints(int flags, db_ptr surface, db_ptr curve, double t_s
 int gdx__FixParmPntsSeamPole(int flags, int model, db_ptr surface, int unused, int *count, double uv[][2],
                              int index[], double xyz[][3], gdx_PoleRecord *poles, int in_pole_run,
                              double seam_fraction, int *break_count, int breaks[], gdx_rect_mesh **cache);
+
+// ---- curve projection onto surfaces ----
+
+// The flags of gdx__ProjectCurveToSurf beyond GDX_PROJ_OPEN.
+constexpr int GDX_PROJCRV_STORE = 0x1;          // store the results and hand back their handles
+constexpr int GDX_PROJCRV_PLANE_BY_DEGREE = 0x10; // exact plane projection only up to the fit degree
+
+// One entry of the result of a curve projection onto a surface: the handle of a stored
+// curve when the results are stored, else the in-memory record (the caller frees it
+// with mda_FreeMem).
+union gdx_ProjCurve {
+    gdx_nurb_curve *record;
+    db_ptr handle;
+};
+
+// The parameter-space curves of a model-space curve lying on (or near) a surface:
+// non-rational NURB curves with control points (u, v, 0), in the order in which they
+// follow each other along the curve, in a heap array (*curves, std::malloc, freed by the
+// caller with std::free) of *count entries; each carries the surface's origin handle.
+// NURB curves on NURB surfaces, curves that collapse to a point and curves on planes take
+// exact routes; other curves are projected interval by interval, fitted within tol
+// (model units) with curves of fit_degree, joined where pieces meet, clamped into the
+// surface's range and closed at a seam when the curve is closed. limit bounds the refit
+// passes. Flags: GDX_PROJCRV_STORE (results stored in model, handles returned),
+// GDX_PROJCRV_PLANE_BY_DEGREE, GDX_PROJ_OPEN (no closure test). *max_dev is the largest
+// distance found between the curve and the surface. GDX_BAD_FIT_DEGREE (ERROR) for a
+// degree outside 1..30, GDX_NOCONVERGE (ERROR), GDX_NOCURVE (ERROR) when nothing is left,
+// GDX_COINPNTS (ERROR), GDX_NOMEMORY (FATAL), and the codes of the services. The
+// tolerance record is left bit for bit as found; nothing is handed back on failure.
+int gdx__ProjectCurveToSurf(int flags, int model, db_ptr surface, db_ptr curve, double tol, int limit, int fit_degree,
+                            gdx_ProjCurve **curves, int *count, double *max_dev);
+// The exact parameter curve of a curve on a plane, or on a rectangular trimmed surface
+// whose base is a plane, made in model: the curve's NURB form with its control points
+// mapped into the plane's parameters. GDX_PROJCRV_STORE stores it (result->handle), else
+// result->record. *max_dev is the largest distance of a control point from the plane.
+// GDX_NOPLANE (returned, not issued) for any other surface; the codes of the services.
+int gdx__ProjectCurveToPlane(int flags, int model, db_ptr curve, db_ptr surface, gdx_ProjCurve *result,
+                             double *max_dev);

@@ -267,3 +267,136 @@ using gdx__ParmFitCurvePointFn = std::function<int(double t, double P[3])>;
 using gdx__DensifyProjectFn = std::function<int(gdx__DensifySample *group, int count, bool filling)>;
 int gdx__DensifySamplesCore(gdx_UVPolyNode *node, const double *knots, int d, int m, const gdx__ParmFitCurvePointFn &eval,
                             const gdx__DensifyProjectFn &project, double *max_dev);
+
+// ---- sampled projection of a curve, and projection through a linear approximation ----
+
+// What the curve projections derive from a surface once per interval: the range {u0, u1,
+// v0, v1}, the closed directions (both 0 under GDX_PROJ_OPEN; a closed direction with an
+// unbounded range counts as open), seam_tol = 100 x PARM_SPACE_PNT_TOL, the bound
+// tolerances near[d] = seam_tol x (length of d), the seam-jump limits jump[d] = 0.4 x
+// (length of d), the iso-length mode (1 when the u iso lines are much longer in model
+// space than the v ones, 2 the other way round, else 0) and the pole record with its
+// any-pole flag. An unbounded direction has no seam: its near and jump values stay
+// finite (they are taken from the other direction's length, or 1 when both are
+// unbounded) so that the straight-piece test still measures it.
+struct gdx__ProjPieceFrame {
+    double range[4];
+    int closed[2];
+    double seam_tol;
+    double near[2];
+    double jump[2];
+    int mode;
+    gdx_PoleRecord poles;
+    int has_pole;
+};
+// Fills the frame (the pole record asked with MODEL_SPACE_PNT_TOL raised tenfold). 0 or
+// the code of the range, closure, pole or mean-length query.
+int gdx__GetProjPieceFrame(int flags, db_ptr surface, gdx__ProjPieceFrame *frame);
+// Copies n uv points into out, shifting each coordinate of a closed direction by whole
+// periods wherever it jumps from the previous (unwrapped) point by more than the frame's
+// jump limit, to the value nearer the previous one; jumps[d] counts the shifts in d.
+void gdx__UnwrapProjPiece(const gdx__ProjPieceFrame &frame, int n, const double (*uv)[2], double (*out)[2],
+                          int jumps[2]);
+// Whether the n unwrapped uv points of a piece run along a straight line in uv: a
+// line fit within 10 x seam_tol (no line: straight), every long step (above near[] in
+// a direction) at a cosine above 0.26 in magnitude to the line, all of them the same
+// way along it (a piece that turns back is not straight), every point within
+// tu, tv of the line. The thresholds tu = 10 near[0], tv = 10 near[1] grow tenfold by
+// the jump counts, the iso-length mode and a line along a bound; they are written to
+// *tu, *tv when the test reached them (left alone otherwise). 1 straight, 0 not.
+int gdx__IsStraightProjPiece(const gdx__ProjPieceFrame &frame, int n, const double (*uv)[2], const int jumps[2],
+                             double *tu, double *tv);
+
+// The model lengths of the surface's iso lines: the mean over nine lines of constant v of
+// their 8-chord length along u (*u_length), and likewise along v. An unbounded direction
+// gives -1 (and the other, when bounded, 1) without sampling. 0 or the range query's or
+// the evaluation's code.
+int gdx__SurfaceMeanParmLengths(int flags, db_ptr surface, double *u_length, double *v_length);
+// Samples the curve over [t0, t1] in *count equal parameter steps (left-hand limits)
+// onto the surface: sample 0 (uv[0], t[0], xyz[0], point, foot) is the caller's. A sample
+// within 0.5 x MODEL_SPACE_PNT_TOL of the last kept one is skipped (a final one that
+// close replaces the last kept, unless that is sample 0); a kept sample is projected
+// from the previous uv (iteration limit 15), its parameter and foot stored, its chord
+// added to *chord_sum; the distance from each kept point to its foot raises
+// *max_dev2 (squared). With seam_flag, uv[0] is resolved at the seam or pole with the
+// tangent at t0, uv[1] as the reference (poles: the caller's pole record, filled on
+// first use). *count becomes the number kept; point and
+// foot end as the last kept sample's. 0, or the code of an evaluation, of a projection
+// that failed otherwise than by GDX_NOCONVERGE, or of the resolution.
+int gdx__SampleCurveOnSurf(int flags, int model, db_ptr surface, db_ptr curve, double t0, double t1, int *count,
+                           double (*uv)[2], double *t, double (*xyz)[3], double point[3], double foot[3],
+                           int seam_flag, const double tangent[3], double *max_dev2, double *chord_sum,
+                           gdx_rect_mesh **cache, gdx_PoleRecord *poles);
+// Projects the curve over [t0, t1] onto the surface by dense sampling, as a list of uv
+// runs in curve order (*head, null when the interval yields nothing): runs are cut at
+// poles, straight runs come back as two-point nodes, long steps are refined and seam
+// crossings split. Flags: GDX_PROJ_OPEN and the point-projection flags. carried_uv is
+// the first uv when t0 is not the curve's start and receives the last uv when t1 is not
+// its end. *max_dev (model units) is raised, never lowered. The grid cache is the
+// caller's (freed and set to null on the error exits). 0, GDX_NOMEMORY (FATAL), or the
+// codes of the queries, the first projection, the seam and pole services.
+int gdx__ProjectCurveMarching(int flags, int model, db_ptr curve, db_ptr surface, double t0, double t1, double tol,
+                              gdx_UVPolyNode **head, double *max_dev, gdx_rect_mesh **cache, double carried_uv[2]);
+// Projects the n = *count model points (points[0] already projected: uv[0], point and
+// foot set by the caller) one by one, each from the previous uv (iteration limit 15);
+// on a closed curve the last point takes uv[0] without projection. index[i] = i. The
+// distance from each projected point to its foot raises *max_dev2 (squared). *count is
+// kept. 0, or the closed test's code, or the code of a projection that failed otherwise
+// than by GDX_NOCONVERGE.
+int gdx__ProjectPointsToSurface(int flags, int model, db_ptr surface, db_ptr curve, int *count, double (*uv)[2],
+                                double point[3], double foot[3], int *index, const double (*points)[3],
+                                double *max_dev2, gdx_rect_mesh **cache);
+// Projects a piecewise-linear interval [t0, t1] of the curve onto the surface through the
+// vertices of its linear approximation within MODEL_SPACE_PNT_TOL, as a list of uv runs
+// (uv only) in curve order, cut at poles and seams, straight runs as two-point nodes.
+// carried_uv is the first uv when t0 is not the curve's start and always receives the
+// last uv. *max_dev is raised, never lowered. 0, GDX_NOMEMORY (FATAL), or the codes of
+// the sub-curve, the workspace, the approximation, the first projection and the seam and
+// pole services; the workspace stack and the model are left as found.
+int gdx__ProjectCurveViaLinApprox(int flags, int model, db_ptr curve, db_ptr surface, double t0, double t1,
+                                  gdx_UVPolyNode **head, double *max_dev, gdx_rect_mesh **cache,
+                                  double carried_uv[2]);
+
+// ---- NURB curves onto NURB surfaces: span projection and the fit loop ----
+
+// The parameter-space trace of the span [t0, t1] of a NURB curve on a NURB surface: 60, 90
+// or 120 curve samples marched onto the surface by Newton from the previous sample (bad
+// feet repaired from an extrapolated start or the grid), pole passes made explicit, the
+// samples cut into straight pieces (nodes of two points) and sampled nodes, split at the
+// seams of a closed surface, densified where their spacing is uneven, and given their
+// chord parameters s. The nodes (uv, t, s and xyz, except the uv-only nodes along a pole
+// side) go to *list in curve order (null for a degenerate span). The carried state is the
+// caller's for the whole curve: the grid cache *grid (null before the first span, built
+// by it, freed and cleared by the span that ends at the curve's last active knot and on
+// every failure), start_uv, the grid counts *nu, *nv, the density mark (0, 1 u refined, 2
+// v refined) and the pole flags (gdx_PoleRecord order, filled by the first span). flags
+// 0. *max_dev is raised to the largest distance of a curve sample from its foot. 0,
+// GDX_NOMEMORY (FATAL), GDX_NOCONVERGE (ERROR for opposite jumps of consecutive samples;
+// returned, not issued, for more than five pole breaks or more seam splits than
+// samples) or a callee's code.
+int gdx__ProjectNurbSpanToNurbSurf(int flags, int model, const gdx_nurb_curve *curve, const gdx_nurb_surf *surface,
+                                   double t0, double t1, double tol, gdx_UVPolyNode **list, double *max_dev,
+                                   gdx_PointNet *grid, double start_uv[2], int *nu, int *nv, int *density,
+                                   gdx_PoleRecord *poles);
+
+// The flags of gdx__ProjectNurbToNurbSurf.
+constexpr int GDX_PROJNURB_STORE = 0x1;           // store the results and hand back their handles
+constexpr int GDX_PROJNURB_PLANE_BY_DEGREE = 0x10; // no exact plane projection above degree d
+
+// The parameter-space curves (non-rational, control points (u, v, 0)) of a NURB curve lying
+// on or near a NURB surface: a point curve for a curve that collapses to a point, the exact
+// curve on a planar surface, else the curve's intervals projected (linear runs vertex by
+// vertex, other spans by sampling), every sample set made a line, a degree-1 polyline, an
+// interpolating quadratic (3 to 6 samples) or a least-squares fit of degree d refined until
+// its image on the surface lies within tol of every sample, at most c control points; the
+// pieces joined where they meet in the parameter domain, clamped into the surface's
+// rectangle, and the ends of a closed curve closed or placed on the two sides of the seam.
+// *curves: a heap array (std::malloc, freed by the caller with std::free) of *count
+// entries in curve order: handles under GDX_PROJNURB_STORE, else in-memory records the
+// caller frees with mda_FreeMem; each carries the surface's origin handle. *max_dev is the
+// largest distance found between the curve and the surface. GDX_BAD_FIT_DEGREE (ERROR)
+// for d outside 1..30, GDX_NOCONVERGE (ERROR), GDX_COINPNTS (ERROR), GDX_NOCURVE (ERROR),
+// GDX_NOMEMORY (FATAL) or a callee's code; on failure nothing is handed back or stored.
+// MODEL_SPACE_PNT_TOL is lowered meanwhile and restored bit for bit on every path.
+int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surface, const gdx_nurb_curve *curve,
+                               double tol, int c, int d, gdx_ProjCurve **curves, int *count, double *max_dev);

@@ -395,7 +395,6 @@ inline std::vector<ClosedCase> ClosedCases()
 {
     const double s2 = std::sqrt(2.0);
     const double R = 3.0, r = 1.0;
-    const char *projection = "the seam rotation of the preparation, which needs curves projected onto surfaces";
     return {
         {"full cylinder band", Cylinder(1, 2), {Box(0, 0, 1, 1)}, 4 * kPi},
         {"cylinder with a hole across the seam", Cylinder(1, 2),
@@ -406,7 +405,7 @@ inline std::vector<ClosedCase> ClosedCases()
         {"torus with a hole", Torus(R, r), {Box(0.125, 0.125, 0.375, 0.375, true)},
          4 * kPi * kPi * R * r - r * (kPi / 2) * R * (kPi / 2)},
         {"torus with a hole across both seams", Torus(R, r), {Box(0.875, 0.875, 1.125, 1.125, true)},
-         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2), projection},
+         4 * kPi * kPi * R * r - r * (kPi / 2) * (R * kPi / 2 + r * s2)},
         {"revolved cubic profile", Vase(), {Box(0, 0, 1, 1)}, VaseArea()},
     };
 }

@@ -116,20 +116,63 @@ TEST_F(ParmCurveGen, TheGenerationWalk)
     Fields(full, &parms);
     EXPECT_EQ(parms, (std::vector<db_ptr>{ps}));
 
-    // No use on the surface; a missing curve without a model curve; a missing curve that
-    // needs the projection of curves onto surfaces, which is not available yet.
+    // No use on the surface; a missing curve without a model curve; a missing curve made
+    // by projecting the model curve, after which the preference flag is cleared.
     EXPECT_EQ(gdx__ECGenerateParmCurve(0, t_, 1, 1, 1e-3, 10, 3, full), GDX_EC_SURF_NOT_FOUND_GEN_PARM);
     const db_ptr bare = Ec(0, {s_, t_}, {ParmLine(0, 0, 1, 0), 0});
     EXPECT_EQ(gdx__ECGenerateParmCurve(0, t_, 1, 1, 1e-3, 10, 3, bare), GDX_EC_NEED_MODEL_TO_GEN_PARM);
-    const db_ptr needs = Ec(Line({0, 0, 0}, {1, 0, 0}), {s_, t_}, {ParmLine(0, 0, 1, 0), 0}, 1);
-    const int before = CountEntities(model_);
-    EXPECT_EQ(gdx__ECGenerateParmCurve(GDX_ECGEN_CLEAR_MOD_PREF, t_, 1, 1, 1e-3, 10, 3, needs),
-              GDX_ENTITYNOTSUPPORTED);
-    EXPECT_EQ(gdx_curve_test::LastSeverity(), MPM_ERROR);
+    const db_ptr needs = Ec(Line({0, 0.0, 0.25}, {1, 0, 0.75}), {s_, t_}, {ParmLine(0, 0, 1, 0), 0}, 1);
+    EXPECT_EQ(gdx__ECGenerateParmCurve(GDX_ECGEN_CLEAR_MOD_PREF, t_, 1, 1, 1e-3, 10, 3, needs), 0);
     parms.clear();
-    EXPECT_EQ(Fields(needs, &parms).mod_pref_flag, 1);
-    EXPECT_EQ(parms[1], MDA_NULL_PTR);
-    EXPECT_EQ(CountEntities(model_), before);
+    EXPECT_EQ(Fields(needs, &parms).mod_pref_flag, 0);
+    ASSERT_NE(parms[1], MDA_NULL_PTR);
+    EXPECT_EQ(Parents(parms[1]), 1);
+    for (int i = 0; i <= 8; ++i)
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, At(parms[1], i / 8.0), (Vec3{i / 8.0, 0.25 + i / 16.0, 0}),
+                            1e-9);
+}
+
+TEST_F(ParmCurveGen, AModelCurveIsProjectedForTheMissingParameterCurve)
+{
+    const db_ptr plane = Plane(4, 4);
+    const db_ptr arc = Arc(2, 2, 0, 1.5, 0.2, 2.9);
+    for (char sense : {1, 0}) {
+        SCOPED_TRACE(static_cast<int>(sense));
+        const db_ptr ec = Ec(arc, {plane}, {0});
+        ASSERT_EQ(gdx__ECGenerateParmCurve(0, plane, sense, 1, 1e-3, 10, 3, ec), 0);
+        std::vector<db_ptr> parms;
+        Fields(ec, &parms);
+        ASSERT_NE(parms[0], MDA_NULL_PTR);
+        EXPECT_EQ(Parents(parms[0]), 1);
+        // On the circle, from the arc's start to its end (or the other way round).
+        for (int i = 0; i <= 16; ++i) {
+            const Vec3 p = SurfAt(plane, At(parms[0], i / 16.0));
+            EXPECT_NEAR(std::hypot(p.x - 2, p.y - 2), 1.5, 1e-9);
+            EXPECT_NEAR(p.z, 0.0, 1e-12);
+        }
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, SurfAt(plane, At(parms[0], 0)), At(arc, sense ? 0 : 1), 1e-9);
+        EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, SurfAt(plane, At(parms[0], 1)), At(arc, sense ? 1 : 0), 1e-9);
+    }
+}
+
+// On a closed surface the projected curves of edge curves that share an end point share
+// its parameters, and an end within the point tolerance of the seam lies on it.
+TEST_F(ParmCurveGen, ProjectedEndsMeetAndLieOnTheSeam)
+{
+    const db_ptr cyl = Cylinder(2, 3);
+    auto parm_of = [&](db_ptr model_curve) {
+        const db_ptr ec = Ec(model_curve, {cyl}, {0});
+        EXPECT_EQ(gdx__ECGenerateParmCurve(0, cyl, 1, 1, 1e-3, 10, 3, ec), 0);
+        std::vector<db_ptr> parms;
+        Fields(ec, &parms);
+        return parms[0];
+    };
+    const db_ptr a = parm_of(Arc(0, 0, 0.5, 2, 1.0, 3.0)), b = parm_of(Arc(0, 0, 0.5, 2, 3.0, 5.0));
+    EXPECT_PRED_FORMAT3(gdx_curve_test::VecNear, At(a, 1), At(b, 0), 1e-12);
+    EXPECT_NEAR(At(a, 1).x, 3.0, 1e-9);
+    // 1e-4 short of the seam is 2e-4 in model space, within the point tolerance; 1e-2 is not.
+    EXPECT_EQ(At(parm_of(Arc(0, 0, 0.5, 2, 4.0, 2 * kPi - 1e-4)), 1).x, 2 * kPi);
+    EXPECT_NEAR(At(parm_of(Arc(0, 0, 0.5, 2, 4.0, 2 * kPi - 1e-2)), 1).x, 2 * kPi - 1e-2, 1e-9);
 }
 
 TEST_F(ParmCurveGen, DroppingReferences)
