@@ -13,6 +13,7 @@ void gdx_FreeApproxWorkspace()
     std::free(ws->parms);
     std::free(ws->pairs);
     std::free(ws->strip_ends);
+    std::free(ws->run_points);
     gdx__FreeApproxCurveArrays(); // reads the workspace from the stack: pop after it
     gdx__FreeApproxSettings(ws->settings);
     gdx_ApproxWorkspaceStack = ws->previous;

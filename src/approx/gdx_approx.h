@@ -91,6 +91,16 @@ struct gdx_ApproxWorkspace {
     int32_t u_closed;
     int32_t v_closed;
     gdx_ApproxWorkspace *previous; // the workspace below, null for the bottom one
+    // Private to the point filter: the straight run whose middle points its merges have
+    // removed. It belongs to the chain while that still holds run_size points, starts at
+    // run_chain_start and ends with run_ends (the chord's first and last point).
+    int32_t run_size;        // 0: no run recorded
+    int32_t run_chain_start;
+    double run_ends[2][3];
+    double run_bound;        // no removed point lies farther than this from the chord
+    int32_t run_count;       // removed points held in run_points
+    int32_t run_capacity;
+    double (*run_points)[3]; // heap, freed with the workspace
 };
 
 // The current (top) workspace; null when none is open.

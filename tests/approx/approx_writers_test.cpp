@@ -247,6 +247,80 @@ TEST_F(Writers, PointFilterNeverLooksBackPastTheChainStart)
     EXPECT_EQ(Points(), (std::vector<std::vector<double>>{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0, 0}}));
 }
 
+// Distance of x from the segment a-b, from the closed form of the foot.
+double SegmentDistance(const std::vector<double> &x, const std::vector<double> &a, const std::vector<double> &b)
+{
+    double ab[3], ax[3], len_sq = 0, dot = 0;
+    for (int i = 0; i < 3; ++i) {
+        ab[i] = b[i] - a[i];
+        ax[i] = x[i] - a[i];
+        len_sq += ab[i] * ab[i];
+        dot += ax[i] * ab[i];
+    }
+    const double t = len_sq > 0 ? std::clamp(dot / len_sq, 0.0, 1.0) : 0.0;
+    double d = 0;
+    for (int i = 0; i < 3; ++i)
+        d += (ax[i] - t * ab[i]) * (ax[i] - t * ab[i]);
+    return std::sqrt(d);
+}
+
+// A run of merges bends the chord a little each time; however long the run, the chord
+// that remains stays within the tolerance of every point it replaced. Gently curved
+// runs (arcs and a cubic, sampled far finer than the tolerance needs), a step followed
+// by a straight run, and a run that wobbles sideways just under the tolerance.
+TEST_F(Writers, MergedChordStaysWithinToleranceOfEveryPointItReplaced)
+{
+    const double tol = 1e-3;
+    struct Case {
+        const char *name;
+        int count;
+        std::vector<double> (*at)(int i, int count);
+        bool merges_most; // sampled so finely that most points must go
+    };
+    const Case cases[] = {
+        {"arc of radius 10", 400,
+         [](int i, int n) { const double t = 0.5 * i / n; return std::vector<double>{10 * std::cos(t), 10 * std::sin(t), 0}; }, true},
+        {"arc of radius 1000, fine steps", 2000,
+         [](int i, int n) { const double t = 0.01 * i / n; return std::vector<double>{1000 * std::cos(t), 1000 * std::sin(t), 1}; }, true},
+        {"cubic", 1000,
+         [](int i, int n) { const double t = 2.0 * i / n; return std::vector<double>{t, 0.01 * t * t * t, 0.003 * t}; }, true},
+        // The merge judges each point it drops by a sag that halves across a straight
+        // tail, so without a record of the run the chord would end almost 2 tol from
+        // the corner.
+        {"a small step, then straight", 100,
+         [](int i, int) { return std::vector<double>{0.1 * i, i == 0 ? 0.0 : 0.0019, 0}; }, false},
+        {"sideways wobble", 300,
+         [](int i, int) { return std::vector<double>{0.1 * i, 0.0009 * ((i / 3) % 2), 0}; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(), 0);
+        std::vector<std::vector<double>> in;
+        for (int i = 0; i <= c.count; ++i) {
+            in.push_back(c.at(i, c.count));
+            ASSERT_EQ(gdx__ApproxAppendPoint(in.back().data(), tol), 0);
+        }
+        const std::vector<std::vector<double>> out = Points();
+        ASSERT_GE(out.size(), 2u);
+        if (c.merges_most)
+            EXPECT_LT(out.size(), in.size() / 4) << "fine samples still merge";
+        EXPECT_EQ(out.front(), in.front());
+        EXPECT_EQ(out.back(), in.back());
+        // The kept points are input points in order: each input point lies between two
+        // consecutive kept ones and must be within tol of their chord.
+        std::size_t j = 0;
+        double worst = 0;
+        for (const auto &p : in) {
+            if (j + 1 < out.size() && p == out[j + 1])
+                ++j;
+            const std::size_t k = std::min(j + 1, out.size() - 1);
+            worst = std::max(worst, SegmentDistance(p, out[j], out[k]));
+        }
+        EXPECT_LT(worst, tol);
+        gdx_FreeApproxWorkspace();
+    }
+}
+
 TEST_F(Writers, CurveParametersAreNormalisedAndClamped)
 {
     struct Case {

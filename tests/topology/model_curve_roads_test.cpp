@@ -459,4 +459,42 @@ TEST_F(SeamTest, WalkTakesTheSideWhereThePreviousCurveEnded)
     EXPECT_LT(Len(Sub(b, {0, 0, 0.2})), 1e-12);
 }
 
+// The walk over a loop on an analytic cylinder (radius 1.5, height 2 about z): an arc at
+// constant height, a ruling and a helix back to the start, the helix used reversed (its
+// parameter curve runs with the loop, its model curve against it). Each model curve
+// follows the exact image of its parameter curve.
+TEST_F(RoadTest, EdgeWalkOnAnAnalyticCylinder)
+{
+    auto *rec = NewRecord<gdx_cylinder>(GDX_CYLINDER);
+    const double center[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, ref[3] = {1, 0, 0};
+    std::memcpy(rec->center, center, sizeof center);
+    std::memcpy(rec->axis_vec, axis, sizeof axis);
+    std::memcpy(rec->ref_vec, ref, sizeof ref);
+    rec->radius = 1.5;
+    rec->top_parm = 2;
+    db_ptr surf = Store(rec);
+    const auto S = [](double u, double v) { return Vec3{1.5 * std::cos(u), 1.5 * std::sin(u), v}; };
+    db_ptr parms[3] = {UvLine(1, 0.5, 2.5, 0.5), UvLine(2.5, 0.5, 2.5, 1.5), UvLine(2.5, 1.5, 1, 0.5)};
+    int senses[3] = {1, 1, 0};
+    db_ptr edges[3], loop = 0, cbs = 0;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(gcr_EdgeCurve2(0, 0, 0, 1, &surf, 1, &parms[i], 0, model_, &edges[i]), 0);
+    ASSERT_EQ(gcr_CompEdgeCurve2(0, 0, 3, senses, edges, model_, &loop), 0);
+    ASSERT_EQ(gcr_CurveBoundedSurf2(0, 0, surf, 0, 1, 1, &loop, model_, &cbs), 0);
+    const double tol = 1e-4;
+    ASSERT_EQ(gdx_CBSGenerateModelCurves(0, tol, 10, 3, cbs), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        void *ec = nullptr;
+        ASSERT_EQ(mda_Lock(0, edges[i], &ec), 0);
+        const db_ptr m = static_cast<const gdx_edge_curve *>(ec)->mod_curve;
+        ASSERT_EQ(mda_Unlock(0, edges[i]), 0);
+        ASSERT_NE(m, MDA_NULL_PTR);
+        EXPECT_LE(Deviation(m, Image(parms[i], S)), tol);
+        const double first = senses[i] ? 0.0 : 1.0;
+        auto [u, v] = Uv(parms[i], first);
+        EXPECT_LT(Len(Sub(Eval(GDX_NORMALISED, m, 0.0, 0)[0], S(u, v))), tol) << "reversed for a reversed use";
+    }
+}
+
 } // namespace

@@ -13,8 +13,13 @@ int gdx__EvalExtSurfDerivs(int flags, const gdx_ext_surf *rec, int order, double
         return status;
     double L = 1.0;
     if (rec->v_parm > 0.0) {
-        if (int status = gdx__CheckUV(0, &u, &v, 0.0, 1.0, 0.0, rec->v_parm))
+        // With the normalised flag v in [0, 1] stands for [0, v_parm], as on every other
+        // bounded surface; derivatives stay with respect to the height.
+        const bool normalised = (flags & GDX_NORMALISED) != 0;
+        if (int status = gdx__CheckUV(0, &u, &v, 0.0, 1.0, 0.0, normalised ? 1.0 : rec->v_parm))
             return status;
+        if (normalised)
+            v = gdx__NormalisedParm(v, 0.0, rec->v_parm);
         gdx_CurveRange range;
         if (int status = gdx_GetCurveRange(0, rec->gen_curve, range))
             return status;

@@ -212,9 +212,10 @@ TEST_F(OffsetSurfApprox, IsoCurvesLieOnTheOffsetWithinTolerance)
                     OpenWorkspace(GDX_TOLERANCE, tol);
                     const NetChain chain = Iso(OffsetSurf(c.base, d), direction, value);
                     EXPECT_GE(chain.points.size(), 2u);
-                    // The workspace's collinear merge may stretch a chord a little past
-                    // the tolerance; the pieces themselves pass it.
-                    EXPECT_LE(ChordError(chain, OffsetOf(c.base, d)), 1.25 * tol);
+                    // The midpoint chord test of the offset walk lets the curve between
+                    // two vertices stray a little past the tolerance (about 12% on the
+                    // revolved offsets here); merged chords add nothing to that.
+                    EXPECT_LE(ChordError(chain, OffsetOf(c.base, d)), 1.15 * tol);
                     // The line runs over the whole range, in order.
                     const int running = direction == 0 ? 1 : 0;
                     EXPECT_EQ(chain.parms.front()[running], 0.0);
@@ -414,7 +415,7 @@ TEST_F(OffsetSurfApprox, NurbPoleTakesTheLimitNormal)
     NetChain rest = sline;
     rest.points.erase(rest.points.begin());
     rest.parms.erase(rest.parms.begin());
-    EXPECT_LE(ChordError(rest, sexact), 1.25e-3);
+    EXPECT_LE(ChordError(rest, sexact), 1e-3 * (1 + 1e-9));
     gdx_FreeApproxWorkspace();
 }
 

@@ -221,23 +221,31 @@ TEST_F(SweptSurf, BoundedExtrusionChecksBothParameters)
     EXPECT_EQ(pt[2], 2.0);
 }
 
-TEST_F(SweptSurf, ExtrusionIgnoresTheNormalisedFlag)
+// With the normalised flag a bounded extrusion reads v in [0, 1] as a share of its
+// height v_parm (u is normalised already): the same point and derivatives as the height
+// itself, both ends exact, and a normalised v past 1 refused.
+TEST_F(SweptSurf, ExtrusionMapsANormalisedHeight)
 {
     const db_ptr arc = Arc(0, 0, 0, 2, 0, kPi);
     const gdx_ext_surf ext = Ext({0, 1, 1}, 4, arc);
-    double a[S * 2][3], b[S * 2][3];
-    ASSERT_EQ(gdx__EvalExtSurfDerivs(GDX_NORMALISED, &ext, 1, 0.3, 2.5, a), 0);
-    ASSERT_EQ(gdx__EvalExtSurfDerivs(0, &ext, 1, 0.3, 2.5, b), 0);
-    for (int idx : {0, 1, S})
+    for (const double h : {0.0, 0.625, 1.0}) {
+        SCOPED_TRACE(h);
+        double a[S * 2][3], b[S * 2][3];
+        ASSERT_EQ(gdx__EvalExtSurfDerivs(GDX_NORMALISED, &ext, 1, 0.3, h, a), 0);
+        ASSERT_EQ(gdx__EvalExtSurfDerivs(0, &ext, 1, 0.3, 4 * h, b), 0);
+        for (int idx : {0, 1, S})
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a[idx][k], b[idx][k]) << idx;
+        double p[3];
+        ASSERT_EQ(gdx__ExtSurfPoint(GDX_NORMALISED, &ext, 0.3, h, p), 0);
+        const double t = 0.3 * kPi;
+        const double want[3] = {2 * std::cos(t), 2 * std::sin(t) + 4 * h, 4 * h};
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(a[idx][k], b[idx][k]);
-    double p[3], q[3];
-    ASSERT_EQ(gdx__ExtSurfPoint(GDX_NORMALISED, &ext, 0.3, 2.5, p), 0);
-    ASSERT_EQ(gdx__ExtSurfPoint(0, &ext, 0.3, 2.5, q), 0);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(p[k], q[k]);
-        EXPECT_EQ(p[k], b[0][k]);
+            EXPECT_NEAR(p[k], want[k], 1e-12) << k;
     }
+    double p[3], table[S * 2][3];
+    EXPECT_EQ(gdx__ExtSurfPoint(GDX_NORMALISED, &ext, 0.3, 2.5, p), GDX_PARMOUTOFRANGE);
+    EXPECT_EQ(gdx__EvalExtSurfDerivs(GDX_NORMALISED, &ext, 1, 0.3, 1.5, table), GDX_PARMOUTOFRANGE);
 }
 
 // ---- revolved surfaces ----
