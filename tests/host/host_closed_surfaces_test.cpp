@@ -62,16 +62,14 @@ protected:
         z_->terminate();
         z_->release();
     }
-    void CheckCases(bool waiting);
+    void CheckCases();
     RecordingHost host_;
     CZolQaImpl *z_ = nullptr;
 };
 
-void HostClosed::CheckCases(bool waiting)
+void HostClosed::CheckCases()
 {
     for (const ClosedCase &c : ClosedCases()) {
-        if (c.waits.empty() == waiting)
-            continue;
         SCOPED_TRACE(c.name);
         const double tol = 2e-3 * c.surface.size; // in the surface's units
         z_->setTolerance(1000.0 * tol);
@@ -114,7 +112,7 @@ void HostClosed::CheckCases(bool waiting)
 
 TEST_F(HostClosed, TrianglesCoverTheClosedSurfaceWithoutCracksWithinTheTolerance)
 {
-    CheckCases(false);
+    CheckCases();
 }
 
 // From the second curve of a loop on, a trimming curve is turned round when its end lies
@@ -200,12 +198,6 @@ TEST_F(HostClosed, TrimCurvesAreOrientedAcrossTheSeam)
         ASSERT_EQ(lock.Release(0), 0);
         EXPECT_EQ(gdx_DeleteEntityTree(0, cbs), 0);
     }
-}
-
-// The cases that wait for other parts of the facetting (each names what it waits for).
-TEST_F(HostClosed, DISABLED_CasesWaitingForOtherPartsOfTheFacetting)
-{
-    CheckCases(true);
 }
 
 } // namespace

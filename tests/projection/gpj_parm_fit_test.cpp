@@ -403,8 +403,9 @@ protected:
             EXPECT_NEAR(node->xyz[3 * i], 2 * f.x, 1e-7) << i;
             EXPECT_NEAR(node->s[i], std::hypot(node->uv[2 * i] - node->uv[0], node->uv[2 * i + 1] - node->uv[1]) / len,
                         1e-12);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(node->t[i], node->t[i - 1]);
+            }
         }
     }
 };

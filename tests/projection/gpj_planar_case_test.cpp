@@ -97,9 +97,10 @@ TEST_F(PlanarCase, PlaneOfTheControlNet)
         not_planar = -1;
         ASSERT_EQ(gdx__NurbSurfPlane(0, rec, &plane, &not_planar), 0);
         EXPECT_EQ(not_planar, bump == 0.0 ? 0 : 1);
-        if (bump == 0.0)
+        if (bump == 0.0) {
             for (const Hom &p : n.pts)
                 EXPECT_NEAR(plane.normal[0] * p.wx + plane.normal[1] * p.wy + plane.normal[2] * p.wz, plane.d, 1e-9);
+        }
     }
 }
 

@@ -379,8 +379,6 @@ struct ClosedCase {
     Exact surface;
     std::vector<SegLoop> loops;
     double area;
-    // Empty when the facetting meets every check; else what the case waits for.
-    std::string waits = {};
 };
 
 // A rectangle unwrapped, counter-clockwise unless cw.

@@ -16,7 +16,7 @@ using namespace facet_closed_test;
 
 class ClosedSurfaces : public facet_mesh_test::MeshModel {
 protected:
-    void CheckCases(bool waiting);
+    void CheckCases();
     // The host's road: bounds of parameter lines whose edge curves get model curves.
     db_ptr HostCbs(db_ptr surface, const std::vector<SegLoop> &loops)
     {
@@ -66,13 +66,10 @@ protected:
     }
 };
 
-// Facets each case (those that wait for another part of the facetting, or the others)
-// at two tolerances and checks the triangles against the exact surface.
-void ClosedSurfaces::CheckCases(bool waiting)
+// Facets each case at two tolerances and checks the triangles against the exact surface.
+void ClosedSurfaces::CheckCases()
 {
     for (const ClosedCase &c : ClosedCases()) {
-        if (c.waits.empty() == waiting)
-            continue;
         SCOPED_TRACE(c.name);
         const db_ptr surface = NurbSurf(c.surface.desc, nullptr, nullptr, 1, c.surface.v_closed);
         const db_ptr cbs = HostCbs(surface, c.loops);
@@ -100,7 +97,7 @@ void ClosedSurfaces::CheckCases(bool waiting)
 
 TEST_F(ClosedSurfaces, TrianglesCoverTheTrimmedSurfaceWithoutCracksWithinTheTolerance)
 {
-    CheckCases(false);
+    CheckCases();
 }
 
 // The grid follows the tolerance rather than a much finer mesh: on a sphere of radius R a
@@ -122,13 +119,6 @@ TEST_F(ClosedSurfaces, ASphereIsMeshedNoFinerThanItsToleranceNeeds)
         EXPECT_LE(static_cast<double>(tris.size()), 18 * fewest);
         EXPECT_LE(CheckMesh(tris, sphere, {Box(0, 0, 1, 1)}, tol).deviation, tol);
     }
-}
-
-// The cases that wait for other parts of the facetting (each case names what it waits
-// for); run them with --gtest_also_run_disabled_tests.
-TEST_F(ClosedSurfaces, DISABLED_CasesWaitingForOtherPartsOfTheFacetting)
-{
-    CheckCases(true);
 }
 
 } // namespace
