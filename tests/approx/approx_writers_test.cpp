@@ -302,8 +302,9 @@ TEST_F(Writers, MergedChordStaysWithinToleranceOfEveryPointItReplaced)
         }
         const std::vector<std::vector<double>> out = Points();
         ASSERT_GE(out.size(), 2u);
-        if (c.merges_most)
+        if (c.merges_most) {
             EXPECT_LT(out.size(), in.size() / 4) << "fine samples still merge";
+        }
         EXPECT_EQ(out.front(), in.front());
         EXPECT_EQ(out.back(), in.back());
         // The kept points are input points in order: each input point lies between two
