@@ -739,10 +739,72 @@ inline int gcv__StoreCurve(gcv__Record<gdx_nurb_curve> &curve, db_ptr *handle)
     curve.release();
     return 0;
 }
-// The swept native records of a NURB surface: the generatrix or rail curves as stored
-// NURB iso curves, handed over to the native's fields. GDX_ENTITYNOTSUPPORTED (ERROR) for
-// GDX_CONV_NATIVE_RAILS, whose native curves are not made here.
-int gcv__NativeRailsRefused(int flags);
+// A generatrix or rail of a native record made from a NURB surface, a stored NURB iso
+// curve: under GDX_CONV_NATIVE_RAILS replaced by its stored native curve
+// (gdx__ConvertNurbCurveToNative with MODEL_SPACE_PNT_TOL, GDX_CONV_PREFER_SPLINE passed
+// on) and deleted; *curve then names the native curve. The conversion's code (the NURB
+// curve then stays).
+int gcv__NativeRail(int flags, int model, db_ptr *curve);
 // The converter of the form (1 ... 9) on a stored NURB surface; GDX_INVALIDENTITYTYPE
 // (ERROR) for another value.
 int gcv__ConvertNurbSurfByFormCode(int flags, int form, db_ptr surface, int model, void *out);
+
+// ---- NURB curves to native curves, and the conic analysis of NURB curves ----
+//
+// The converters below take the source NURB curve by handle and lock it only while they
+// read it; the source is never changed. Results follow the conventions at the top of
+// gcv.h (GDX_CONV_STORE: a handle through out, else the unstored record) and carry the
+// source as their origin. GDX_CONV_PREFER_SPLINE makes a non-rational curve of no simpler
+// form a spline curve, and keeps a non-rational circle from becoming an arc. A native
+// form is handed back only when it reproduces the NURB curve at dense samples within the
+// tolerance (MODEL_SPACE_PNT_TOL where none is given); otherwise the not-this-form code.
+// Nothing is left stored on failure.
+
+// The simplest native curve of the NURB curve, by its form byte (gdx_NurbCurveForm):
+// general and planar offset by the data, lines and point curves as polylines, arcs,
+// conics (falling back by the kind found), joined curves as composites or copies.
+// GDX_INVALIDMODEL for a model that is not a GDX model, GDX_INVALIDENTITYTYPE for an
+// unknown form byte (both ERROR).
+int gdx__ConvertNurbCurveToNative(int flags, db_ptr curve, int model, double tol, void *out);
+// The simplest native curve found by analysing the data (degree lowered within tol
+// where possible): a conic, a polyline, an arc, a spline curve (GDX_CONV_PREFER_SPLINE),
+// a composite of converted pieces, or else a copy of the NURB curve.
+int gdx__ConvertNurbCurveByData(int flags, db_ptr curve, double tol, int model, void *out);
+// The composite of the pieces between the curve's break parameters (tol), each converted
+// by its data. GDX_NURBNOTCOMPOSITE (ERROR) when no break lies inside the bounds.
+int gdx__ConvertNurbToCompCurve(int flags, db_ptr curve, double tol, int model, void *out);
+// The polyline of a non-rational curve whose control polygon is a straight run (or of a
+// degree-1 curve): its control points, collinear runs merged. GDX_NURBNOTPOLYLINE (ERROR).
+int gdx__ConvertNurbToPolyline(int flags, int model, db_ptr curve, void *out);
+// The arc of a curve that the conic analysis finds to be a circle. GDX_NURBNOTARC (ERROR).
+int gdx__ConvertNurbToArc(int flags, int model, db_ptr curve, void *out);
+// The conic (parabola, ellipse or hyperbola) of the curve; *kind receives the kind the
+// analysis found, also when it returns GDX_INVALIDNURBCONIC (unissued) for the others.
+int gdx__ConvertNurbToConic(int flags, int model, db_ptr curve, gdx_ConicKind *kind, void *out);
+// 1 when the control polygon of the record is a straight run that moves forward from the
+// first to the last point (within ZERO_TOL and ANGLE_TOL; x and y only when xy_planar),
+// or has two points; 0 for a closed curve and otherwise.
+int gdx__IsNurbPolylineForm(const gdx_nurb_curve *rec);
+// A new unstored arc record of the model about centre in the plane of the two unit axes,
+// angles measured from the first axis towards the second; an end within ANGLE_TOL of the
+// start (or before it) makes a full circle. 0 or the allocator's code.
+int gdx__MakeArc(const double centre[3], int model, const double axis1[3], const double axis2[3], double radius,
+                 double start, double end, gdx_arc **out);
+
+// The conic of a NURB curve of degree 2 (or 1), span by span as rational quadratic
+// segments that must all agree: kind, centre (the vertex of a parabola), unit axes,
+// semi-axes a and b (b = 1 for a parabola) and the parameter range (angles for ellipses
+// and circles, hyperbolic parameters, parabola parameters of x = a s^2, y = 2 a s). 0 for
+// kinds 1 ... 3; GDX_INVALIDNURBCONIC (unissued) for kinds 0 and 4 ... 6 (the circle's
+// results are filled); the codes of the copy and the knot insertions. The record is not
+// changed; model is the model for the work copy.
+int gdx__AnalyzeNurbConic(const gdx_nurb_curve *rec, int model, gdx_ConicKind *kind, double centre[3],
+                          double axis1[3], double axis2[3], double *a, double *b, double *start, double *end);
+// The conic of one rational quadratic segment P0, P1, P2 with shape factor m (0.25
+// parabola, above ellipse, below hyperbola): as gdx__AnalyzeNurbConic's results. 0.
+int gdx__RatQuadSegConic(const double pts[3][3], double m, double centre[3], double axis1[3], double axis2[3],
+                         double *a, double *b, double *start, double *end);
+// A new unstored conic record of the model for kind 1, 2 or 3 from the analysis results.
+// GDX_BADDATA (ERROR) for another kind; the allocator's code.
+int gdx__MakeConic(gdx_ConicKind kind, const double centre[3], int model, const double axis1[3],
+                   const double axis2[3], double a, double b, double start, double end, gdx_conic **record);

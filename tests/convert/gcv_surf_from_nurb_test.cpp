@@ -22,10 +22,15 @@ protected:
         // The projection stops within MODEL_SPACE_PNT_TOL: measure finer than that.
         const double saved = gdx_Tolerances->MODEL_SPACE_PNT_TOL, saved_proj = gdx_Tolerances->PNT_PROJ_TOL;
         gdx_Tolerances->MODEL_SPACE_PNT_TOL = gdx_Tolerances->PNT_PROJ_TOL = 1e-13;
+        // Over a's own range: extruded surfaces take v in their own units even when
+        // normalised parameters are asked for.
+        gdx_SurfRange range;
+        EXPECT_EQ(gdx_GetSurfaceRange(0, a, range), 0);
         double worst = 0.0;
         for (int i = 0; i <= 10; ++i)
             for (int j = 0; j <= 10; ++j) {
-                const Vec3 p = S(a, i / 10.0, j / 10.0);
+                const Vec3 p = S(a, range[0] + i / 10.0 * (range[1] - range[0]),
+                                 range[2] + j / 10.0 * (range[3] - range[2]), 0);
                 const double P[3] = {p.x, p.y, p.z};
                 double foot[3], u = 0.0, v = 0.0;
                 const int status = gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, b, P, 0, 0, 50, foot, &u, &v);
@@ -39,6 +44,22 @@ protected:
     // a and b trace the same surface.
     static void ExpectSameSurface(db_ptr a, db_ptr b, double tol = 1e-9)
     {
+        // Two extruded surfaces of one generatrix: point for point over their ranges (the
+        // projection onto an extrusion shorter than its unit vector is refused).
+        const auto type = [](db_ptr h) { return gdx_TypeCode(mda_GetEntityTF(h)); };
+        if (type(a) == GDX_EXT_SURF && type(b) == GDX_EXT_SURF) {
+            gdx_SurfRange ra, rb;
+            ASSERT_EQ(gdx_GetSurfaceRange(0, a, ra), 0);
+            ASSERT_EQ(gdx_GetSurfaceRange(0, b, rb), 0);
+            for (int i = 0; i <= 10; ++i)
+                for (int j = 0; j <= 10; ++j) {
+                    const double s = i / 10.0, t = j / 10.0;
+                    EXPECT_LT(Len(Sub(S(a, ra[0] + s * (ra[1] - ra[0]), ra[2] + t * (ra[3] - ra[2]), 0),
+                                      S(b, rb[0] + s * (rb[1] - rb[0]), rb[2] + t * (rb[3] - rb[2]), 0))),
+                              tol);
+                }
+            return;
+        }
         EXPECT_LT(Spread(a, b), tol);
         EXPECT_LT(Spread(b, a), tol);
     }
@@ -245,6 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return r.Ext(r.Profile(), {0.6, 0.8, 0}, 2.5);
                   },
                   GDX_EXT_SURF, GDX_EXT_SURF},
+        RoundTrip{"extruded_shorter_than_its_unit",
+                  [](FromNurbTest &t) {
+                      auto &r = static_cast<RoundTripTest &>(t);
+                      return r.Ext(r.Profile(), {0, 0.6, 0.8}, 0.4);
+                  },
+                  GDX_EXT_SURF, GDX_EXT_SURF},
         RoundTrip{"ruled",
                   [](FromNurbTest &t) {
                       auto &r = static_cast<RoundTripTest &>(t);
@@ -422,6 +449,28 @@ TEST_F(FromNurbTest, CylinderAxisOfTheNurbCylinder)
     ExpectVec(base, kC, 1e-12, "base");
     ExpectVec(top, Add(kC, Scale(kAxis, 5)), 1e-12, "top");
     ExpectVec(corner, Add(kC, Scale(kRef, 2)), 1e-12, "corner");
+}
+
+} // namespace
+
+namespace {
+
+// GDX_CONV_NATIVE_RAILS: the rails and generatrices become native curves.
+TEST_F(FromNurbTest, NativeRailsAreNativeCurves)
+{
+    const db_ptr ruled = Ruled(Profile(), Line({-1, 2, 0}, {-1, 3, 5}));
+    const db_ptr back = ByForm(Convert(ruled), GDX_CONV_NATIVE_RAILS | GDX_CONV_PREFER_SPLINE);
+    ASSERT_EQ(Type(back), GDX_RULED_SURF);
+    const auto r = Native<gdx_ruled_surf>(back);
+    EXPECT_EQ(Type(r.first_curve), GDX_SPLINE_CURVE);
+    EXPECT_EQ(Type(r.second_curve), GDX_POLYLINE);
+    ExpectSameSurface(back, ruled);
+    // A frustum's generatrix is a straight line.
+    const db_ptr frustum = MakeAnalytic(GDX_CONE, 1.5, 4, 0.3);
+    const db_ptr rev = ByForm(Convert(frustum), GDX_CONV_NATIVE_RAILS | GDX_CONV_ANALYTIC_AS_REV);
+    ASSERT_EQ(Type(rev), GDX_REV_SURF);
+    EXPECT_EQ(Type(Native<gdx_rev_surf>(rev).gen_curve), GDX_POLYLINE);
+    ExpectSameSurface(rev, frustum);
 }
 
 } // namespace

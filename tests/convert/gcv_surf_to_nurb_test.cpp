@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gcv_surf_support.h"
+#include "gpj.h"
 
 namespace {
 
@@ -368,6 +369,81 @@ TEST_F(ToNurbTest, RefusalsLeaveNothingStored)
         EXPECT_EQ(Live(), before);
     }
     EXPECT_EQ(Live(), live);
+}
+
+} // namespace
+
+namespace {
+
+// Offset surfaces: the offset of the base's NURB form, at the distance everywhere.
+TEST_F(ToNurbTest, OffsetSurfaceLiesAtItsDistance)
+{
+    // A sphere and a cylinder grow by the distance (within the conversion's tolerance).
+    struct Exact {
+        db_ptr base;
+        double distance;
+        std::function<double(Vec3)> error;
+    } exact[] = {{MakeAnalytic(GDX_SPHERE, 2.5), 0.5, [](Vec3 p) { return std::fabs(Len(Sub(p, kC)) - 3.0); }},
+                 {MakeAnalytic(GDX_CYLINDER, 2, 5), -0.5, [](Vec3 p) { return std::fabs(ToLocal(p).rho() - 1.5); }}};
+    for (const Exact &e : exact) {
+        const db_ptr nurb = Convert(OffsetSurf(e.base, e.distance));
+        ASSERT_NE(nurb, MDA_NULL_PTR);
+        const NurbDesc d = Desc(Surf(nurb));
+        double worst = 0.0;
+        for (int i = 0; i <= 30; ++i)
+            for (int j = 0; j <= 30; ++j)
+                worst = std::max(worst, e.error(RefPoint(d, d.U.front() + i / 30.0 * (d.U.back() - d.U.front()),
+                                                         d.V.front() + j / 30.0 * (d.V.back() - d.V.front()))));
+        EXPECT_LT(worst, 1e-6);
+    }
+    // A stored NURB base is offset through a copy: fitted within the tolerance, the base unchanged.
+    const db_ptr dome = NurbSurf(Dome());
+    const NurbDesc before = Desc(Surf(dome));
+    mda_Unlock(0, dome);
+    locked_.pop_back();
+    const double tol = 1e-3;
+    const db_ptr offset = OffsetSurf(dome, 0.2);
+    const db_ptr nurb = Convert(offset, nullptr, tol);
+    ASSERT_NE(nurb, MDA_NULL_PTR);
+    db_ptr origin = MDA_NULL_PTR;
+    ASSERT_EQ(mda_GetOrigPtr(0, nurb, &origin), 0);
+    EXPECT_EQ(origin, offset);
+    for (int i = 0; i <= 12; ++i)
+        for (int j = 0; j <= 12; ++j) {
+            const Vec3 p = S(nurb, i / 12.0, j / 12.0);
+            // The foot on the dome: the offset point lies 0.2 along the normal from it.
+            const double P[3] = {p.x, p.y, p.z};
+            double foot[3], u = 0, v = 0;
+            const int status = gdx__ProjectPointSurfGridFree(GDX_PROJ_SEARCH, dome, P, 0, 0, 50, foot, &u, &v);
+            ASSERT_TRUE(status == 0 || status == GDX_NOCONVERGE);
+            EXPECT_NEAR(Len(Sub(p, {foot[0], foot[1], foot[2]})), 0.2, tol);
+        }
+    const NurbDesc after = Desc(Surf(dome));
+    EXPECT_EQ(std::memcmp(after.pts.data(), before.pts.data(), sizeof(Hom) * before.pts.size()), 0);
+}
+
+TEST_F(ToNurbTest, SplineAndNurbSurfacesPassThrough)
+{
+    // Two bilinear spline patches side by side, and a NURB dome re-formed to its own degrees.
+    const db_ptr spline = SplineSurf(1, 1, {0, 1, 2}, {0, 1}, [](int s, int, int i, int j) -> Vec3 {
+        if (i == 0 && j == 0)
+            return {double(s), 0, 0.5 * s}; // the patches meet along u = 1
+        if (i == 1 && j == 0)
+            return {1, 0, 0.5};
+        if (i == 0 && j == 1)
+            return {0, 1, 0.2 * s};
+        return {0, 0, 0.2}; // twisted, and still meeting its neighbour
+    });
+    const db_ptr nurb = Convert(spline);
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 4; ++j)
+            EXPECT_LT(Len(Sub(S(nurb, i / 8.0, j / 4.0), S(spline, i / 8.0, j / 4.0))), 1e-12);
+    const db_ptr dome = NurbSurf(Dome());
+    db_ptr out = MDA_NULL_PTR;
+    ASSERT_EQ(gdx__ConvertSurfaceDbToNurbSurf(GDX_CONV_STORE, dome, model_, 1e-6, 0, 0, 10, &out), 0);
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j)
+            EXPECT_LT(Len(Sub(S(out, i / 8.0, j / 8.0), S(dome, i / 8.0, j / 8.0))), 1e-12);
 }
 
 } // namespace

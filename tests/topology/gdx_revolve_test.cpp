@@ -201,6 +201,34 @@ TEST_F(Revolve, SurfaceAnalysisGivesTheReferenceDirection)
     EXPECT_EQ(axis_dir[2], 1.0);
 }
 
+// Ruled, extruded and trimmed surfaces are analysed through their NURB form.
+TEST_F(Revolve, SweptAndTrimmedSurfacesAreAnalysedInNurbForm)
+{
+    int is_revolved = 0, flag = -1, in_plane = 0;
+    double axis_pnt[3], axis_dir[3], span = 0, ref[3];
+    const double pnt[3] = {0, 0, 0}, vec[3] = {0, 0, 1};
+    db_ptr rev = 0;
+    ASSERT_EQ(gcr_RevSurf(0, 0, pnt, vec, 0.0, 1.5 * kPi, Line({1, 0, 0}, {2, 0, 2}), model_, &rev), 0);
+    // The trimmed piece over a third of the turn.
+    ASSERT_EQ(gdx_SurfaceGetRevolveParms(0, RectTrim(rev, 1, 1, 0.0, 1.0, 0.5, 0.5 + kPi / 2), &is_revolved, &span,
+                                         axis_pnt, axis_dir, &flag, &in_plane, ref),
+              0);
+    EXPECT_EQ(is_revolved, 1);
+    EXPECT_NEAR(std::fabs(axis_dir[2]) / std::sqrt(Dot({axis_dir[0], axis_dir[1], axis_dir[2]},
+                                                        {axis_dir[0], axis_dir[1], axis_dir[2]})),
+                1.0, 1e-9);
+    EXPECT_NEAR(std::hypot(axis_pnt[0], axis_pnt[1]), 0.0, 1e-9);
+    EXPECT_NEAR(span, kPi / 2, 1e-9);
+    // An extruded line is no revolution; neither refusal nor error.
+    auto *ext = NewRecord<gdx_ext_surf>(GDX_EXT_SURF);
+    ext->extrude_vec[1] = 1.0;
+    ext->v_parm = 2.0;
+    ext->gen_curve = Line({0, 0, 0}, {1, 0, 1});
+    EXPECT_EQ(gdx_SurfaceGetRevolveParms(0, Store(ext), &is_revolved, &span, axis_pnt, axis_dir, &flag, &in_plane, ref),
+              0);
+    EXPECT_EQ(is_revolved, 0);
+}
+
 TEST_F(Revolve, AngleOfAParameterByEvaluation)
 {
     const db_ptr surf = TubeSurf({});

@@ -45,6 +45,10 @@ int TryCircle(int flags, int model, const gdx_nurb_surf *rec, bool circle_along_
     db_ptr handle = MDA_NULL_PTR;
     if (const int status = gcv__StoreCurve(gen, &handle))
         return status;
+    if (const int status = gcv__NativeRail(flags, model, &handle)) {
+        gdx_DeleteEntityTree(0, handle);
+        return status;
+    }
     rev->gen_curve = handle;
     bool same = false;
     int status = gcv__NativeReproducesNurb(rec, rev, model, &same);
@@ -61,8 +65,6 @@ int TryCircle(int flags, int model, const gdx_nurb_surf *rec, bool circle_along_
 
 int gcv__NurbRecToRevSurf(int flags, int model, const gdx_nurb_surf *rec, void *out)
 {
-    if (const int status = gcv__NativeRailsRefused(flags))
-        return status;
     if (!rec->rational)
         return gcv__NurbNotForm(flags, GDX_NURBNOTREVOLVE);
     // Circles along u first (the rows at the first, the last and the middle v), then

@@ -6,8 +6,6 @@ namespace {
 
 int ToExtSurf(int flags, int model, const gdx_nurb_surf *rec, void *out)
 {
-    if (const int status = gcv__NativeRailsRefused(flags))
-        return status;
     // The straight direction: v when it is linear with two points, else u likewise.
     const bool straight_v = rec->v_degree == 1 && rec->num_of_v_ctrl_pts == 2;
     if (!straight_v && !(rec->u_degree == 1 && rec->num_of_u_ctrl_pts == 2))
@@ -36,6 +34,10 @@ int ToExtSurf(int flags, int model, const gdx_nurb_surf *rec, void *out)
     db_ptr handle = MDA_NULL_PTR;
     if (const int status = gcv__StoreCurve(gen, &handle))
         return status;
+    if (const int status = gcv__NativeRail(flags, model, &handle)) {
+        gdx_DeleteEntityTree(0, handle);
+        return status;
+    }
     ext->gen_curve = handle;
     return gcv__HandBackNative(flags, rec, model, record, &handle, 1, GDX_NURBNOTEXTRUDED, out);
 }

@@ -6,8 +6,6 @@ namespace {
 
 int ToRuledSurf(int flags, int model, const gdx_nurb_surf *rec, void *out)
 {
-    if (const int status = gcv__NativeRailsRefused(flags))
-        return status;
     const bool straight_v = rec->v_degree == 1 && rec->num_of_v_ctrl_pts == 2;
     if (!straight_v && !(rec->u_degree == 1 && rec->num_of_u_ctrl_pts == 2))
         return gcv__NurbNotForm(flags, GDX_NURBNOTRULED);
@@ -19,6 +17,8 @@ int ToRuledSurf(int flags, int model, const gdx_nurb_surf *rec, void *out)
         status = gcv__NurbSurfIso(straight_v ? 0 : GDX_ISO_FIXED_U, rec, model, ends[k], iso);
         if (status == 0)
             status = gcv__StoreCurve(iso, &rails[k]);
+        if (status == 0)
+            status = gcv__NativeRail(flags, model, &rails[k]);
     }
     void *raw = nullptr;
     if (status == 0)

@@ -32,7 +32,7 @@ int CircularValues(const R *rec, int unbounded, double bottom[3], double top[3],
 }
 
 // The rectangular trimmed surface: the piece of its base over the trim rectangle,
-// converted, then deleted whatever the conversion gave.
+// converted, then deleted whatever the conversion gave. out is the caller's holder.
 int TrimmedPiece(int flags, const gdx_rect_trim_surf *rec, int model, double tol, int u_degree, int v_degree,
                  int limit, void *out)
 {
@@ -48,17 +48,9 @@ int TrimmedPiece(int flags, const gdx_rect_trim_surf *rec, int model, double tol
         released = mda_Unlock(0, piece) == 0;
     }
     released = gdx_DeleteEntityTree(0, piece) == 0 && released;
-    if (!released) {
-        if (status == 0) {
-            // The result is not handed back after all.
-            gcv__HeldResult result(flags);
-            if (flags & GDX_CONV_STORE)
-                result.handle = *static_cast<db_ptr *>(out);
-            else
-                result.record = *static_cast<void **>(out);
-        }
+    // A result made all the same is removed by the caller's holder.
+    if (!released)
         return mpm_IssueMessage(0, ZOX_CLEANUP_ERR, MPM_ERROR, "gdx__ConvertSurfaceToNurbSurf", kPieceCleanupLine);
-    }
     return status;
 }
 
@@ -73,7 +65,8 @@ int gdx__ConvertSurfaceToNurbSurf(int flags, const void *surface, int model, dou
     int status = 0;
     switch (gdx_RecordType(surface)) {
     case GDX_NURB_SURF:
-        status = mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR);
+        status = gdx__NurbSurfToNurbSurf(flags, model, static_cast<const gdx_nurb_surf *>(surface), tol, limit,
+                                         u_degree, v_degree, result.Out());
         break;
     case GDX_SPLINE_SURF:
         status = gdx__ConvertSplineToNurbSurf(flags, model, static_cast<const gdx_spline_surf *>(surface), tol,

@@ -78,9 +78,19 @@ int gdx_SurfaceGetRevolveParms(int, db_ptr surface, int *is_revolved, double *sp
     }
     case GDX_RULED_SURF:
     case GDX_EXT_SURF:
-    case GDX_RECT_TRIM_SURF:
-        // Their NURB form comes from the general surface conversion, not in this build.
-        return done(mpm_IssueMessage(0, GDX_ENTITYNOTSUPPORTED, MPM_ERROR));
+    case GDX_RECT_TRIM_SURF: {
+        // Analysed in NURB form, converted with the surface's own degrees.
+        int u_degree = 0, v_degree = 0;
+        if (int status = gdx_GetSurfaceDegree(0, surface, &u_degree, &v_degree))
+            return done(status);
+        gdx_nurb_surf *nurb = nullptr;
+        if (int status = gdx__ConvertSurfaceToNurbSurf(0, record, model, gdx_Tolerances->MODEL_SPACE_PNT_TOL, u_degree,
+                                                       v_degree, 10, &nurb))
+            return done(status);
+        const int status = analyse_nurb(model, nurb, o);
+        gdx__FreeEntityRecordTree(0, nurb);
+        return done(status);
+    }
     case GDX_REV_SURF: {
         const auto *rev = static_cast<const gdx_rev_surf *>(record);
         *is_revolved = 1;
