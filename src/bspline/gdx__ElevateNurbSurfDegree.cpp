@@ -69,11 +69,12 @@ int gdx__ElevateNurbSurfDegree(int flags, gdx_nurb_surf *surf)
     if (int rc = mda_ReallocMem(0, surf, *knot_field, static_cast<int32_t>(sizeof(double) * new_knots), &knots))
         return rc;
     *knot_field = knots;
-    double **rows = nullptr;
-    if (int rc = mda_ReallocArray(1, surf, surf->ctrl_pts, static_cast<int32_t>(sizeof(double)), &rows, 2, new_nv,
-                                  4 * new_nu))
+    // The chain names the variable given for the new net: it must be the record's own
+    // field, never a local that dies with this call.
+    if (int rc = mda_ReallocArray(0, surf, surf->ctrl_pts, static_cast<int32_t>(sizeof(double)), &surf->ctrl_pts, 2,
+                                  new_nv, 4 * new_nu))
         return rc;
-    surf->ctrl_pts = rows;
+    double **rows = surf->ctrl_pts;
     std::memcpy(*knot_field, V.get(), sizeof(double) * static_cast<std::size_t>(new_knots));
     for (int j = 0; j < new_nv; ++j)
         std::memcpy(rows[j], out.get() + 4 * static_cast<std::size_t>(j) * new_nu,

@@ -87,11 +87,12 @@ int gdx__InsertNurbSurfKnot(int flags, gdx_nurb_surf *rec, double t, int times, 
     if (int rc = mda_ReallocMem(0, rec, *knot_field, static_cast<int32_t>(sizeof(double) * new_knots), &knots))
         return rc;
     *knot_field = knots;
-    double **new_rows = nullptr;
-    if (int rc = mda_ReallocArray(1, rec, rec->ctrl_pts, static_cast<int32_t>(sizeof(double)), &new_rows, 2, new_nv,
-                                  4 * new_nu))
+    // The chain names the variable given for the new net: it must be the record's own
+    // field, never a local that dies with this call.
+    if (int rc = mda_ReallocArray(1, rec, rec->ctrl_pts, static_cast<int32_t>(sizeof(double)), &rec->ctrl_pts, 2,
+                                  new_nv, 4 * new_nu))
         return rc;
-    rec->ctrl_pts = new_rows;
+    double **new_rows = rec->ctrl_pts;
     std::memcpy(*knot_field, V.get(), sizeof(double) * new_knots);
     for (int j = 0; j < new_nv; ++j)
         std::memcpy(new_rows[j], net.get() + 4 * static_cast<std::size_t>(j) * new_nu,

@@ -56,24 +56,16 @@ int FreshCopy(int model, const gdx_nurb_surf *s, gcv__Record<void> &out)
     return 0;
 }
 
-// Raises the degrees of the surface one step at a time to d (u) and e (v). The raised
-// surface is handed on as a fresh copy: the elevation's reallocations leave the memory
-// chain in a shape that the store refuses.
-int RaiseDegrees(int model, gcv__Record<void> &surf, int d, int e)
+// Raises the degrees of the surface in place, one step at a time, to d (u) and e (v).
+int RaiseDegrees(gcv__Record<void> &surf, int d, int e)
 {
     auto *s = static_cast<gdx_nurb_surf *>(surf.get());
-    if (s->u_degree >= d && s->v_degree >= e)
-        return 0;
     while (s->u_degree < d)
         if (const int status = gdx__ElevateNurbSurfDegree(GDX_ELEVATE_U, s))
             return status;
     while (s->v_degree < e)
         if (const int status = gdx__ElevateNurbSurfDegree(0, s))
             return status;
-    gcv__Record<void> fresh;
-    if (const int status = FreshCopy(model, s, fresh))
-        return status;
-    surf = std::move(fresh);
     return 0;
 }
 
@@ -89,7 +81,7 @@ int ExtrudedPath(int model, const gdx_nurb_curve *base, bool lines_v, const doub
     if (const int status = gdx__ExtrudeNurbCurve(lines_v ? 0 : GDX_CONV_EXT_GEN_ALONG_V, model, vec, c2, &s))
         return status;
     result.reset(s);
-    return RaiseDegrees(model, result, d, e);
+    return RaiseDegrees(result, d, e);
 }
 
 // The revolution of the generating curve rebuilt at the degrees (g_along_u: the
@@ -118,7 +110,7 @@ int RevolvedPath(int model, gcv__Record<void> &gen, bool g_along_u, const double
                                                            axis_dir, g, sweep, std::min(across, 4), t, &s))
         return status;
     result.reset(s);
-    return RaiseDegrees(model, result, d, e);
+    return RaiseDegrees(result, d, e);
 }
 
 // Sizes of one direction of the refit: control points *m and samples *n for degree deg
@@ -278,7 +270,7 @@ int gdx__NurbSurfToNurbSurf(int flags, int model, const gdx_nurb_surf *rec, doub
     } else if (d >= w->u_degree && e >= w->v_degree && R) {
         if (const int status = own(result))
             return status;
-        if (const int status = RaiseDegrees(model, result, d, e))
+        if (const int status = RaiseDegrees(result, d, e))
             return status;
     } else if (d == 1 && e == 1 && !keep_rational) {
         gdx_nurb_surf *s = nullptr;
