@@ -365,8 +365,9 @@ TEST_F(NativeTest, RefusalsStoreNothingAndChangeNothing)
         EXPECT_EQ(out, MDA_NULL_PTR) << k.name;
         EXPECT_EQ(Live(), live) << k.name;
         EXPECT_EQ(LockCount(k.curve), 0u) << k.name;
-        if (k.curve != arc)
+        if (k.curve != arc) {
             EXPECT_EQ(Snapshot(k.curve), before) << k.name;
+        }
     }
     // The conic of a circle is refused unissued, with the kind for the caller.
     const db_ptr circle = Quad({1, 0, 0}, {1, 1, 0}, {0, 1, 0}, kCos45);
