@@ -10,40 +10,6 @@
 
 namespace {
 
-void free_list(gdx_UVPolyNode *node)
-{
-    while (node != nullptr) {
-        gdx_UVPolyNode *next = node->next;
-        std::free(node->uv);
-        std::free(node);
-        node = next;
-    }
-}
-
-// The list under construction: freed unless handed over.
-struct NodeList {
-    gdx_UVPolyNode *head = nullptr, *tail = nullptr;
-    ~NodeList() { free_list(head); }
-    void Append(gdx_UVPolyNode *node)
-    {
-        (tail ? tail->next : head) = node;
-        tail = node;
-    }
-    void Prepend(gdx_UVPolyNode *node)
-    {
-        node->next = head;
-        head = node;
-        if (tail == nullptr)
-            tail = node;
-    }
-    gdx_UVPolyNode *Release()
-    {
-        gdx_UVPolyNode *h = head;
-        head = tail = nullptr;
-        return h;
-    }
-};
-
 // The caller's grid cache is freed on the error exits.
 struct CacheOnError {
     gdx_rect_mesh **cache;
@@ -514,7 +480,7 @@ int Marching::Run(gdx_UVPolyNode **head, double *max_dev, double carried[2])
             *max_dev = std::sqrt(max2);
     };
 
-    NodeList list;
+    gdx__UVPolyList list;
     // A tiny interval gives nothing, or at a pole the passage between the parameters the
     // curve arrives and leaves by.
     if (chord_sum <= mspt) {
@@ -632,7 +598,7 @@ int gdx__ProjectCurveMarching(int flags, int model, db_ptr curve, db_ptr surface
         status = no_memory();
     }
     if (status != 0) {
-        free_list(*head);
+        gdx__FreeUVPolyList(*head);
         *head = nullptr;
     } else {
         guard.done = true;

@@ -11,26 +11,6 @@
 
 namespace {
 
-void free_list(gdx_UVPolyNode *node)
-{
-    while (node != nullptr) {
-        gdx_UVPolyNode *next = node->next;
-        std::free(node->uv);
-        std::free(node);
-        node = next;
-    }
-}
-
-struct NodeList {
-    gdx_UVPolyNode *head = nullptr, *tail = nullptr;
-    ~NodeList() { free_list(head); }
-    void Append(gdx_UVPolyNode *node)
-    {
-        (tail ? tail->next : head) = node;
-        tail = node;
-    }
-};
-
 // A stored sub-curve, deleted on every path.
 struct TempCurve {
     db_ptr handle = MDA_NULL_PTR;
@@ -68,7 +48,7 @@ int approx_points(db_ptr curve, std::vector<double> &out)
     return 0;
 }
 
-int run(int flags, int model, db_ptr curve, db_ptr surface, double t0, double t1, NodeList &list, double *max_dev,
+int run(int flags, int model, db_ptr curve, db_ptr surface, double t0, double t1, gdx__UVPolyList &list, double *max_dev,
         gdx_rect_mesh **cache, double carried[2])
 {
     const int pflags = flags & GDX_PROJ_OPEN;
@@ -234,7 +214,7 @@ int gdx__ProjectCurveViaLinApprox(int flags, int model, db_ptr curve, db_ptr sur
                                   double carried_uv[2])
 {
     *head = nullptr;
-    NodeList list;
+    gdx__UVPolyList list;
     int status = 0;
     try {
         status = run(flags, model, curve, surface, t0, t1, list, max_dev, cache, carried_uv);

@@ -15,30 +15,6 @@ namespace {
 
 constexpr int kMaxBreaks = 5;
 
-void FreeList(gdx_UVPolyNode *node)
-{
-    while (node != nullptr) {
-        gdx_UVPolyNode *next = node->next;
-        std::free(node->uv);
-        std::free(node);
-        node = next;
-    }
-}
-
-// Owns the nodes made so far until they are handed to the caller.
-struct NodeList {
-    gdx_UVPolyNode *head = nullptr, *tail = nullptr;
-    ~NodeList() { FreeList(head); }
-    void Append(gdx_UVPolyNode *n)
-    {
-        if (tail != nullptr)
-            tail->next = n;
-        else
-            head = n;
-        tail = n;
-    }
-};
-
 // The surface and its derived limits, as one run sees them.
 struct Frame {
     const gdx_nurb_surf *rec;
@@ -601,7 +577,7 @@ int gdx__ProjectLinearRunToNurbSurf(int /*flags*/, int /*model*/, const gdx_nurb
         return GDX_BADDATA;
 
     // 8. Pieces: straight in parameter space, or polylines.
-    NodeList nodes;
+    gdx__UVPolyList nodes;
     double lim[2] = {10.0 * f.H[0], 10.0 * f.H[1]};
     const double fit_tol = 1000.0 * ptol;
     int first = 0;

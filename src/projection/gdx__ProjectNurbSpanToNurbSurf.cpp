@@ -20,37 +20,6 @@ constexpr int kSpare = 5;
 // Side indices of gdx_PoleRecord.
 constexpr int VMIN = GDX_POLE_V_MIN, UMAX = GDX_POLE_U_MAX, VMAX = GDX_POLE_V_MAX, UMIN = GDX_POLE_U_MIN;
 
-void FreeList(gdx_UVPolyNode *node)
-{
-    while (node != nullptr) {
-        gdx_UVPolyNode *next = node->next;
-        std::free(node->uv);
-        std::free(node);
-        node = next;
-    }
-}
-
-// Owns the node list until it is handed over.
-struct NodeList {
-    gdx_UVPolyNode *head = nullptr, *tail = nullptr;
-    ~NodeList() { FreeList(head); }
-    void Append(gdx_UVPolyNode *n)
-    {
-        n->next = nullptr;
-        if (tail != nullptr)
-            tail->next = n;
-        else
-            head = n;
-        tail = n;
-    }
-    gdx_UVPolyNode *Release()
-    {
-        gdx_UVPolyNode *h = head;
-        head = tail = nullptr;
-        return h;
-    }
-};
-
 struct Span {
     int model = 0;
     const gdx_nurb_curve *c = nullptr;
@@ -352,7 +321,7 @@ void CloseTrace(Span &sp, gdx_UVPolyNode *node)
     }
 }
 
-int Pieces(Span &sp, NodeList &list)
+int Pieces(Span &sp, gdx__UVPolyList &list)
 {
     const double line_tol = 1000.0 * gdx__Tol(&gdx_TolRecord::PARM_SPACE_PNT_TOL);
     double lim[2] = {10.0 * sp.H[0], 10.0 * sp.H[1]};
@@ -463,7 +432,7 @@ double CurveParmOf(const Span &sp, const double X[3], double t_start)
     return std::clamp(t, sp.t0, sp.t1);
 }
 
-int SplitStraightNodes(Span &sp, NodeList &list)
+int SplitStraightNodes(Span &sp, gdx__UVPolyList &list)
 {
     gdx__SeamFrame f{};
     for (int d = 0; d < 2; ++d) {
@@ -577,7 +546,7 @@ int SeamCrossing(Span &sp, const gdx_UVPolyNode *node, int i, int d, double *tc,
     return 0;
 }
 
-int SplitSampledNodes(Span &sp, NodeList &list)
+int SplitSampledNodes(Span &sp, gdx__UVPolyList &list)
 {
     int total = 0;
     for (gdx_UVPolyNode *n = list.head; n != nullptr; n = n->next)
@@ -604,7 +573,7 @@ int SplitSampledNodes(Span &sp, NodeList &list)
                     return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
                 double ref2[2] = {rest->uv[2], rest->uv[3]};
                 if (int status = FixAtPole(sp, 0, rest->t[0], false, rest->uv, ref2)) {
-                    FreeList(rest);
+                    gdx__FreeUVPolyList(rest);
                     return status;
                 }
                 Truncate(node, i + 1);
@@ -654,7 +623,7 @@ int SplitSampledNodes(Span &sp, NodeList &list)
             // The first node keeps samples 0 .. i - 1 and ends with the crossing.
             gdx_UVPolyNode *head = gdx__NewUVPolyNode(i + 1, 1);
             if (head == nullptr) {
-                FreeList(rest);
+                gdx__FreeUVPolyList(rest);
                 return mpm_IssueMessage(0, GDX_NOMEMORY, MPM_FATAL);
             }
             std::memcpy(head->uv, node->uv, 2 * i * sizeof(double));
@@ -852,7 +821,7 @@ int Densify(Span &sp, gdx_UVPolyNode *node)
     return 0;
 }
 
-int SeamsAndDensity(Span &sp, NodeList &list)
+int SeamsAndDensity(Span &sp, gdx__UVPolyList &list)
 {
     if (sp.closed[0] || sp.closed[1]) {
         if (int status = SplitStraightNodes(sp, list))
@@ -934,7 +903,7 @@ struct Candidate {
 };
 
 // The whole marching stage; *degenerate set when the span is too short to sample.
-int March(Span &sp, bool first_span, NodeList &list, bool *done, double start_uv[2])
+int March(Span &sp, bool first_span, gdx__UVPolyList &list, bool *done, double start_uv[2])
 {
     *done = false;
     const double ptol = sp.ptol;
@@ -1229,7 +1198,7 @@ int gdx__ProjectNurbSpanToNurbSurf(int /*flags*/, int model, const gdx_nurb_curv
     }
     *nu = sp.nu, *nv = sp.nv, *density = sp.density;
 
-    NodeList nodes;
+    gdx__UVPolyList nodes;
     bool degenerate = false;
     if (int status = March(sp, first_span, nodes, &degenerate, start_uv))
         return status;

@@ -17,16 +17,6 @@ namespace {
 // The most times the samples of one set are doubled for a fit that strays between them.
 constexpr int kMaxDoublings = 4;
 
-void FreeNodes(gdx_UVPolyNode *node)
-{
-    while (node != nullptr) {
-        gdx_UVPolyNode *next = node->next;
-        std::free(node->uv);
-        std::free(node);
-        node = next;
-    }
-}
-
 // MODEL_SPACE_PNT_TOL set for the guard's lifetime and restored bit for bit.
 class PointTolGuard {
 public:
@@ -766,7 +756,7 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
                                                                max_dev, &state.grid, start_uv, &nu, &nv, &density,
                                                                &poles);
             if (status != 0) {
-                FreeNodes(list);
+                gdx__FreeUVPolyList(list);
                 return mpm_IssueMessage(0, GDX_NOCONVERGE, MPM_ERROR);
             }
         } else {
@@ -774,7 +764,7 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
                                                               &list, max_dev, &state.grid, start_uv, &nu, &nv,
                                                               &density, &poles);
             if (status != 0) {
-                FreeNodes(list);
+                gdx__FreeUVPolyList(list);
                 return status;
             }
         }
@@ -790,7 +780,7 @@ int gdx__ProjectNurbToNurbSurf(int flags, int model, const gdx_nurb_surf *surfac
             if (rc != 0) {
                 std::free(node->uv);
                 std::free(node);
-                FreeNodes(list);
+                gdx__FreeUVPolyList(list);
                 return rc;
             }
             if (prev != nullptr) {

@@ -118,6 +118,36 @@ int gdx__ResolveSeamPoleCore(int flags, const gdx_SurfRange range, int u_closed,
 // zeroed array block from the C library; with with_curve_data the block holds uv, t, s
 // and xyz (56 bytes a sample), else uv only (t, s and xyz null).
 gdx_UVPolyNode *gdx__NewUVPolyNode(int n, int with_curve_data);
+// Frees a list of runs made by gdx__NewUVPolyNode (null allowed).
+void gdx__FreeUVPolyList(gdx_UVPolyNode *node);
+// A list of runs under construction, freed with the holder unless released.
+struct gdx__UVPolyList {
+    gdx_UVPolyNode *head = nullptr, *tail = nullptr;
+    gdx__UVPolyList() = default;
+    gdx__UVPolyList(const gdx__UVPolyList &) = delete;
+    gdx__UVPolyList &operator=(const gdx__UVPolyList &) = delete;
+    ~gdx__UVPolyList() { gdx__FreeUVPolyList(head); }
+    // Appends one run (its next link is cleared).
+    void Append(gdx_UVPolyNode *node)
+    {
+        node->next = nullptr;
+        (tail ? tail->next : head) = node;
+        tail = node;
+    }
+    void Prepend(gdx_UVPolyNode *node)
+    {
+        node->next = head;
+        head = node;
+        if (tail == nullptr)
+            tail = node;
+    }
+    gdx_UVPolyNode *Release()
+    {
+        gdx_UVPolyNode *h = head;
+        head = tail = nullptr;
+        return h;
+    }
+};
 // Fills an unfilled pole record (side[0] < 0) from gdx_GetSurfacePoles, asked with
 // MODEL_SPACE_PNT_TOL raised tenfold; a filled record is left as it is. 0 or the query's
 // code (the record then reads as having no poles).
