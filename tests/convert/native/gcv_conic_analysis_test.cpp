@@ -83,8 +83,9 @@ TEST_P(KindTable, ConicFoundHoldsEveryCurvePoint)
     EXPECT_LT(Dist(ConicPoint(c, c.start), k.p0), 1e-9);
     EXPECT_LT(Dist(ConicPoint(c, c.end), k.p2), 1e-9);
     EXPECT_LT(c.start, c.end);
-    if (k.kind == GDX_CONICKIND_PARABOLA)
+    if (k.kind == GDX_CONICKIND_PARABOLA) {
         EXPECT_EQ(c.b, 1.0);
+    }
 }
 
 const double kCos45 = std::sqrt(0.5);
@@ -244,8 +245,9 @@ TEST_F(ConicAnalysis, ConicRecordsFollowTheAnalysisParameters)
         for (int i = 0; i <= 20; ++i) {
             const double s = k.start + (k.end - k.start) * i / 20;
             const Vec3 p = At(h, i / 20.0, GDX_NORMALISED);
-            if (k.kind != GDX_CONICKIND_HYPERBOLA || i == 0 || i == 20)
+            if (k.kind != GDX_CONICKIND_HYPERBOLA || i == 0 || i == 20) {
                 EXPECT_LT(Dist(p, ConicPoint(c, s)), 1e-9) << k.kind << " " << i;
+            }
             EXPECT_LT(Residual(c, p), 1e-9) << k.kind << " " << i;
         }
     }
