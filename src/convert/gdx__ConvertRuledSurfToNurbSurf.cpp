@@ -4,28 +4,8 @@
 
 namespace {
 
-// A rail in NURB form: a stored NURB curve locked as it is, or a record of our own.
-struct Rail {
-    mda_LockGuard lock;
-    gcv__Record<gdx_nurb_curve> owned;
-    const gdx_nurb_curve *rec = nullptr;
-
-    int Get(db_ptr curve, int model, double tol, int limit)
-    {
-        if (gdx_TypeCode(mda_GetEntityTF(curve)) == GDX_NURB_CURVE) {
-            void *raw = nullptr;
-            if (const int status = lock.Lock(0, curve, &raw))
-                return status;
-            rec = static_cast<const gdx_nurb_curve *>(raw);
-            return 0;
-        }
-        gdx_nurb_curve *raw = nullptr;
-        if (const int status = gdx_ConvertCurveToNurbCurve(0, curve, model, tol, 3, limit, &raw))
-            return status;
-        owned.reset(raw);
-        rec = raw;
-        return 0;
-    }
+// A rail in NURB form, which may be made a private copy and reversed.
+struct Rail : gcv__NurbCurveUse {
     // A private copy that may be changed.
     int Own(int model)
     {
